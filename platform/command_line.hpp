@@ -1,0 +1,15 @@
+// How one argument is written into a command-line text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// POSIX (the text is only shown, never parsed): the value in double quotes when
+// it holds a blank, else unchanged. Windows (the child's C runtime parses the
+// text): the value unchanged unless it holds a blank, a tab or a double quote,
+// else quoted so that the runtime gives the child the value unchanged.
+std::string QuoteCommandLineArgument(std::string_view value);
+
+}  // namespace platform

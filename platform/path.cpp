@@ -1,0 +1,46 @@
+#include "platform/path.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+bool IsPathSeparator(char c) {
+#if defined(_WIN32)
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+static std::size_t LastSeparator(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (IsPathSeparator(path[i - 1])) return i - 1;
+    return std::string_view::npos;
+}
+
+std::string_view FileNamePart(std::string_view path) {
+    const std::size_t cut = LastSeparator(path);
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view FolderPart(std::string_view path) {
+    const std::size_t cut = LastSeparator(path);
+    return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty() && !IsPathSeparator(joined.back())) joined += kPathSeparator;
+    joined += name;
+    return joined;
+}
+
+bool PathTextEqual(std::string_view a, std::string_view b) {
+    if (!kCaseInsensitivePaths) return a == b;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace platform

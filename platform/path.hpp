@@ -1,0 +1,33 @@
+// Path rules of the system the build is for: separator, root, joining.
+// Pure text functions; no file system access.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+inline constexpr bool kCaseInsensitivePaths = true;
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr bool kCaseInsensitivePaths = false;
+#endif
+
+// '/' everywhere, and '\' too on Windows.
+bool IsPathSeparator(char c);
+
+// The part after the last separator (the whole text when there is none).
+std::string_view FileNamePart(std::string_view path);
+
+// Everything up to and including the last separator ("" when there is none).
+std::string_view FolderPart(std::string_view path);
+
+// folder + separator + name, without doubling a separator that folder ends with.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Compares two path prefixes the way the system compares file names.
+bool PathTextEqual(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,276 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "platform/posix/unique_fd.hpp"
+
+namespace platform {
+
+using posix::RetryOnInterrupt;
+using posix::UniqueFd;
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
+
+FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+    const std::int64_t ticks = (seconds + kUnixEpochInFileTimeSeconds) * 10000000LL + nanoseconds / 100;
+    return ticks < 0 ? 0 : static_cast<FileTime>(ticks);
+}
+
+std::int64_t UnixSecondsFromFileTime(FileTime time) {
+    return static_cast<std::int64_t>(time / 10000000ULL) - kUnixEpochInFileTimeSeconds;
+}
+
+static Error Failure(const char* what, const std::string& path) {
+    return Error{errno, std::string(what) + " " + path};
+}
+
+// --- File ------------------------------------------------------------------------
+
+File::~File() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+static Result<File> OpenWith(const std::string& path, int flags, mode_t mode, const char* what);
+
+Result<File> File::CreateExclusive(const std::string& path) {
+    return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600, "create");
+}
+
+Result<File> File::OpenTruncated(const std::string& path) {
+    return OpenWith(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0, "open");
+}
+
+Result<File> File::OpenForReading(const std::string& path) {
+    return OpenWith(path, O_RDONLY | O_CLOEXEC, 0, "open");
+}
+
+static Result<File> OpenWith(const std::string& path, int flags, mode_t mode, const char* what) {
+    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, mode); });
+    if (fd < 0) return Failure(what, path);
+    return File(fd);
+}
+
+bool File::IsOpen() const { return handle_ >= 0; }
+
+Result<void> File::WriteAll(std::string_view bytes) {
+    const int fd = static_cast<int>(handle_);
+    while (!bytes.empty()) {
+        const ssize_t written = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (written < 0) return Error{errno, "write"};
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+Result<std::size_t> File::Read(char* buffer, std::size_t size) {
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(static_cast<int>(handle_), buffer, size); });
+    if (got < 0) return Error{errno, "read"};
+    return static_cast<std::size_t>(got);
+}
+
+Result<void> File::AppendContentsOf(File& source) {
+    const int from = static_cast<int>(source.handle_);
+    const int to = static_cast<int>(handle_);
+    loff_t offset = 0;
+    // copy_file_range lets the kernel move the bytes (or share the blocks); the
+    // plain loop is for file systems that refuse it.
+    while (true) {
+        const ssize_t moved =
+            RetryOnInterrupt([&] { return ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0); });
+        if (moved == 0) return {};
+        if (moved < 0) break;
+    }
+    if (::lseek(from, offset, SEEK_SET) < 0) return Error{errno, "seek"};
+    char buffer[1 << 16];
+    while (true) {
+        auto got = source.Read(buffer, sizeof buffer);
+        if (!got) return got.error();
+        if (got.value() == 0) return {};
+        if (auto put = WriteAll({buffer, got.value()}); !put) return put;
+    }
+}
+
+Result<void> File::Close() {
+    if (handle_ < 0) return {};
+    const int fd = static_cast<int>(std::exchange(handle_, -1));
+    if (::close(fd) != 0 && errno != EINTR) return Error{errno, "close"};
+    return {};
+}
+
+// --- Status ------------------------------------------------------------------------
+
+static FileStatus StatusFrom(const struct stat& info) {
+    FileStatus status;
+    status.isDirectory = S_ISDIR(info.st_mode);
+    status.isRegular = S_ISREG(info.st_mode);
+    status.isReadOnly = (info.st_mode & 0222) == 0;
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.accessTime = FileTimeFromUnix(info.st_atim.tv_sec, info.st_atim.tv_nsec);
+    status.writeTime = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    // POSIX keeps no creation time; the status change time is the nearest.
+    status.creationTime = FileTimeFromUnix(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    return status;
+}
+
+Result<FileStatus> GetFileStatus(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Failure("stat", path);
+    FileStatus status = StatusFrom(info);
+    struct stat link {};
+    status.isSymlink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    return status;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+Result<void> RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return Failure("remove", path);
+    return {};
+}
+
+Result<void> ReplaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Failure("rename", from);
+    return {};
+}
+
+Result<void> MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return Failure("mkdir", path);
+    return {};
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+    auto file = File::OpenForReading(path);
+    if (!file) return file.error();
+    std::string content;
+    char buffer[1 << 16];
+    while (true) {
+        auto got = file->Read(buffer, sizeof buffer);
+        if (!got) return Error{got.error().code, "read " + path};
+        if (got.value() == 0) return content;
+        content.append(buffer, got.value());
+    }
+}
+
+Result<void> WriteFileAtomically(const std::string& path, std::string_view content) {
+    auto temporary = CreateUniqueFile(std::string(FolderPart(path)), std::string(FileNamePart(path)) + ".new");
+    if (!temporary) return temporary.error();
+    auto written = [&]() -> Result<void> {
+        auto file = File::OpenTruncated(temporary.value());
+        if (!file) return file.error();
+        if (auto put = file->WriteAll(content); !put) return put;
+        return file->Close();
+    }();
+    if (written) written = ReplaceFile(temporary.value(), path);
+    if (!written) (void)RemoveFile(temporary.value());
+    return written;
+}
+
+// --- Folders -------------------------------------------------------------------------
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
+    const int folderFd = RetryOnInterrupt(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folderFd < 0) return Failure("open folder", path);
+    DIR* folder = ::fdopendir(folderFd);
+    if (!folder) {
+        const int code = errno;
+        ::close(folderFd);
+        return Error{code, "open folder " + path};
+    }
+    std::vector<FolderEntry> entries;
+    errno = 0;
+    while (dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry item;
+        item.name = std::string(name);
+        struct stat info {};
+        // An entry that vanished since readdir, or a dangling link, keeps a
+        // zero status rather than failing the whole listing.
+        if (::fstatat(folderFd, entry->d_name, &info, 0) == 0) {
+            item.status = StatusFrom(info);
+        } else if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.status = StatusFrom(info);
+        }
+        struct stat link {};
+        item.status.isSymlink =
+            ::fstatat(folderFd, entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+        entries.push_back(std::move(item));
+        errno = 0;
+    }
+    const int code = errno;
+    ::closedir(folder);
+    if (code != 0) return Error{code, "read folder " + path};
+    return entries;
+}
+
+Result<std::string> CurrentFolder() {
+    std::string buffer(4096, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return Error{errno, "getcwd"};
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+Result<void> ChangeFolder(const std::string& path) {
+    if (::chdir(path.c_str()) != 0) return Failure("chdir", path);
+    return {};
+}
+
+std::string TemporaryFolder() {
+    for (const char* name : {"TMP", "TMPDIR"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty() && IsDirectory(*value)) return *value;
+    }
+    if (IsDirectory("/tmp")) return "/tmp";
+    return "";
+}
+
+Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    Error last{EEXIST, "create in " + (folder.empty() ? std::string(".") : folder)};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        std::string path = folder.empty() ? name : JoinPath(folder, name);
+        auto file = File::CreateExclusive(path);
+        if (file) return path;
+        last = file.error();
+        if (last.code != EEXIST) break;
+    }
+    return last;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The ten entry points of the host's plugin interface.
+#include "api/host_api.hpp"
+#include "operations/operations_menu.hpp"
+#include "panel/panel_entry.hpp"
+#include "plugin/host_context.hpp"
+#include "plugin/host_services.hpp"
+
+using namespace far;
+
+QUIBEL_EXPORT void SetStartupInfo(const PluginStartupInfo* info) {
+    if (info) quibel::FillHostContext(*info);
+}
+
+QUIBEL_EXPORT int GetMinFarVersion() { return MakeFarVersion(1, 70, 0); }
+
+QUIBEL_EXPORT void GetPluginInfo(PluginInfo* info) {
+    static const char* const kCommandPrefix = "svn";
+    quibel::HostContext& host = quibel::Host();
+    host.MenuStringSlot[0] = quibel::MessageText(quibel::MessageId::PluginMenuString);
+    info->StructSize = sizeof(PluginInfo);
+    info->Flags = 0;
+    info->PluginMenuStrings = host.MenuStringSlot;
+    info->PluginMenuStringsNumber = 1;
+    info->CommandPrefix = kCommandPrefix;
+}
+
+QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr) {
+    switch (openFrom) {
+        case OPEN_COMMANDLINE:
+            return quibel::OpenWorkingCopyPanel();
+        case OPEN_PLUGINSMENU:
+            return quibel::RunOperationsMenu();
+        default:
+            return INVALID_HANDLE_VALUE;
+    }
+}
+
+QUIBEL_EXPORT void ClosePlugin(HANDLE plugin) {
+    if (plugin && plugin != INVALID_HANDLE_VALUE) quibel::ClosePanel(plugin);
+}
+
+QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* itemsNumber, int opMode) {
+    return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
+}
+
+QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
+    quibel::PanelFreeFindData(plugin, items, itemsNumber);
+}
+
+QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
+    quibel::PanelGetOpenPluginInfo(plugin, info);
+}
+
+QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
+    return quibel::PanelSetDirectory(plugin, dir, opMode);
+}
+
+QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
+    return quibel::PanelProcessKey(plugin, key, controlState);
+}

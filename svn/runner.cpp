@@ -1,0 +1,183 @@
+// Run: svn as a child under the running dialog, its output streamed into the
+// capture file while a watcher thread waits for it.
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "plugin/host_services.hpp"
+#include "svn/show_result.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+
+namespace quibel {
+
+namespace {
+
+// The command whose running dialog is open. The dialog procedure is called
+// with nothing but the dialog handle, and only one run is ever open (the
+// dialog is modal).
+std::atomic<SvnCommand*> currentRunningCommand{nullptr};
+
+constexpr char kCommandLineMarker[] = "\n------ command line ------\n";
+
+// Tests shorten the grace period; the product waits 15 s.
+platform::PumpTimings TimingsFromEnvironment() {
+    platform::PumpTimings timings;
+    if (const char* grace = std::getenv("QUIBEL_BREAK_GRACE_MS"))
+        timings.breakGrace = std::chrono::milliseconds(std::strtol(grace, nullptr, 10));
+    return timings;
+}
+
+far::FarDialogItem RunningDialogItem(int type, int x1, int y1, int x2, int y2, far::DWORD flags, int isDefault,
+                                     const char* text) {
+    far::FarDialogItem item{};
+    item.Type = type;
+    item.X1 = x1;
+    item.Y1 = y1;
+    item.X2 = x2;
+    item.Y2 = y2;
+    item.Flags = flags;
+    item.DefaultButton = isDefault;
+    std::snprintf(item.Data, sizeof item.Data, "%s", text);
+    return item;
+}
+
+}  // namespace
+
+// Standard output goes straight to the capture file; standard error, which
+// must come first in the file, is kept until the end.
+class SvnCommand::CaptureSink : public platform::OutputSink {
+public:
+    explicit CaptureSink(platform::File file) : file_(std::move(file)) {}
+
+    void StandardOutput(std::string_view bytes) override {
+        if (writeFailed_) return;
+        if (!file_.WriteAll(bytes)) writeFailed_ = true;
+    }
+    void StandardError(std::string_view bytes) override { standardError_.append(bytes); }
+
+    platform::File& File() { return file_; }
+    const std::string& StandardErrorText() const { return standardError_; }
+    bool WriteFailed() const { return writeFailed_; }
+
+private:
+    platform::File file_;
+    std::string standardError_;
+    bool writeFailed_ = false;
+};
+
+std::uint32_t SvnCommand::Run(const std::string& capturePath) {
+    auto capture = platform::File::OpenTruncated(capturePath);
+    if (!capture) return kCaptureFailed;  // nothing runs whose output would be lost
+
+    const SvnSetup& setup = Setup();
+    auto child = platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_});
+    if (!child) {
+        // The user who opens the output sees why nothing ran.
+        const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
+        (void)capture->WriteAll(program + ": " + platform::SystemErrorText(child.error().code) + "\n");
+        (void)capture->Close();
+        ShowResult(exitCode_, capturePath, false);
+        return kStartFailed;
+    }
+    child_ = std::move(child).value();
+    CaptureSink sink(std::move(capture).value());
+    sink_ = &sink;
+    timings_ = TimingsFromEnvironment();
+    if (auto event = platform::Event::Create()) cancel_ = std::move(event).value();
+
+    far::FarDialogItem items[] = {
+        RunningDialogItem(far::DI_DOUBLEBOX, 3, 1, 38, 5, 0, 0, "SVN Running..."),
+        RunningDialogItem(far::DI_BUTTON, 0, 4, 0, 0, far::DIF_CENTERGROUP, 1, "Break"),
+    };
+    int dialogResult = ShowDialogEx(42, 7, items, 2, &SvnCommand::RunningDialogProc, reinterpret_cast<far::intptr>(this));
+    if (watcherStarted_) {
+        if (watcher_.joinable()) watcher_.join();
+    } else {
+        // The host showed no dialog: collect the output here, without Break.
+        Watch();
+        dialogResult = 2;
+    }
+    sink_ = nullptr;
+
+    if (FinishCapture(sink, capturePath) != 0) return kCaptureFailed;
+    if (dialogResult == 1 || dialogResult == -1) {
+        ShowResult(exitCode_, capturePath, false);
+        (void)platform::RemoveFile(capturePath);
+    }
+    return exitCode_;
+}
+
+// Puts the command line and standard error in front of the output already in
+// the file, through a new file renamed over it.
+std::uint32_t SvnCommand::FinishCapture(CaptureSink& sink, const std::string& capturePath) {
+    const bool outputWritten = !sink.WriteFailed() && sink.File().Close().ok();
+    if (!outputWritten) return kCaptureFailed;
+    if (sink.StandardErrorText().empty()) return 0;
+
+    auto combinedPath = platform::CreateUniqueFile(std::string(platform::FolderPart(capturePath)),
+                                                   std::string(platform::FileNamePart(capturePath)) + ".");
+    if (!combinedPath) return kCaptureFailed;
+    auto combine = [&]() -> platform::Result<void> {
+        auto combined = platform::File::OpenTruncated(combinedPath.value());
+        if (!combined) return combined.error();
+        auto output = platform::File::OpenForReading(capturePath);
+        if (!output) return output.error();
+        std::string header = commandLine_;
+        header += kCommandLineMarker;
+        header += sink.StandardErrorText();
+        if (auto put = combined->WriteAll(header); !put) return put;
+        if (auto put = combined->AppendContentsOf(output.value()); !put) return put;
+        if (auto closed = combined->Close(); !closed) return closed;
+        return platform::ReplaceFile(combinedPath.value(), capturePath);
+    }();
+    if (combine) return 0;
+    (void)platform::RemoveFile(combinedPath.value());
+    return kCaptureFailed;
+}
+
+far::intptr SvnCommand::RunningDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
+    if (message == far::DN_INITDIALOG) {
+        auto* command = reinterpret_cast<SvnCommand*>(param2);
+        currentRunningCommand = command;
+        command->StartWatcher(dialog);
+        return 1;
+    }
+    if (message == far::DN_CLOSE && param1 != 2) {
+        SvnCommand* command = currentRunningCommand;
+        const auto none = static_cast<int>(CloseClaim::None);
+        int expected = none;
+        if (command && command->watcher_.joinable() &&
+            !command->closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::User))) {
+            // The child has just ended and the watcher is closing the dialog
+            // itself: its close follows, and the run ends as a normal one.
+            if (expected == static_cast<int>(CloseClaim::Watcher)) return 0;
+        }
+        if (command) command->StopWatcherForUser();
+    }
+    return DefaultDialogProc(dialog, message, param1, param2);
+}
+
+void SvnCommand::StartWatcher(far::HANDLE dialog) {
+    dialog_ = dialog;
+    watcherStarted_ = true;
+    watcher_ = std::thread([this] { Watch(); });
+}
+
+void SvnCommand::StopWatcherForUser() {
+    if (!watcher_.joinable()) return;
+    cancel_.Set();
+    watcher_.join();
+}
+
+void SvnCommand::Watch() {
+    const platform::ChildOutcome outcome = child_.Pump(*sink_, cancel_, timings_);
+    exitCode_ = outcome.exitCode;
+    int expected = static_cast<int>(CloseClaim::None);
+    if (dialog_ && !outcome.breakRequested &&
+        closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::Watcher)))
+        SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
+}
+
+}  // namespace quibel

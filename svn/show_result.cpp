@@ -1,0 +1,33 @@
+#include "svn/show_result.hpp"
+
+#include "plugin/host_services.hpp"
+
+namespace quibel {
+
+namespace {
+
+// Ctrl+L: the editor that opens next locks its text.
+void PostLockKey() {
+    far::DWORD key = far::KEY_CTRL | 'L';
+    far::KeySequence sequence{0, 1, &key};
+    AdvancedControl(far::ACTL_POSTKEYSEQUENCE, &sequence);
+}
+
+}  // namespace
+
+void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct) {
+    constexpr std::size_t kLineLength = 111;
+    if (!direct || exitCode != 0) {
+        const std::string line = exitCode != 0
+                                     ? FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(exitCode))
+                                     : FormatMessage(kLineLength, MessageId::SuccessLine);
+        const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(),
+                               MessageText(MessageId::ShowOutputButton), MessageText(MessageId::SuccessLine)};
+        const int chosen = ShowMessage(exitCode != 0 ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 4, 2);
+        if (chosen != 0) return;
+    }
+    PostLockKey();
+    OpenEditor(capturePath, "SVN log", far::EF_ENABLE_F6);
+}
+
+}  // namespace quibel

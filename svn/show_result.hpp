@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quibel {
+
+// Reports the exit code in a message box (skipped for 0 when direct) and opens
+// the capture file, locked, in the host's editor when asked to.
+void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct);
+
+}  // namespace quibel

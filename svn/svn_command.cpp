@@ -1,0 +1,60 @@
+#include "svn/svn_command.hpp"
+
+#include "platform/command_line.hpp"
+#include "svn/svn_setup.hpp"
+
+namespace quibel {
+
+SvnCommand::SvnCommand() { EnsureSvnDiscovered(); }
+
+SvnCommand::~SvnCommand() {
+    // A completed Run has joined the watcher; this only guards the paths where
+    // the dialog never came back normally.
+    if (watcher_.joinable()) watcher_.join();
+}
+
+void SvnCommand::AppendText(std::string_view fragment) {
+    commandLine_ += fragment;
+    for (char c : fragment) {
+        if (c == ' ') {
+            argumentOpen_ = false;
+            continue;
+        }
+        if (!argumentOpen_) {
+            arguments_.emplace_back();
+            argumentOpen_ = true;
+        }
+        arguments_.back() += c;
+    }
+}
+
+void SvnCommand::AppendArgument(std::string_view value) {
+    AppendText(" ");
+    AppendQuoted(value);
+}
+
+void SvnCommand::AppendQuoted(std::string_view value) {
+    commandLine_ += platform::QuoteCommandLineArgument(value);
+    // An empty value adds no argument, as it adds nothing to the text a
+    // command-line parser would see.
+    if (value.empty()) return;
+    if (!argumentOpen_) {
+        arguments_.emplace_back();
+        argumentOpen_ = true;
+    }
+    arguments_.back() += value;
+}
+
+void SvnCommand::AppendPath(std::string_view path) { AppendArgument(SafePathOperand(path)); }
+
+std::string SafePathOperand(std::string_view path) {
+    std::string operand;
+    if (!path.empty() && path.front() == '-') operand = "./";
+    operand += path;
+    // svn takes the text after the last '@' as a peg revision; a trailing '@'
+    // is an empty one, which leaves the name whole.
+    if (path.find('@') != std::string_view::npos) operand += '@';
+    return operand;
+}
+
+}  // namespace quibel

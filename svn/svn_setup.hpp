@@ -1,0 +1,25 @@
+// Where svn is, and whether the user's configuration names an external diff.
+#pragma once
+
+#include <string>
+
+#include "platform/dynamic_library.hpp"
+
+namespace quibel {
+
+struct SvnSetup {
+    std::string SvnExecutablePath;
+    bool ExternalDiffConfigured = true;
+    platform::LibraryRef ClientLibrary;
+    platform::LibraryRef AprLibrary;
+    platform::LibraryRef SubrLibrary;
+};
+
+SvnSetup& Setup();
+
+// FindSvnExecutable, then ProbeDiffConfiguration, while no svn is known.
+void EnsureSvnDiscovered();
+void FindSvnExecutable();
+void ProbeDiffConfiguration();
+
+}  // namespace quibel
