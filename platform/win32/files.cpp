@@ -1,0 +1,340 @@
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <random>
+#include <utility>
+
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "platform/win32/windows_api.hpp"
+
+namespace platform {
+
+using win32::HandleFrom;
+using win32::LastError;
+using win32::NativeFrom;
+
+constexpr std::int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
+
+FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+    const std::int64_t ticks = (seconds + kUnixEpochInFileTimeSeconds) * 10000000LL + nanoseconds / 100;
+    return ticks < 0 ? 0 : static_cast<FileTime>(ticks);
+}
+
+std::int64_t UnixSecondsFromFileTime(FileTime time) {
+    return static_cast<std::int64_t>(time / 10000000ULL) - kUnixEpochInFileTimeSeconds;
+}
+
+static Error Failure(const char* what, const std::string& path) {
+    return Error{LastError(), std::string(what) + " " + path};
+}
+
+static FileTime TimeFrom(const FILETIME& time) {
+    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// --- File ------------------------------------------------------------------------
+
+static void CloseFileHandle(std::intptr_t handle) {
+    if (handle != -1) ::CloseHandle(HandleFrom(handle));
+}
+
+File::~File() { CloseFileHandle(handle_); }
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        CloseFileHandle(handle_);
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+namespace {
+
+// Sharing everything: our own later open, rename or delete of the same file
+// (the capture is reopened, combined and renamed over) must never fail
+// because another handle to it is still open.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A protected DACL that grants the owner everything and nobody else anything,
+// whatever the folder would pass on.
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity() {
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor_,
+                                                                nullptr);
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    ~OwnerOnlySecurity() {
+        if (descriptor_) ::LocalFree(descriptor_);
+    }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+
+    bool IsValid() const { return descriptor_ != nullptr; }
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+Result<File> OpenWith(const std::string& path, DWORD access, DWORD disposition, SECURITY_ATTRIBUTES* security,
+                      const char* what) {
+    HANDLE handle = ::CreateFileA(path.c_str(), access, kShareAll, security, disposition, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failure(what, path);
+    return File(NativeFrom(handle));
+}
+
+}  // namespace
+
+Result<File> File::CreateExclusive(const std::string& path) {
+    OwnerOnlySecurity security;
+    if (!security.IsValid()) return Failure("security for", path);
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, security.Attributes(), "create");
+}
+
+Result<File> File::OpenTruncated(const std::string& path) {
+    return OpenWith(path, GENERIC_WRITE, TRUNCATE_EXISTING, nullptr, "open");
+}
+
+Result<File> File::OpenForReading(const std::string& path) {
+    return OpenWith(path, GENERIC_READ, OPEN_EXISTING, nullptr, "open");
+}
+
+bool File::IsOpen() const { return handle_ != -1; }
+
+Result<void> File::WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(HandleFrom(handle_), bytes.data(), piece, &written, nullptr)) return Error{LastError(), "write"};
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+Result<std::size_t> File::Read(char* buffer, std::size_t size) {
+    DWORD got = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(HandleFrom(handle_), buffer, piece, &got, nullptr)) {
+        if (::GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
+        return Error{LastError(), "read"};
+    }
+    return static_cast<std::size_t>(got);
+}
+
+Result<void> File::AppendContentsOf(File& source) {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(HandleFrom(source.handle_), start, nullptr, FILE_BEGIN)) return Error{LastError(), "seek"};
+    std::string buffer(1 << 20, '\0');
+    while (true) {
+        auto got = source.Read(buffer.data(), buffer.size());
+        if (!got) return got.error();
+        if (got.value() == 0) return {};
+        if (auto put = WriteAll({buffer.data(), got.value()}); !put) return put;
+    }
+}
+
+Result<void> File::Close() {
+    if (handle_ == -1) return {};
+    HANDLE handle = HandleFrom(std::exchange(handle_, -1));
+    if (!::CloseHandle(handle)) return Error{LastError(), "close"};
+    return {};
+}
+
+// --- Status ------------------------------------------------------------------------
+
+namespace {
+
+FileStatus StatusFrom(DWORD attributes, const FILETIME& creation, const FILETIME& access, const FILETIME& write,
+                      DWORD sizeHigh, DWORD sizeLow) {
+    FileStatus status;
+    status.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status.isRegular = !status.isDirectory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    status.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    status.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    status.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+    status.creationTime = TimeFrom(creation);
+    status.accessTime = TimeFrom(access);
+    status.writeTime = TimeFrom(write);
+    return status;
+}
+
+// What a link points to, through a handle opened on the target.
+Result<FileStatus> TargetStatus(const std::string& path) {
+    win32::UniqueHandle target(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target.IsValid()) return Failure("stat", path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(target.Get(), &info)) return Failure("stat", path);
+    return StatusFrom(info.dwFileAttributes, info.ftCreationTime, info.ftLastAccessTime, info.ftLastWriteTime,
+                      info.nFileSizeHigh, info.nFileSizeLow);
+}
+
+}  // namespace
+
+Result<FileStatus> GetFileStatus(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return Failure("stat", path);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        auto target = TargetStatus(path);
+        if (!target) return target.error();
+        target->isSymlink = true;
+        return target;
+    }
+    return StatusFrom(data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime,
+                      data.nFileSizeHigh, data.nFileSizeLow);
+}
+
+bool IsDirectory(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+Result<void> RemoveFile(const std::string& path) {
+    if (!::DeleteFileA(path.c_str())) return Failure("remove", path);
+    return {};
+}
+
+Result<void> ReplaceFile(const std::string& from, const std::string& to) {
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return Failure("rename", from);
+    return {};
+}
+
+Result<void> MakeFolder(const std::string& path) {
+    if (!::CreateDirectoryA(path.c_str(), nullptr)) return Failure("mkdir", path);
+    return {};
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+    auto file = File::OpenForReading(path);
+    if (!file) return file.error();
+    std::string content;
+    char buffer[1 << 16];
+    while (true) {
+        auto got = file->Read(buffer, sizeof buffer);
+        if (!got) return Error{got.error().code, "read " + path};
+        if (got.value() == 0) return content;
+        content.append(buffer, got.value());
+    }
+}
+
+Result<void> WriteFileAtomically(const std::string& path, std::string_view content) {
+    auto temporary = CreateUniqueFile(std::string(FolderPart(path)), std::string(FileNamePart(path)) + ".new");
+    if (!temporary) return temporary.error();
+    auto written = [&]() -> Result<void> {
+        auto file = File::OpenTruncated(temporary.value());
+        if (!file) return file.error();
+        if (auto put = file->WriteAll(content); !put) return put;
+        return file->Close();
+    }();
+    if (written) written = ReplaceFile(temporary.value(), path);
+    if (!written) (void)RemoveFile(temporary.value());
+    return written;
+}
+
+// --- Folders -------------------------------------------------------------------------
+
+namespace {
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+FolderEntry EntryFrom(const WIN32_FIND_DATAA& found) {
+    FolderEntry entry;
+    entry.name = found.cFileName;
+    entry.status = StatusFrom(found.dwFileAttributes, found.ftCreationTime, found.ftLastAccessTime,
+                              found.ftLastWriteTime, found.nFileSizeHigh, found.nFileSizeLow);
+    // With the reparse attribute, the first reserved word is the reparse tag.
+    entry.status.isSymlink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                             (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                              found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+    return entry;
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
+    const std::string pattern = JoinPath(path, "*");
+    WIN32_FIND_DATAA found{};
+    FindHandle search(::FindFirstFileA(pattern.c_str(), &found));
+    std::vector<FolderEntry> entries;
+    if (search.Get() == INVALID_HANDLE_VALUE) {
+        // A drive root has no "." entry: an empty one finds nothing at all.
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND && IsDirectory(path)) return entries;
+        return Failure("open folder", path);
+    }
+    do {
+        const std::string_view name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        entries.push_back(EntryFrom(found));
+    } while (::FindNextFileA(search.Get(), &found));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) return Failure("read folder", path);
+    return entries;
+}
+
+Result<std::string> CurrentFolder() {
+    std::string buffer(MAX_PATH, '\0');
+    while (true) {
+        const DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) return Error{LastError(), "GetCurrentDirectory"};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length);
+    }
+}
+
+Result<void> ChangeFolder(const std::string& path) {
+    if (!::SetCurrentDirectoryA(path.c_str())) return Failure("chdir", path);
+    return {};
+}
+
+std::string TemporaryFolder() {
+    const auto value = GetEnvironment("TMP");
+    if (value && !value->empty() && IsDirectory(*value)) return *value;
+    return "";
+}
+
+Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                           static_cast<std::uint64_t>(now.QuadPart));
+    Error last{ERROR_FILE_EXISTS, "create in " + (folder.empty() ? std::string(".") : folder)};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        std::string path = folder.empty() ? name : JoinPath(folder, name);
+        auto file = File::CreateExclusive(path);
+        if (file) return path;
+        last = file.error();
+        if (last.code != ERROR_FILE_EXISTS && last.code != ERROR_ALREADY_EXISTS) break;
+    }
+    return last;
+}
+
+}  // namespace platform

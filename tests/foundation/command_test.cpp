@@ -1,0 +1,165 @@
+// Building a command line, and finding svn and its diff configuration.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/path.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+#include "tests/support/svn_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SVN", "/bin/true", 1); }
+};
+
+TEST_F(CommandTest, NewCommandReadsSvnWithExitCodeOne) {
+    SvnCommand command;
+    EXPECT_EQ(command.CommandLine(), "svn");
+    EXPECT_TRUE(command.Arguments().empty());
+    EXPECT_EQ(command.ExitCode(), 1u);
+}
+
+TEST_F(CommandTest, FragmentsArgumentsAndQuotedValues) {
+    struct Case {
+        std::function<void(SvnCommand&)> build;
+        std::string text;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {[](SvnCommand& c) { c.AppendText(" "), c.AppendText("info"), c.AppendText(" --"), c.AppendText("non-interactive"); },
+         "svn info --non-interactive", {"info", "--non-interactive"}},
+        {[](SvnCommand& c) { c.AppendText(" "), c.AppendText("blame"), c.AppendArgument("my file.txt"); },
+         "svn blame \"my file.txt\"", {"blame", "my file.txt"}},
+        {[](SvnCommand& c) { c.AppendArgument("tab\there"); }, "svn tab\there", {"tab\there"}},
+        {[](SvnCommand& c) { c.AppendArgument(""); }, "svn ", {}},
+        {[](SvnCommand& c) { c.AppendText(" -"), c.AppendText("r"), c.AppendArgument("42"), c.AppendText(" -"), c.AppendText("N"); },
+         "svn -r 42 -N", {"-r", "42", "-N"}},
+        {[](SvnCommand& c) { c.AppendText(" --"), c.AppendText("revision"), c.AppendText(" "), c.AppendQuoted("{2026-01-01 10:00}"); },
+         "svn --revision \"{2026-01-01 10:00}\"", {"--revision", "{2026-01-01 10:00}"}},
+        {[](SvnCommand& c) { c.AppendText(" --"), c.AppendText("depth"), c.AppendText(" "), c.AppendQuoted("immediates"); },
+         "svn --depth immediates", {"--depth", "immediates"}},
+        {[](SvnCommand& c) { c.AppendArgument("say \"hi\"\nnext"); }, "svn \"say \"hi\"\nnext\"", {"say \"hi\"\nnext"}},
+    };
+    for (const Case& example : cases) {
+        SvnCommand command;
+        example.build(command);
+        EXPECT_EQ(command.CommandLine(), example.text);
+        EXPECT_EQ(command.Arguments(), example.arguments) << example.text;
+    }
+}
+
+TEST_F(CommandTest, PathOperandsSvnWouldMisread) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a.c", "a.c"},           {"my file.txt", "my file.txt"}, {"--force", "./--force"},
+        {"-r", "./-r"},           {"a@b.txt", "a@b.txt@"},        {"-x@1", "./-x@1@"},
+        {"sub/-a", "sub/-a"},     {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& [name, operand] : cases) {
+        EXPECT_EQ(SafePathOperand(name), operand) << name;
+        SvnCommand command;
+        command.AppendPath(name);
+        ASSERT_EQ(command.Arguments().size(), 1u);
+        EXPECT_EQ(command.Arguments()[0], operand);
+    }
+}
+
+TEST(Discovery, SvnVariableIsTakenWithoutATest) {
+    setenv("SVN", "/no/such/svn", 1);
+    setenv("PATH", "/usr/bin:/bin", 1);
+    SvnCommand command;
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "/no/such/svn");
+}
+
+TEST(Discovery, EmptySvnVariableLeavesNoPathAndSearchesAgain) {
+    setenv("SVN", "", 1);
+    { SvnCommand first; }
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "");
+    // Every construction searches again while no svn is known.
+    setenv("SVN", "/bin/true", 1);
+    SvnCommand second;
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "/bin/true");
+    // Once found, the path is kept for as long as the plugin is loaded.
+    setenv("SVN", "/bin/false", 1);
+    SvnCommand third;
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "/bin/true");
+}
+
+TEST(Discovery, FirstExecutableSvnOnPath) {
+    unsetenv("SVN");
+    const std::string root = MakeTemporaryFolder();
+    WriteFile(root + "/plain/svn", "not executable");
+    WriteFile(root + "/folder/svn/inside", "a folder named svn");
+    WriteFile(root + "/first/svn", "#!/bin/sh\n");
+    WriteFile(root + "/second/svn", "#!/bin/sh\n");
+    chmod((root + "/first/svn").c_str(), 0755);
+    chmod((root + "/second/svn").c_str(), 0755);
+    const std::string path = root + "/plain:" + root + "/folder:" + root + "/first:" + root + "/second";
+    setenv("PATH", path.c_str(), 1);
+    SvnCommand command;
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, root + "/first/svn");
+    RemoveTree(root);
+}
+
+TEST(Discovery, NoSvnAnywhereLeavesThePathEmpty) {
+    unsetenv("SVN");
+    const std::string root = MakeTemporaryFolder();
+    setenv("PATH", root.c_str(), 1);
+    SvnCommand command;
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "");
+    RemoveTree(root);
+}
+
+// The diff-cmd lookup reads the user's real configuration through the real
+// Subversion libraries.
+class DiffProbe : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SVN", "/usr/bin/svn", 1); }
+    SvnSandbox sandbox;
+};
+
+TEST_F(DiffProbe, ConfiguredDiffCommandIsFound) {
+    sandbox.WriteSubversionConfig("[helpers]\ndiff-cmd = /usr/bin/diff\n");
+    SvnCommand command;
+    EXPECT_TRUE(quibel::Setup().ClientLibrary);
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+}
+
+TEST_F(DiffProbe, NoDiffCommandMeansNoExternalDiff) {
+    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
+    SvnCommand command;
+    EXPECT_TRUE(quibel::Setup().ClientLibrary);
+    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
+}
+
+TEST_F(DiffProbe, UnreadableConfigurationCountsAsNoDiffCommand) {
+    sandbox.WriteSubversionConfig("[helpers]\ndiff-cmd = /usr/bin/diff\n");
+    chmod((sandbox.Home() + "/.subversion/config").c_str(), 0);
+    SvnCommand command;
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
+}
+
+TEST_F(DiffProbe, LibrariesThatCannotServeKeepTheDefault) {
+    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
+    // A client library beside svn that is not one: loaded first, it brings no
+    // APR or svn_subr with it, so the probe stops and keeps "configured".
+    const std::string folder = sandbox.Root() + "/fake-bin";
+    WriteFile(folder + "/svn", "#!/bin/sh\n");
+    chmod((folder + "/svn").c_str(), 0755);
+    const std::string stub = std::string(QUIBEL_TEST_BINARY_DIR) + "/tests/libstub_client.so";
+    ASSERT_EQ(RunProgram({"cp", stub, folder + "/libsvn_client-1.so.1"}).exitCode, 0);
+    setenv("SVN", (folder + "/svn").c_str(), 1);
+    SvnCommand command;
+    EXPECT_TRUE(quibel::Setup().ClientLibrary);
+    EXPECT_FALSE(quibel::Setup().AprLibrary);
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+}
+
+}  // namespace
+}  // namespace quibel::test

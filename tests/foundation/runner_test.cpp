@@ -1,0 +1,298 @@
+// Running a child under the running dialog and capturing what it writes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/files.hpp"
+#include "plugin/host_context.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+#include "tests/support/svn_fixture.hpp"
+#include "tests/support/test_host.hpp"
+
+namespace quibel::test {
+namespace {
+
+std::string Pattern(std::size_t count) {
+    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
+    std::string text;
+    text.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) text += kPattern[i % kPattern.size()];
+    return text;
+}
+
+// The plugin's code with this host's services, and the helper child as svn.
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SVN", QUIBEL_TEST_HELPER, 1);
+        setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
+        Install();
+    }
+
+    void Install() {
+        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+    }
+
+    // Runs the helper with the given script into a fresh capture file.
+    std::uint32_t RunScript(const std::string& script, SvnCommand& command) {
+        setenv("QBHELPER_SCRIPT", script.c_str(), 1);
+        auto path = NewCapturePath();
+        EXPECT_TRUE(path.has_value());
+        capture = path.value_or("");
+        return command.Run(capture);
+    }
+
+    std::string Capture() const { return ReadFile(capture); }
+
+    void TearDown() override {
+        if (!capture.empty()) (void)platform::RemoveFile(capture);
+        EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    std::string capture;
+};
+
+TEST_F(RunnerTest, OnlyStandardOutputHasNoCommandLineSection) {
+    SvnCommand command;
+    command.AppendText(" status");
+    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "M       a.c\n");
+    ASSERT_EQ(host.runningDialogs.size(), 1u);
+    const auto& dialog = host.runningDialogs[0];
+    EXPECT_EQ(dialog.x1, -1);
+    EXPECT_EQ(dialog.x2, 42);
+    EXPECT_EQ(dialog.y2, 7);
+    ASSERT_EQ(dialog.items.size(), 2u);
+    EXPECT_STREQ(dialog.items[0].Data, "SVN Running...");
+    EXPECT_EQ(dialog.items[1].Type, far::DI_BUTTON);
+    EXPECT_STREQ(dialog.items[1].Data, "Break");
+    EXPECT_EQ(dialog.items[1].Flags, far::DIF_CENTERGROUP);
+    EXPECT_EQ(dialog.result, 2);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(RunnerTest, StandardErrorComesFirstAfterTheCommandLine) {
+    SvnCommand command;
+    command.AppendText(" update");
+    command.AppendArgument("my file");
+    EXPECT_EQ(RunScript("say out1 warn 'bad\\n' say out2 exit 1", command), 1u);
+    EXPECT_EQ(Capture(), "svn update \"my file\"\n------ command line ------\nbad\nout1out2");
+}
+
+TEST_F(RunnerTest, SilentChildLeavesAnEmptyFile) {
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), 0u);
+    EXPECT_TRUE(platform::PathExists(capture));
+    EXPECT_EQ(Capture(), "");
+}
+
+TEST_F(RunnerTest, TenMegabytesOfMixedOutputArriveWhole) {
+    SvnCommand command;
+    constexpr std::size_t kEach = 5 * 1024 * 1024;
+    EXPECT_EQ(RunScript("mixed " + std::to_string(kEach) + " exit 3", command), 3u);
+    const std::string expected = "svn\n------ command line ------\n" + Pattern(kEach) + Pattern(kEach);
+    const std::string content = Capture();
+    ASSERT_EQ(content.size(), expected.size());
+    EXPECT_TRUE(content == expected);
+}
+
+TEST_F(RunnerTest, StandardInputIsEmptyAndAtItsEnd) {
+    SvnCommand command;
+    EXPECT_EQ(RunScript("stdin exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "stdin:0\n");
+}
+
+TEST_F(RunnerTest, ArgumentsReachTheChildUnchanged) {
+    const std::string argsFile = sandbox.Root() + "/args";
+    const std::vector<std::string> values = {
+        "with blank", "with \"quote\"", "tab\there", "new\nline", "-leading-dash", "\xC3\xA9\xE2\x82\xAC\xFF", "'",
+    };
+    SvnCommand command;
+    command.AppendText(" log");
+    for (const auto& value : values) command.AppendArgument(value);
+    EXPECT_EQ(RunScript("args " + argsFile, command), 0u);
+    std::string expected = "log";
+    expected += '\0';
+    for (const auto& value : values) expected += value + '\0';
+    EXPECT_EQ(ReadFile(argsFile), expected);
+}
+
+TEST_F(RunnerTest, ChildHoldsOnlyItsThreeStandardStreams) {
+    // A descriptor the host left inheritable must not reach svn either.
+    const int leaked = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    const std::string fdsFile = sandbox.Root() + "/fds";
+    SvnCommand command;
+    EXPECT_EQ(RunScript("fds " + fdsFile, command), 0u);
+    close(leaked);
+    EXPECT_EQ(ReadFile(fdsFile), "0\n1\n2\n");
+}
+
+TEST_F(RunnerTest, ChildGetsAUtf8CharacterTypeInAPlainLocale) {
+    setenv("LC_ALL", "C", 1);
+    setenv("LANG", "C", 1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("env LC_CTYPE env LC_ALL env LANG", command), 0u);
+    EXPECT_EQ(Capture(), "LC_CTYPE=C.UTF-8\nLC_ALL unset\nLANG=C\n");
+}
+
+TEST_F(RunnerTest, Utf8LocaleIsLeftAsItIs) {
+    unsetenv("LC_ALL");
+    setenv("LC_CTYPE", "en_US.UTF-8", 1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("env LC_CTYPE", command), 0u);
+    EXPECT_EQ(Capture(), "LC_CTYPE=en_US.UTF-8\n");
+}
+
+TEST_F(RunnerTest, BreakEndsAChildThatHonoursIt) {
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
+    host.AnswerMessage(1);  // the result box: do not open the output
+    SvnCommand command;
+    EXPECT_EQ(RunScript("say partial sleep 20000 exit 0", command), 0xC000013Au);
+    ASSERT_EQ(host.runningDialogs.size(), 1u);
+    EXPECT_EQ(host.runningDialogs[0].result, 1);
+    // Run shows the output itself, with the box first, and deletes the file.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
+    EXPECT_FALSE(platform::PathExists(capture));
+}
+
+TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
+    host.AnswerMessage(0);  // open the output
+    SvnCommand command;
+    EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), 572u);
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "kept output");
+    EXPECT_EQ(host.editors[0].title, "SVN log");
+    EXPECT_FALSE(platform::PathExists(capture));
+}
+
+TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
+    host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
+    host.AnswerMessage(-1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("sleep 20000", command), 0xC000013Au);
+    EXPECT_EQ(host.runningDialogs[0].result, -1);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(platform::PathExists(capture));
+}
+
+TEST_F(RunnerTest, ChildKilledBySignalReportsItsNumber) {
+    SvnCommand command;
+    EXPECT_EQ(RunScript("say x signal 15", command), 128u + 15u);
+    EXPECT_EQ(Capture(), "x");
+}
+
+TEST_F(RunnerTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
+    const std::string marker = sandbox.Root() + "/grandchild-done";
+    SvnCommand command;
+    EXPECT_EQ(RunScript("say before grandchild 15000 " + marker + " exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "before");
+    // Run came back while the grandchild still held the pipes.
+    EXPECT_FALSE(platform::PathExists(marker));
+}
+
+TEST_F(RunnerTest, MissingSvnShowsCodeOneAndTheReason) {
+    setenv("SVN", "/no/such/svn", 1);
+    host.AnswerMessage(0);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn ended with exit code 1");
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "/no/such/svn: No such file or directory\n");
+}
+
+TEST_F(RunnerTest, EmptySvnVariableStartsNothing) {
+    setenv("SVN", "", 1);
+    host.AnswerMessage(1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    EXPECT_EQ(Capture(), "svn: No such file or directory\n");
+}
+
+TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
+    const std::string marker = sandbox.Root() + "/ran";
+    setenv("QBHELPER_SCRIPT", ("args " + marker).c_str(), 1);
+    SvnCommand command;
+    EXPECT_EQ(command.Run(sandbox.Root() + "/no-such-folder/capture"), kCaptureFailed);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(platform::PathExists(marker));
+}
+
+TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
+    host.offerDialogEx = false;
+    Install();
+    SvnCommand command;
+    EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "svn\n------ command line ------\ne" + Pattern(100000));
+}
+
+TEST_F(RunnerTest, CaptureNamesAreFreshOwnerOnlyFilesInTmp) {
+    auto first = NewCapturePath();
+    auto second = NewCapturePath();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(first->rfind(sandbox.Tmp() + "/quibel", 0), 0u) << *first;
+    struct stat info {};
+    ASSERT_EQ(stat(first->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    (void)platform::RemoveFile(*first);
+    (void)platform::RemoveFile(*second);
+}
+
+TEST_F(RunnerTest, TemporaryFolderFallsBackWhenTmpIsNoFolder) {
+    WriteFile(sandbox.Root() + "/not-a-folder", "x");
+    setenv("TMP", (sandbox.Root() + "/not-a-folder").c_str(), 1);
+    EXPECT_EQ(platform::TemporaryFolder(), sandbox.Tmp());  // TMPDIR
+    unsetenv("TMPDIR");
+    setenv("TMP", (sandbox.Root() + "/missing").c_str(), 1);
+    EXPECT_EQ(platform::TemporaryFolder(), "/tmp");
+}
+
+TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {
+    setenv("SVN", "/usr/bin/svn", 1);
+    const std::string url = sandbox.CreateRepository("repo", {{"a.txt", "alpha\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    ASSERT_EQ(chdir(wc.c_str()), 0);
+    {
+        SvnCommand version;
+        version.AppendText(" --");
+        version.AppendText("version");
+        EXPECT_EQ(RunScript("", version), 0u);
+        EXPECT_NE(Capture().find("svn, version 1."), std::string::npos) << Capture();
+        (void)platform::RemoveFile(capture);
+    }
+    SvnCommand info;
+    info.AppendText(" ");
+    info.AppendText("info");
+    info.AppendText(" --");
+    info.AppendText("non-interactive");
+    EXPECT_EQ(RunScript("", info), 0u);
+    EXPECT_NE(Capture().find("URL: " + url), std::string::npos) << Capture();
+}
+
+TEST_F(RunnerTest, RealSvnErrorOutsideAWorkingCopy) {
+    setenv("SVN", "/usr/bin/svn", 1);
+    ASSERT_EQ(chdir(sandbox.Root().c_str()), 0);
+    SvnCommand info;
+    info.AppendText(" info --non-interactive");
+    EXPECT_NE(RunScript("", info), 0u);
+    EXPECT_EQ(Capture().rfind("svn info --non-interactive\n------ command line ------\nsvn: ", 0), 0u) << Capture();
+}
+
+}  // namespace
+}  // namespace quibel::test

@@ -1,0 +1,206 @@
+// The suite's stand-in for svn: does, step by step, what a test asks of it.
+//
+// The steps come from QBHELPER_SCRIPT (the plugin starts it with svn's
+// arguments, which it ignores), or from the arguments after "--":
+//   out N / err N        write N pattern bytes to standard output / error
+//   mixed N              N pattern bytes to each, interleaved in 4 KiB pieces
+//   say TEXT / warn TEXT write TEXT (\n and \t understood) to stdout / stderr
+//   stdin                read standard input to its end, then say "stdin:<bytes>"
+//   args FILE            write every argument, each followed by a NUL, to FILE
+//   fds FILE             write the open descriptor numbers, one a line, to FILE
+//   tofile FILE          from now on write standard output into FILE
+//   env NAME             say "NAME=value" or "NAME unset"
+//   sleep MS             sleep
+//   ignore-int           ignore SIGINT from now on
+//   grandchild MS FILE   leave a grandchild that holds the output pipes MS ms,
+//                        then creates FILE
+//   signal N             end by signal N
+//   exit CODE            end with CODE (default 0)
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr char kPattern[] = "0123456789abcdefghijklmnopqrstuvwxyz\n";
+constexpr std::size_t kPatternLength = sizeof kPattern - 1;
+
+FILE* output = stdout;
+
+void WritePattern(FILE* stream, std::size_t count, std::size_t& position) {
+    char buffer[1 << 16];
+    while (count > 0) {
+        const std::size_t piece = count < sizeof buffer ? count : sizeof buffer;
+        for (std::size_t i = 0; i < piece; ++i) buffer[i] = kPattern[(position + i) % kPatternLength];
+        std::fwrite(buffer, 1, piece, stream);
+        position += piece;
+        count -= piece;
+    }
+    std::fflush(stream);
+}
+
+std::string Unescape(const std::string& text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            result += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+void WriteOpenDescriptors(const std::string& file) {
+    // Listed before the file is opened, so that its own descriptor is not among them.
+    std::vector<int> open;
+#if !defined(_WIN32)
+    DIR* folder = opendir("/proc/self/fd");
+    const int own = folder ? dirfd(folder) : -1;
+    while (folder) {
+        dirent* entry = readdir(folder);
+        if (!entry) break;
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        if (fd != own) open.push_back(fd);
+    }
+    if (folder) closedir(folder);
+#endif
+    std::sort(open.begin(), open.end());
+    std::ofstream list(file);
+    for (int fd : open) list << fd << '\n';
+}
+
+std::vector<std::string> Steps(int argc, char** argv) {
+    std::vector<std::string> steps;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            for (int j = i + 1; j < argc; ++j) steps.emplace_back(argv[j]);
+            return steps;
+        }
+    }
+    if (const char* script = std::getenv("QBHELPER_SCRIPT")) {
+        // Words, with single quotes around a word that holds blanks.
+        std::string word;
+        bool quoted = false, any = false;
+        for (const char* c = script; *c; ++c) {
+            if (*c == '\'') { quoted = !quoted; any = true; continue; }
+            if (*c == ' ' && !quoted) {
+                if (any) steps.push_back(word);
+                word.clear();
+                any = false;
+                continue;
+            }
+            word += *c;
+            any = true;
+        }
+        if (any) steps.push_back(word);
+    }
+    return steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const std::vector<std::string> steps = Steps(argc, argv);
+    std::size_t outPosition = 0, errPosition = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string& step = steps[i];
+        const std::string value = i + 1 < steps.size() ? steps[i + 1] : std::string();
+        auto number = [&] { ++i; return std::strtoull(value.c_str(), nullptr, 10); };
+        if (step == "out") {
+            WritePattern(output, number(), outPosition);
+        } else if (step == "err") {
+            WritePattern(stderr, number(), errPosition);
+        } else if (step == "mixed") {
+            std::size_t left = number();
+            while (left > 0) {
+                const std::size_t piece = left < 4096 ? left : 4096;
+                WritePattern(output, piece, outPosition);
+                WritePattern(stderr, piece, errPosition);
+                left -= piece;
+            }
+        } else if (step == "say" || step == "warn") {
+            ++i;
+            const std::string text = Unescape(value);
+            std::fwrite(text.data(), 1, text.size(), step == "say" ? output : stderr);
+            std::fflush(step == "say" ? output : stderr);
+        } else if (step == "stdin") {
+            std::size_t total = 0;
+            char buffer[4096];
+            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin)) total += got;
+            std::fprintf(output, "stdin:%zu\n", total);
+            std::fflush(output);
+        } else if (step == "args") {
+            ++i;
+            std::ofstream file(value, std::ios::binary);
+            for (int a = 1; a < argc; ++a) file << argv[a] << '\0';
+        } else if (step == "fds") {
+            ++i;
+            WriteOpenDescriptors(value);
+        } else if (step == "env") {
+            ++i;
+            const char* found = std::getenv(value.c_str());
+            if (found) std::fprintf(output, "%s=%s\n", value.c_str(), found);
+            else std::fprintf(output, "%s unset\n", value.c_str());
+            std::fflush(output);
+        } else if (step == "tofile") {
+            ++i;
+            output = std::fopen(value.c_str(), "wb");
+            if (!output) return 3;
+        } else if (step == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(number()));
+        } else if (step == "ignore-int") {
+            std::signal(SIGINT, SIG_IGN);
+        } else if (step == "grandchild") {
+            const auto milliseconds = number();
+            const std::string marker = i + 1 < steps.size() ? steps[++i] : std::string();
+#if !defined(_WIN32)
+            std::fflush(nullptr);
+            if (fork() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                if (!marker.empty()) std::ofstream(marker) << "done\n";
+                _exit(0);
+            }
+#else
+            (void)milliseconds;
+#endif
+        } else if (step == "signal") {
+            const int signal = static_cast<int>(number());
+            std::fflush(nullptr);
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        } else if (step == "exit") {
+            std::fflush(nullptr);
+            return static_cast<int>(number());
+        } else {
+            std::fprintf(stderr, "qbhelper: unknown step %s\n", step.c_str());
+            return 99;
+        }
+    }
+    std::fflush(nullptr);
+    if (output != stdout) std::fclose(output);
+    return 0;
+}

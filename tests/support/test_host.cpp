@@ -1,0 +1,522 @@
+#include "tests/support/test_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+
+namespace quibel::test {
+
+namespace {
+
+std::optional<std::string> OptionalText(const char* text) {
+    if (!text) return std::nullopt;
+    return std::string(text);
+}
+
+std::string FileContent(const std::string& path, bool& existed) {
+    auto content = platform::ReadWholeFile(path);
+    existed = content.ok();
+    return existed ? content.value() : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> MenuCall::Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& item : items) texts.emplace_back(item.Text);
+    return texts;
+}
+
+// --- Panel state -------------------------------------------------------------------
+
+PanelState PanelState::OfFolder(const std::string& folder) {
+    PanelState state;
+    state.curDir = folder;
+    state.items.push_back({"..", true});
+    auto entries = platform::ListFolder(folder);
+    if (entries) {
+        std::vector<PanelItemSpec> found;
+        for (const auto& entry : entries.value())
+            found.push_back({entry.name, entry.status.isDirectory, false, entry.status.size});
+        std::sort(found.begin(), found.end(), [](const PanelItemSpec& a, const PanelItemSpec& b) {
+            if (a.directory != b.directory) return a.directory;
+            return a.name < b.name;
+        });
+        state.items.insert(state.items.end(), found.begin(), found.end());
+    }
+    return state;
+}
+
+int PanelState::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+PanelState& PanelState::Select(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const int index = IndexOf(name);
+        EXPECT_GE(index, 0) << "no panel item " << name;
+        if (index >= 0) items[static_cast<std::size_t>(index)].selected = true;
+    }
+    return *this;
+}
+
+PanelState& PanelState::CursorOn(const std::string& name) {
+    const int index = IndexOf(name);
+    EXPECT_GE(index, 0) << "no panel item " << name;
+    if (index >= 0) currentItem = index;
+    return *this;
+}
+
+// --- Language file ---------------------------------------------------------------------
+
+std::vector<std::string> ReadLanguageFile(const std::string& path) {
+    std::vector<std::string> messages;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    bool first = true;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first) {
+            first = false;
+            continue;  // .Language=...
+        }
+        const auto open = line.find('"');
+        const auto close = line.rfind('"');
+        if (open == std::string::npos || close == open) continue;
+        std::string message;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            if (line[i] == '\\' && i + 1 < close) {
+                const char next = line[++i];
+                message += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            } else {
+                message += line[i];
+            }
+        }
+        messages.push_back(message);
+    }
+    return messages;
+}
+
+// --- The running dialog ------------------------------------------------------------------
+
+struct TestHost::RunningDialog {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<int> closeRequests;  // Param1 of each DM_CLOSE sent
+};
+
+// --- Services ------------------------------------------------------------------------------
+
+struct TestHost::Services {
+    static int Menu(far::intptr, int x, int y, int maxHeight, far::DWORD flags, const char* title,
+                    const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
+                    const far::FarMenuItem* items, int count) {
+        TestHost& host = Get();
+        host.callLog.push_back("Menu");
+        MenuCall call{x, y, maxHeight, flags, OptionalText(title), OptionalText(bottom), OptionalText(helpTopic),
+                      breakKeys != nullptr, breakCode != nullptr,
+                      std::vector<far::FarMenuItem>(items, items + std::max(count, 0))};
+        int result = -1;
+        if (!host.menuScript.empty()) {
+            auto answer = std::move(host.menuScript.front());
+            host.menuScript.pop_front();
+            result = answer(call);
+        }
+        host.menus.push_back(std::move(call));
+        return result;
+    }
+
+    static int Dialog(far::intptr, int x1, int y1, int x2, int y2, const char* helpTopic, far::FarDialogItem* items,
+                      int count) {
+        TestHost& host = Get();
+        host.callLog.push_back("Dialog");
+        DialogCall call;
+        call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
+        call.helpTopic = OptionalText(helpTopic);
+        call.before.assign(items, items + std::max(count, 0));
+        for (const auto& item : call.before)
+            call.histories.push_back((item.Flags & far::DIF_HISTORY) && item.Type == far::DI_EDIT
+                                         ? OptionalText(item.History)
+                                         : std::nullopt);
+        if (!host.dialogScript.empty()) {
+            auto answer = std::move(host.dialogScript.front());
+            host.dialogScript.pop_front();
+            call.result = answer(std::span<far::FarDialogItem>(items, static_cast<std::size_t>(std::max(count, 0))));
+        }
+        call.after.assign(items, items + std::max(count, 0));
+        host.dialogs.push_back(std::move(call));
+        return host.dialogs.back().result;
+    }
+
+    static int Message(far::intptr, far::DWORD flags, const char* helpTopic, const char* const* items,
+                       int itemsNumber, int buttonsNumber) {
+        TestHost& host = Get();
+        host.callLog.push_back("Message");
+        MessageCall call;
+        call.flags = flags;
+        call.helpTopic = OptionalText(helpTopic);
+        call.itemsNumber = itemsNumber;
+        call.buttonsNumber = buttonsNumber;
+        if (flags & far::FMSG_ALLINONE) {
+            call.items.emplace_back(reinterpret_cast<const char*>(items));
+        } else {
+            for (int i = 0; i < itemsNumber; ++i) call.items.emplace_back(items[i] ? items[i] : "");
+        }
+        if (!host.messageScript.empty()) {
+            call.result = host.messageScript.front();
+            host.messageScript.pop_front();
+        }
+        host.messages.push_back(call);
+        return call.result;
+    }
+
+    static const char* GetMsg(far::intptr, int id) {
+        const TestHost& host = Get();
+        if (id < 0 || static_cast<std::size_t>(id) >= host.messages_.size()) return "";
+        return host.messages_[static_cast<std::size_t>(id)].c_str();
+    }
+
+    static int Control(far::HANDLE panel, int command, void* param) {
+        return Get().AnswerControl(panel, command, param);
+    }
+
+    static int Editor(const char* file, const char* title, int x1, int y1, int x2, int y2, far::DWORD flags,
+                      int startLine, int startChar) {
+        TestHost& host = Get();
+        host.callLog.push_back("Editor");
+        EditorCall call;
+        call.path = file ? file : "";
+        call.title = OptionalText(title);
+        call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
+        call.flags = flags;
+        call.startLine = startLine;
+        call.startChar = startChar;
+        call.content = FileContent(call.path, call.fileExisted);
+        if (!call.fileExisted) call.result = far::EEC_OPEN_ERROR;
+        if (!host.editorScript.empty()) {
+            auto answer = std::move(host.editorScript.front());
+            host.editorScript.pop_front();
+            call.result = answer(call.path);
+        }
+        host.editors.push_back(call);
+        return call.result;
+    }
+
+    static int Viewer(const char* file, const char* title, int, int, int, int, far::DWORD flags) {
+        TestHost& host = Get();
+        host.callLog.push_back("Viewer");
+        ViewerCall call{file ? file : "", OptionalText(title), flags, {}};
+        bool existed = false;
+        call.content = FileContent(call.path, existed);
+        host.viewers.push_back(call);
+        return existed ? 1 : 0;
+    }
+
+    static far::intptr AdvControl(far::intptr, int command, void* param) {
+        TestHost& host = Get();
+        host.callLog.push_back("AdvControl");
+        if (command == far::ACTL_GETFARVERSION) return far::MakeFarVersion(1, 75, 0);
+        if (command == far::ACTL_POSTKEYSEQUENCE && param) {
+            const auto* sequence = static_cast<const far::KeySequence*>(param);
+            host.postedKeys.emplace_back(sequence->Sequence, sequence->Sequence + std::max(sequence->Count, 0));
+            return 1;
+        }
+        return 0;
+    }
+
+    // Linux hosts have no character tables.
+    static int CharTable(int, char*, int) {
+        Get().callLog.push_back("CharTable");
+        return -1;
+    }
+
+    static int DialogEx(far::intptr, int x1, int y1, int x2, int y2, const char*, far::FarDialogItem* items,
+                        int count, far::DWORD, far::DWORD, far::FarDialogProc proc, far::intptr param) {
+        return Get().RunDialogEx(x1, y1, x2, y2, items, count, proc, param);
+    }
+
+    // Called from the plugin's watcher thread: posts, never waits.
+    static far::intptr SendDlgMessage(far::HANDLE dialog, int message, int param1, far::intptr) {
+        if (message != far::DM_CLOSE || !dialog) return 0;
+        auto* running = static_cast<RunningDialog*>(dialog);
+        {
+            std::lock_guard lock(running->mutex);
+            running->closeRequests.push_back(param1);
+        }
+        running->posted.notify_all();
+        return 1;
+    }
+
+    static far::intptr DefDlgProc(far::HANDLE, int message, int, far::intptr) {
+        return message == far::DN_CLOSE ? 1 : 0;
+    }
+
+    static char* PointToName(char* path) {
+        if (!path) return path;
+        char* name = path;
+        for (char* c = path; *c; ++c)
+            if (platform::IsPathSeparator(*c)) name = c + 1;
+        return name;
+    }
+};
+
+TestHost& TestHost::Get() {
+    static TestHost host;
+    return host;
+}
+
+far::PluginStartupInfo TestHost::StartupInfo(const std::string& moduleName) {
+    standardFunctions_ = {};
+    standardFunctions_.StructSize = sizeof(far::FarStandardFunctions);
+    standardFunctions_.PointToName = &Services::PointToName;
+
+    far::PluginStartupInfo info{};
+    info.StructSize = sizeof(far::PluginStartupInfo);
+    std::snprintf(info.ModuleName, sizeof info.ModuleName, "%s", moduleName.c_str());
+    info.ModuleNumber = 0x5157;
+    info.Menu = &Services::Menu;
+    info.Dialog = &Services::Dialog;
+    info.Message = &Services::Message;
+    info.GetMsg = &Services::GetMsg;
+    info.Control = &Services::Control;
+    info.Editor = &Services::Editor;
+    info.Viewer = &Services::Viewer;
+    info.AdvControl = &Services::AdvControl;
+    info.CharTable = &Services::CharTable;
+    info.DialogEx = offerDialogEx ? &Services::DialogEx : nullptr;
+    info.SendDlgMessage = &Services::SendDlgMessage;
+    info.DefDlgProc = &Services::DefDlgProc;
+    info.FSF = offerStandardFunctions ? &standardFunctions_ : nullptr;
+    return info;
+}
+
+std::string TestHost::DefaultPluginPath() { return QUIBEL_TEST_PLUGIN; }
+
+void TestHost::LoadLanguageFile(const std::string& path) {
+    messages_ = ReadLanguageFile(path);
+    EXPECT_GE(messages_.size(), 6u) << "language file " << path;
+}
+
+void TestHost::Load(const std::string& pluginPath) {
+    auto library = platform::OwnedLibrary::Open(pluginPath);
+    ASSERT_TRUE(library.ok()) << library.error().Describe();
+    library_ = std::move(library).value();
+    auto resolve = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library_.Symbol(name));
+        EXPECT_NE(slot, nullptr) << "missing export " << name;
+    };
+    resolve(exports_.SetStartupInfo, "SetStartupInfo");
+    resolve(exports_.GetMinFarVersion, "GetMinFarVersion");
+    resolve(exports_.GetPluginInfo, "GetPluginInfo");
+    resolve(exports_.OpenPlugin, "OpenPlugin");
+    resolve(exports_.ClosePlugin, "ClosePlugin");
+    resolve(exports_.GetFindData, "GetFindData");
+    resolve(exports_.FreeFindData, "FreeFindData");
+    resolve(exports_.GetOpenPluginInfo, "GetOpenPluginInfo");
+    resolve(exports_.SetDirectory, "SetDirectory");
+    resolve(exports_.ProcessKey, "ProcessKey");
+    LoadLanguageFile(platform::JoinPath(platform::FolderPart(pluginPath), "quibel_en.lng"));
+    ASSERT_NE(exports_.SetStartupInfo, nullptr);
+    const far::PluginStartupInfo info = StartupInfo(pluginPath);
+    exports_.SetStartupInfo(&info);
+}
+
+void TestHost::SetActivePanel(PanelState panel) {
+    activePanel_ = std::move(panel);
+    if (!activePanel_.curDir.empty()) {
+        auto changed = platform::ChangeFolder(activePanel_.curDir);
+        EXPECT_TRUE(changed.ok()) << changed.error().Describe();
+    }
+}
+
+// --- Script helpers ---------------------------------------------------------------------------
+
+void TestHost::ChooseMenuIndex(int index) {
+    menuScript.push_back([index](const MenuCall&) { return index; });
+}
+
+void TestHost::ChooseMenuText(const std::string& text) {
+    menuScript.push_back([text](const MenuCall& call) {
+        const auto texts = call.Texts();
+        const auto found = std::find(texts.begin(), texts.end(), text);
+        EXPECT_NE(found, texts.end()) << "menu has no entry " << text;
+        return found == texts.end() ? -1 : static_cast<int>(found - texts.begin());
+    });
+}
+
+void TestHost::EscapeMenu() {
+    menuScript.push_back([](const MenuCall&) { return -1; });
+}
+
+void TestHost::AnswerMessage(int button) { messageScript.push_back(button); }
+
+void TestHost::AnswerDialog(int button, std::function<void(std::span<far::FarDialogItem>)> fill) {
+    dialogScript.push_back([button, fill](std::span<far::FarDialogItem> items) {
+        if (fill) fill(items);
+        return button;
+    });
+}
+
+void TestHost::EditorTypeFirstLineAndSave(const std::string& text) {
+    editorScript.push_back([text](const std::string& path) {
+        auto content = platform::ReadWholeFile(path);
+        EXPECT_TRUE(content.ok());
+        if (!content) return int{far::EEC_OPEN_ERROR};
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text << content.value();
+        return int{far::EEC_MODIFIED};
+    });
+}
+
+void TestHost::EditorLeaveUnsaved() {
+    editorScript.push_back([](const std::string&) { return int{far::EEC_NOT_MODIFIED}; });
+}
+
+void TestHost::BreakRunningDialogAfter(std::chrono::milliseconds delay) {
+    runningScript.push_back({RunningDialogScript::Action::Break, delay});
+}
+
+void TestHost::EscapeRunningDialogAfter(std::chrono::milliseconds delay) {
+    runningScript.push_back({RunningDialogScript::Action::Escape, delay});
+}
+
+// --- DialogEx: the running dialog -----------------------------------------------------------
+
+int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count,
+                          far::FarDialogProc proc, far::intptr param) {
+    callLog.push_back("DialogEx");
+    RunningDialogCall call{x1, y1, x2, y2, std::vector<far::FarDialogItem>(items, items + std::max(count, 0)),
+                           param, -1};
+    RunningDialogScript script;
+    if (!runningScript.empty()) {
+        script = runningScript.front();
+        runningScript.pop_front();
+    }
+    // Dialog objects live as long as the host: a late message must find its target.
+    runningDialogObjects_.push_back(std::make_unique<RunningDialog>());
+    RunningDialog& dialog = *runningDialogObjects_.back();
+    far::HANDLE handle = &dialog;
+
+    proc(handle, far::DN_INITDIALOG, 0, param);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool userActed = script.action == RunningDialogScript::Action::WaitForClose;
+    while (true) {
+        std::unique_lock lock(dialog.mutex);
+        const auto deadline = userActed ? start + runningDialogLimit : start + script.after;
+        dialog.posted.wait_until(lock, deadline, [&] { return !dialog.closeRequests.empty(); });
+        if (!dialog.closeRequests.empty()) {
+            const int id = dialog.closeRequests.front();
+            dialog.closeRequests.pop_front();
+            lock.unlock();
+            if (proc(handle, far::DN_CLOSE, id, 0)) {
+                call.result = id;
+                break;
+            }
+            continue;
+        }
+        lock.unlock();
+        if (!userActed) {
+            userActed = true;
+            const int id = script.action == RunningDialogScript::Action::Break ? 1 : -1;
+            if (proc(handle, far::DN_CLOSE, id, 0)) {
+                call.result = id;
+                break;
+            }
+            continue;
+        }
+        ADD_FAILURE() << "the running dialog stayed open longer than the test allows";
+        // Break the run so that the test ends instead of hanging.
+        userActed = true;
+        if (proc(handle, far::DN_CLOSE, 1, 0)) {
+            call.result = 1;
+            break;
+        }
+    }
+    runningDialogs.push_back(call);
+    return call.result;
+}
+
+// --- Control ------------------------------------------------------------------------------------
+
+void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
+    info = far::PanelInfo{};
+    info.PanelType = state.type;
+    info.Plugin = state.plugin ? 1 : 0;
+    info.PanelRect = {0, 1, 40, 20};
+    panelItems_.assign(state.items.size(), far::PluginPanelItem{});
+    selectedItems_.clear();
+    for (std::size_t i = 0; i < state.items.size(); ++i) {
+        const PanelItemSpec& spec = state.items[i];
+        far::PluginPanelItem& item = panelItems_[i];
+        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", spec.name.c_str());
+        item.FindData.dwFileAttributes =
+            (spec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) | spec.extraAttributes;
+        item.FindData.nFileSizeLow = static_cast<far::DWORD>(spec.size);
+        item.FindData.nFileSizeHigh = static_cast<far::DWORD>(spec.size >> 32);
+        if (spec.selected) {
+            item.Flags |= far::PPIF_SELECTED;
+            selectedItems_.push_back(item);
+        }
+    }
+    if (selectedItems_.empty() && !panelItems_.empty() && state.currentItem >= 0 &&
+        static_cast<std::size_t>(state.currentItem) < panelItems_.size())
+        selectedItems_.push_back(panelItems_[static_cast<std::size_t>(state.currentItem)]);
+    info.PanelItems = panelItems_.data();
+    info.ItemsNumber = static_cast<int>(panelItems_.size());
+    info.SelectedItems = selectedItems_.data();
+    info.SelectedItemsNumber = static_cast<int>(selectedItems_.size());
+    info.CurrentItem = state.currentItem;
+    info.Visible = 1;
+    info.Focus = 1;
+    info.ViewMode = state.viewMode;
+    std::snprintf(info.CurDir, sizeof info.CurDir, "%s", state.curDir.c_str());
+}
+
+int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
+    callLog.push_back("Control");
+    ControlCall call{panel, command, std::nullopt, {}};
+    int result = 1;
+    PanelState& target = (panel != far::INVALID_HANDLE_VALUE && pluginPanel) ? *pluginPanel : activePanel_;
+    switch (command) {
+        case far::FCTL_GETPANELINFO:
+            if (param) FillPanelInfo(target, *static_cast<far::PanelInfo*>(param));
+            break;
+        case far::FCTL_SETSELECTION:
+            if (param) {
+                const auto* info = static_cast<const far::PanelInfo*>(param);
+                for (int i = 0; i < info->ItemsNumber; ++i) {
+                    const bool selected = (info->PanelItems[i].Flags & far::PPIF_SELECTED) != 0;
+                    call.selection.push_back(selected);
+                    if (static_cast<std::size_t>(i) < target.items.size())
+                        target.items[static_cast<std::size_t>(i)].selected = selected;
+                }
+            }
+            break;
+        case far::FCTL_INSERTCMDLINE:
+            call.text = OptionalText(static_cast<const char*>(param));
+            if (call.text) commandLineText += *call.text;
+            break;
+        case far::FCTL_CLOSEPLUGIN:
+        case far::FCTL_SETPANELDIR:
+            call.text = OptionalText(static_cast<const char*>(param));
+            break;
+        case far::FCTL_REDRAWPANEL:
+        case far::FCTL_UPDATEPANEL:
+            break;
+        default:
+            result = 0;
+    }
+    controls.push_back(std::move(call));
+    return result;
+}
+
+}  // namespace quibel::test
