@@ -1,0 +1,7 @@
+#include "operations/checkout_export.hpp"
+
+namespace quibel {
+
+void CheckoutOrExport(int) {}
+
+}  // namespace quibel

@@ -1,0 +1,7 @@
+#include "operations/commit.hpp"
+
+namespace quibel {
+
+void CommitWithMessage(const std::vector<std::string>&) {}
+
+}  // namespace quibel
