@@ -55,7 +55,8 @@ struct InputReadiness {
 // inputFd -1 waits for the wake channel and the resize only.
 InputReadiness WaitForInput(std::intptr_t inputFd, const WakeChannel& wake, int timeoutMs);
 
-// Reads what waits on the descriptor (at most size bytes); 0 at its end.
+// Reads what waits on the descriptor (at most size bytes); 0 at its end. A
+// descriptor with nothing to read fails with EAGAIN.
 Result<std::size_t> ReadInput(std::intptr_t fd, char* buffer, std::size_t size);
 
 }  // namespace platform

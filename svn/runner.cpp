@@ -130,6 +130,8 @@ std::uint32_t SvnCommand::FinishCapture(CaptureSink& sink, const std::string& ca
         if (auto put = combined->WriteAll(header); !put) return put;
         if (auto put = combined->AppendContentsOf(output.value()); !put) return put;
         if (auto closed = combined->Close(); !closed) return closed;
+        // Windows refuses to rename over a file that is still open.
+        (void)output->Close();
         return platform::ReplaceFile(combinedPath.value(), capturePath);
     }();
     if (combine) return 0;

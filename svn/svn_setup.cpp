@@ -84,22 +84,23 @@ platform::LibraryRef FindOrLoadClientLibrary(const std::string& svnPath) {
 
 // The configured diff-cmd, or nullptr; the probe ends early (with ok false)
 // where an entry point it cannot do without is missing.
-const char* LookUpDiffCommand(const SvnSetup& setup, bool& ok) {
+const char* LookUpDiffCommand(SvnSetup& setup, bool& ok) {
     ok = false;
     if (auto initialize = EntryPoint<AprInitialize>(setup.AprLibrary, "apr_initialize")) initialize();
     auto createAllocator = EntryPoint<AprAllocatorCreate>(setup.AprLibrary, "apr_allocator_create");
     if (!createAllocator) return nullptr;
-    void* allocator = nullptr;
+    void*& allocator = setup.ProbeAllocator;
     createAllocator(&allocator);
     if (auto maxFree = EntryPoint<AprAllocatorMaxFreeSet>(setup.AprLibrary, "apr_allocator_max_free_set"))
         maxFree(allocator, 4194304);
     auto createPool = EntryPoint<SvnPoolCreateEx>(setup.SubrLibrary, "svn_pool_create_ex");
     if (!createPool) return nullptr;
-    void* pool = createPool(nullptr, allocator);
+    void* pool = setup.ProbePool = createPool(nullptr, allocator);
     auto createContext = EntryPoint<SvnClientCreateContext>(setup.ClientLibrary, "svn_client_create_context");
     if (!createContext) return nullptr;
     ClientContextPrefix* context = nullptr;
     createContext(&context, pool);
+    setup.ProbeContext = context;
     if (!context) return nullptr;
     if (auto ensure = EntryPoint<SvnConfigEnsure>(setup.SubrLibrary, "svn_config_ensure")) ensure(nullptr, pool);
     auto getConfig = EntryPoint<SvnConfigGetConfig>(setup.SubrLibrary, "svn_config_get_config");

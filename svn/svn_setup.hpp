@@ -13,6 +13,11 @@ struct SvnSetup {
     platform::LibraryRef ClientLibrary;
     platform::LibraryRef AprLibrary;
     platform::LibraryRef SubrLibrary;
+    // The lookup's allocator, pool and client context live as long as the
+    // plugin; kept here so that they stay reachable.
+    void* ProbeAllocator = nullptr;
+    void* ProbePool = nullptr;
+    void* ProbeContext = nullptr;
 };
 
 SvnSetup& Setup();

@@ -190,8 +190,12 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     // The write end of standard input closes here with input: the child finds
     // its input empty and at its end. Its output ends close with output/error,
     // so the child holds the only writers.
-    for (int fd : {child.state_->stdoutRead.Get(), child.state_->stderrRead.Get()})
+    for (int fd : {child.state_->stdoutRead.Get(), child.state_->stderrRead.Get()}) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        // A roomier pipe lets the child write on while the reader is busy; the
+        // system may refuse it, and the default size works too.
+        (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    }
     return child;
 }
 
@@ -201,7 +205,7 @@ namespace {
 // Returns whether anything arrived.
 template <class Deliver>
 bool DrainPipe(UniqueFd& pipe, Deliver deliver) {
-    static thread_local std::array<char, 1 << 16> buffer;
+    static thread_local std::array<char, 1 << 18> buffer;
     bool received = false;
     while (pipe.IsValid()) {
         const ssize_t got = RetryOnInterrupt([&] { return ::read(pipe.Get(), buffer.data(), buffer.size()); });

@@ -137,12 +137,15 @@ TEST_F(DiffProbe, NoDiffCommandMeansNoExternalDiff) {
     EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
 }
 
-TEST_F(DiffProbe, UnreadableConfigurationCountsAsNoDiffCommand) {
-    sandbox.WriteSubversionConfig("[helpers]\ndiff-cmd = /usr/bin/diff\n");
-    chmod((sandbox.Home() + "/.subversion/config").c_str(), 0);
+TEST_F(DiffProbe, UnreadableConfigurationKeepsTheDefault) {
+    // A configuration svn cannot read (a folder where the file should be, which
+    // not even root can read as a file): the lookup gives no table, and the
+    // probe keeps "configured".
+    RemoveTree(sandbox.Home() + "/.subversion/config");
+    WriteFile(sandbox.Home() + "/.subversion/config/inside", "");
     SvnCommand command;
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
+    EXPECT_TRUE(quibel::Setup().ClientLibrary);
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
 }
 
 TEST_F(DiffProbe, LibrariesThatCannotServeKeepTheDefault) {

@@ -34,6 +34,7 @@
 #else
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(number()));
         } else if (step == "ignore-int") {
             std::signal(SIGINT, SIG_IGN);
+#if defined(_WIN32)
+            // Windows delivers the break as its own signal.
+            std::signal(SIGBREAK, SIG_IGN);
+#endif
         } else if (step == "grandchild") {
             const auto milliseconds = number();
             const std::string marker = i + 1 < steps.size() ? steps[++i] : std::string();
@@ -185,7 +190,20 @@ int main(int argc, char** argv) {
                 _exit(0);
             }
 #else
-            (void)milliseconds;
+            // A copy of this program that inherits the output handles, sleeps,
+            // then writes the marker file.
+            char self[MAX_PATH];
+            const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+            std::string line = "qbhelper -- sleep " + std::to_string(milliseconds);
+            if (!marker.empty()) line += " tofile \"" + marker + "\" say done\\n";
+            STARTUPINFOA startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION started{};
+            if (length == 0 || length >= MAX_PATH ||
+                !CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+                return 4;
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
 #endif
         } else if (step == "signal") {
             const int signal = static_cast<int>(number());

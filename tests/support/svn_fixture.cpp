@@ -117,6 +117,10 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 SvnSandbox::SvnSandbox() {
+    for (const char* name : {"HOME", "TMP", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
     root_ = fs::canonical(MakeTemporaryFolder()).string();
     home_ = root_ + "/home";
     tmp_ = root_ + "/tmp";
@@ -129,7 +133,13 @@ SvnSandbox::SvnSandbox() {
     WriteSubversionConfig("[miscellany]\n");
 }
 
-SvnSandbox::~SvnSandbox() { RemoveTree(root_); }
+SvnSandbox::~SvnSandbox() {
+    for (const SavedVariable& variable : saved_) {
+        if (variable.defined) setenv(variable.name.c_str(), variable.value.c_str(), 1);
+        else unsetenv(variable.name.c_str());
+    }
+    RemoveTree(root_);
+}
 
 void SvnSandbox::WriteSubversionConfig(const std::string& text) { WriteFile(home_ + "/.subversion/config", text); }
 

@@ -53,6 +53,12 @@ public:
     std::vector<std::string> TmpLeftovers() const { return FolderNames(tmp_); }
 
 private:
+    struct SavedVariable {
+        std::string name;
+        bool defined = false;
+        std::string value;
+    };
+    std::vector<SavedVariable> saved_;  // restored when the sandbox goes
     std::string root_, home_, tmp_;
 };
 

@@ -1,0 +1,247 @@
+// The Win32 child runner with the suite's helper child: every byte of the
+// output arrives, input is at its end, exit codes come back, arguments reach
+// the child as they were given, the break ends the child, and the child
+// holds no handle but its three streams.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/command_line.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+using platform::ChildCommand;
+using platform::ChildOutcome;
+using platform::RunningChild;
+
+struct Finished {
+    ChildOutcome outcome;
+    CollectingSink sink;
+};
+
+Finished RunToEnd(const ChildCommand& command, platform::PumpTimings timings = {}) {
+    auto child = RunningChild::Start(command);
+    EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().Describe());
+    Finished finished;
+    if (!child) return finished;
+    auto cancel = platform::Event::Create();
+    EXPECT_TRUE(cancel.ok());
+    finished.outcome = child->Pump(finished.sink, cancel.value(), timings);
+    return finished;
+}
+
+Finished RunSteps(const std::string& steps) {
+    ScopedVariable script("QBHELPER_SCRIPT", steps);
+    return RunToEnd(HelperCommand());
+}
+
+TEST(Win32Child, TenMegabytesOnBothStreamsArriveByteExact) {
+    constexpr std::size_t kSize = 10u << 20;
+    Finished run = RunSteps("mixed " + std::to_string(kSize));
+    EXPECT_EQ(run.outcome.exitCode, 0u);
+    ASSERT_EQ(run.sink.output.size(), kSize);
+    ASSERT_EQ(run.sink.error.size(), kSize);
+    EXPECT_TRUE(run.sink.output == HelperPattern(kSize));
+    EXPECT_TRUE(run.sink.error == HelperPattern(kSize));
+}
+
+TEST(Win32Child, StandardInputIsAtItsEnd) {
+    Finished run = RunSteps("stdin");
+    EXPECT_EQ(run.sink.output, "stdin:0\n");
+    EXPECT_EQ(run.sink.error, "");
+}
+
+TEST(Win32Child, ExitCodesComeBack) {
+    for (unsigned code : {0u, 1u, 3u, 255u, 572u}) {
+        Finished run = RunSteps("say x exit " + std::to_string(code));
+        EXPECT_EQ(run.outcome.exitCode, code);
+        EXPECT_FALSE(run.outcome.terminated);
+        EXPECT_FALSE(run.outcome.breakRequested);
+        EXPECT_EQ(run.sink.output, "x");
+    }
+}
+
+TEST(Win32Child, SilentChildGivesNothing) {
+    Finished run = RunSteps("exit 0");
+    EXPECT_EQ(run.outcome.exitCode, 0u);
+    EXPECT_EQ(run.sink.output, "");
+    EXPECT_EQ(run.sink.error, "");
+}
+
+// The helper writes its argv (from argv[1]), each argument followed by a NUL.
+std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& values, TemporaryFolder& folder) {
+    const std::string file = folder.File("args");
+    ScopedVariable script("QBHELPER_SCRIPT", "args '" + file + "'");
+    std::string line;
+    for (const std::string& value : values) {
+        line += ' ';
+        line += platform::QuoteCommandLineArgument(value);
+    }
+    Finished run = RunToEnd(HelperCommand(line));
+    EXPECT_EQ(run.outcome.exitCode, 0u) << run.sink.error;
+    auto content = platform::ReadWholeFile(file);
+    EXPECT_TRUE(content.ok());
+    std::vector<std::string> seen;
+    if (!content) return seen;
+    std::size_t start = 0;
+    const std::string& bytes = content.value();
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        seen.push_back(bytes.substr(start, end - start));
+    return seen;
+}
+
+TEST(Win32Child, ArgumentsReachTheChildUnchanged) {
+    TemporaryFolder folder;
+    const std::vector<std::string> values = {
+        "update",
+        "My File.txt",
+        "C:\\Work Dir\\a.c",
+        "trailing\\",
+        "C:\\with blank\\",
+        "two\\\\ends\\\\",
+        "say \"hi\"",
+        "\\\"",
+        "back\\\\\"slash quote",
+        "tab\there",
+        "line\nbreak",
+        "-leading",
+        "\xe4\xf6\xfc",
+        "a\\b\\c",
+    };
+    EXPECT_EQ(ArgumentsSeenBy(values, folder), values);
+}
+
+TEST(Win32Child, OrdinaryValuesKeepTheirText) {
+    EXPECT_EQ(platform::QuoteCommandLineArgument("update"), "update");
+    EXPECT_EQ(platform::QuoteCommandLineArgument("C:\\Work Dir\\a.c"), "\"C:\\Work Dir\\a.c\"");
+    EXPECT_EQ(platform::QuoteCommandLineArgument("trailing\\"), "trailing\\");
+    EXPECT_EQ(platform::QuoteCommandLineArgument("C:\\dir x\\"), "\"C:\\dir x\\\\\"");
+    EXPECT_EQ(platform::QuoteCommandLineArgument("a\"b"), "\"a\\\"b\"");
+}
+
+TEST(Win32Child, MissingProgramFailsToStart) {
+    TemporaryFolder folder;
+    ChildCommand command;
+    command.program = folder.File("no-such-svn.exe");
+    command.commandLine = "svn --version";
+    auto child = RunningChild::Start(command);
+    ASSERT_FALSE(child.ok());
+    EXPECT_EQ(child.error().code, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(child.error().Describe().empty());
+
+    command.program.clear();
+    auto empty = RunningChild::Start(command);
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error().code, ERROR_FILE_NOT_FOUND);
+}
+
+// Break while the child runs. Where the console event cannot reach the child
+// (wine gives a child no console of ours), the terminate path still ends it.
+void ExpectBrokenOff(const std::string& steps, bool mustBeTerminated) {
+    ScopedVariable script("QBHELPER_SCRIPT", steps);
+    auto child = RunningChild::Start(HelperCommand());
+    ASSERT_TRUE(child.ok()) << child.error().Describe();
+    auto cancel = platform::Event::Create();
+    ASSERT_TRUE(cancel.ok());
+    std::thread breaker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancel->Set();
+    });
+    CollectingSink sink;
+    platform::PumpTimings timings;
+    timings.breakGrace = std::chrono::milliseconds(1500);
+    const ChildOutcome outcome = child->Pump(sink, cancel.value(), timings);
+    breaker.join();
+    EXPECT_TRUE(outcome.breakRequested);
+    if (outcome.terminated) {
+        EXPECT_EQ(outcome.exitCode, platform::kTerminatedExitCode);
+    } else {
+        EXPECT_EQ(outcome.exitCode, platform::kBreakExitCode);
+    }
+    if (mustBeTerminated) {
+        EXPECT_TRUE(outcome.terminated);
+    }
+    EXPECT_EQ(sink.output, "before\n");
+    EXPECT_EQ(sink.error, "warned\n");
+}
+
+TEST(Win32Child, BreakEndsARunningChildAndKeepsItsOutput) {
+    ExpectBrokenOff("say before\\n warn warned\\n sleep 60000", false);
+}
+
+TEST(Win32Child, ChildIgnoringTheBreakIsTerminatedWith572) {
+    ExpectBrokenOff("ignore-int say before\\n warn warned\\n sleep 60000", true);
+}
+
+// A grandchild that keeps the output pipe open holds up neither the pump nor
+// the output written before the child ended.
+TEST(Win32Child, GrandchildHoldingThePipeDoesNotHoldTheRun) {
+    TemporaryFolder folder;
+    const std::string marker = folder.File("grandchild-done");
+    Finished run = RunSteps("say first\\n grandchild 8000 '" + marker + "' say last\\n exit 4");
+    // The grandchild writes its marker only when it lets go of the pipe, long
+    // after the idle bound.
+    EXPECT_FALSE(platform::PathExists(marker));
+    EXPECT_EQ(run.outcome.exitCode, 4u);
+    EXPECT_EQ(run.sink.output, "first\nlast\n");
+    // Let it finish before its folder goes.
+    for (int i = 0; i < 200 && !platform::PathExists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// An inheritable handle of the host (here the write end of a pipe) must not
+// reach the child: with the child still running, closing our copy ends the
+// pipe at once.
+TEST(Win32Child, ChildInheritsOnlyItsThreeStreams) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read, &write, &inheritable, 0));
+    ScopedVariable script("QBHELPER_SCRIPT", "sleep 5000");
+    auto child = RunningChild::Start(HelperCommand());
+    ASSERT_TRUE(child.ok()) << child.error().Describe();
+    ::CloseHandle(write);
+    DWORD available = 0;
+    const BOOL open = ::PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr);
+    const DWORD reason = ::GetLastError();
+    ::CloseHandle(read);
+    EXPECT_FALSE(open) << "the child holds the host's pipe";
+    if (!open) {
+        EXPECT_EQ(reason, static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    }
+    // The child is terminated with its owner.
+}
+
+TEST(Win32Child, BatchFileRunsWithPlainArgumentsOnly) {
+    TemporaryFolder folder;
+    const std::string batch = folder.File("svn.bat");
+    WriteBytes(batch, "@echo ran %1\r\n");
+    ChildCommand command;
+    command.program = batch;
+    command.arguments = {"plain"};
+    command.commandLine = "svn plain";
+    Finished run = RunToEnd(command);
+    EXPECT_EQ(run.outcome.exitCode, 0u);
+    EXPECT_EQ(run.sink.output, "ran plain\r\n");
+
+    for (const char* value : {"a&echo injected", "50%", "x|y", "a\"b", "(x)", "^", "<in", ">out"}) {
+        command.arguments = {value};
+        command.commandLine = "svn ";
+        command.commandLine += platform::QuoteCommandLineArgument(value);
+        auto refused = RunningChild::Start(command);
+        ASSERT_FALSE(refused.ok()) << value;
+        EXPECT_EQ(refused.error().code, ERROR_BAD_ARGUMENTS) << value;
+    }
+    EXPECT_FALSE(platform::PathExists(folder.File("out")));
+}
+
+}  // namespace
+}  // namespace quibel::win32test

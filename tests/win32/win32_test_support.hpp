@@ -1,0 +1,70 @@
+// What the Windows tests share: the built plugin and helper under their
+// Windows names, environment changes undone at the end of a test, a private
+// temporary folder, and a sink that keeps a child's output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/process.hpp"
+
+namespace quibel::win32test {
+
+// A build-tree path as the Windows side names it (wine shows "/" as Z:).
+std::string WindowsPath(std::string_view buildPath);
+std::string PluginPath();
+std::string HelperPath();
+
+// The bytes the helper writes for "out N" / "err N".
+std::string HelperPattern(std::size_t count);
+
+// Sets (or, with nullopt, removes) a variable for the process and for the C
+// runtime's copy of the environment; the old value comes back at the end.
+class ScopedVariable {
+public:
+    ScopedVariable(std::string name, std::optional<std::string> value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value);
+
+// A new folder under the system's temporary folder, removed with all it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(std::string_view name) const;
+    // Names of the entries, sorted.
+    std::string Listing() const;
+
+private:
+    std::string path_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes);
+
+class CollectingSink : public platform::OutputSink {
+public:
+    void StandardOutput(std::string_view bytes) override { output += bytes; }
+    void StandardError(std::string_view bytes) override { error += bytes; }
+
+    std::string output;
+    std::string error;
+};
+
+// The helper started with the given steps (through QBHELPER_SCRIPT) and extra
+// command-line text after "qbhelper".
+platform::ChildCommand HelperCommand(std::string_view extraCommandLine = {});
+
+}  // namespace quibel::win32test
