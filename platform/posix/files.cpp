@@ -11,6 +11,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 
 namespace platform {
@@ -65,7 +66,7 @@ Result<File> File::OpenForReading(const std::string& path) {
 }
 
 static Result<File> OpenWith(const std::string& path, int flags, mode_t mode, const char* what) {
-    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, mode); });
+    const int fd = RetryOnInterrupt([&] { return posix::Sys().open(path.c_str(), flags, mode); });
     if (fd < 0) return Failure(what, path);
     return File(fd);
 }
@@ -75,7 +76,7 @@ bool File::IsOpen() const { return handle_ >= 0; }
 Result<void> File::WriteAll(std::string_view bytes) {
     const int fd = static_cast<int>(handle_);
     while (!bytes.empty()) {
-        const ssize_t written = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        const ssize_t written = RetryOnInterrupt([&] { return posix::Sys().write(fd, bytes.data(), bytes.size()); });
         if (written < 0) return Error{errno, "write"};
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/environment.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/process.hpp"
 
@@ -58,7 +59,7 @@ struct PipePair {
 
 Result<PipePair> OpenPipe() {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return Error{errno, "pipe"};
+    if (posix::Sys().pipe2(ends, O_CLOEXEC) != 0) return Error{errno, "pipe"};
     return PipePair{UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
@@ -177,7 +178,7 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     std::vector<char*> envp = PointersTo(environment);
 
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, command.program.c_str(), settings.Actions(), settings.Attributes(),
+    const int failed = posix::Sys().posix_spawn(&pid, command.program.c_str(), settings.Actions(), settings.Attributes(),
                                      argv.data(), envp.data());
     if (failed) return Error{failed, command.program.empty() ? std::string("svn") : command.program};
 
@@ -204,8 +205,7 @@ namespace {
 // Reads everything that waits in a non-blocking pipe; closes it at its end.
 // Returns whether anything arrived.
 template <class Deliver>
-bool DrainPipe(UniqueFd& pipe, Deliver deliver) {
-    static thread_local std::array<char, 1 << 18> buffer;
+bool DrainPipe(UniqueFd& pipe, std::vector<char>& buffer, Deliver deliver) {
     bool received = false;
     while (pipe.IsValid()) {
         const ssize_t got = RetryOnInterrupt([&] { return ::read(pipe.Get(), buffer.data(), buffer.size()); });
@@ -236,6 +236,7 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
     Clock::time_point breakDeadline{};
     Clock::time_point lastActivity = Clock::now();
     const int cancelFd = static_cast<int>(cancel.NativeHandle());
+    std::vector<char> buffer(1 << 18);
 
     auto reapIfEnded = [&](int flags) {
         if (exited) return;
@@ -269,8 +270,8 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
         const int ready = RetryOnInterrupt([&] { return ::poll(waits.data(), count, timeout); });
         if (ready < 0) break;
 
-        const bool outData = DrainPipe(child.stdoutRead, [&](std::string_view b) { sink.StandardOutput(b); });
-        const bool errData = DrainPipe(child.stderrRead, [&](std::string_view b) { sink.StandardError(b); });
+        const bool outData = DrainPipe(child.stdoutRead, buffer, [&](std::string_view b) { sink.StandardOutput(b); });
+        const bool errData = DrainPipe(child.stderrRead, buffer, [&](std::string_view b) { sink.StandardError(b); });
         if (exited && (outData || errData)) lastActivity = Clock::now();
 
         reapIfEnded(WNOHANG);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/files.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "plugin/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
@@ -52,6 +53,7 @@ protected:
     std::string Capture() const { return ReadFile(capture); }
 
     void TearDown() override {
+        platform::posix::Sys() = platform::posix::SystemCalls{};
         if (!capture.empty()) (void)platform::RemoveFile(capture);
         EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
     }
@@ -231,6 +233,26 @@ TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(platform::PathExists(marker));
+}
+
+TEST_F(RunnerTest, PipesThatCannotBeMadeAreAStartFailure) {
+    platform::posix::Sys().pipe2 = [](int*, int) { errno = EMFILE; return -1; };
+    host.AnswerMessage(0);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, std::string(QUIBEL_TEST_HELPER) + ": Too many open files\n");
+}
+
+TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
+    SvnCommand command;
+    setenv("QBHELPER_SCRIPT", "out 100000 exit 0", 1);
+    auto path = NewCapturePath();
+    ASSERT_TRUE(path);
+    capture = *path;
+    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
+    EXPECT_EQ(command.Run(capture), kCaptureFailed);
 }
 
 TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
