@@ -148,19 +148,36 @@ TEST_F(DiffProbe, UnreadableConfigurationKeepsTheDefault) {
     EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
 }
 
-TEST_F(DiffProbe, LibrariesThatCannotServeKeepTheDefault) {
-    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
-    // A client library beside svn that is not one: loaded first, it brings no
-    // APR or svn_subr with it, so the probe stops and keeps "configured".
+// A client library beside svn: the plugin loads it before the system's.
+void PlaceFakeSvnWithClientLibrary(const SvnSandbox& sandbox, const std::string& library) {
     const std::string folder = sandbox.Root() + "/fake-bin";
     WriteFile(folder + "/svn", "#!/bin/sh\n");
     chmod((folder + "/svn").c_str(), 0755);
-    const std::string stub = std::string(QUIBEL_TEST_BINARY_DIR) + "/tests/libstub_client.so";
+    const std::string stub = std::string(QUIBEL_TEST_BINARY_DIR) + "/tests/" + library;
     ASSERT_EQ(RunProgram({"cp", stub, folder + "/libsvn_client-1.so.1"}).exitCode, 0);
     setenv("SVN", (folder + "/svn").c_str(), 1);
+}
+
+TEST_F(DiffProbe, ClientLibraryWithoutItsCompanionsKeepsTheDefault) {
+    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
+    // It brings no APR or svn_subr with it, so the probe stops before any call.
+    PlaceFakeSvnWithClientLibrary(sandbox, "libstub_client.so");
     SvnCommand command;
     EXPECT_TRUE(quibel::Setup().ClientLibrary);
     EXPECT_FALSE(quibel::Setup().AprLibrary);
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+}
+
+TEST_F(DiffProbe, ClientLibraryWithoutItsEntryPointKeepsTheDefault) {
+    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
+    // The real APR and svn_subr come with it, but svn_client_create_context is
+    // missing: the probe ends there.
+    PlaceFakeSvnWithClientLibrary(sandbox, "libstub_client_with_deps.so");
+    SvnCommand command;
+    EXPECT_TRUE(quibel::Setup().AprLibrary);
+    EXPECT_TRUE(quibel::Setup().SubrLibrary);
+    EXPECT_NE(quibel::Setup().ProbePool, nullptr);
+    EXPECT_EQ(quibel::Setup().ProbeContext, nullptr);
     EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
 }
 
