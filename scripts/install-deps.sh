@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libncurses-dev
+  libgtest-dev libgmock-dev googletest libncurses-dev
   subversion tmux
   g++-mingw-w64-x86-64-posix wine64 zip
 )

@@ -47,6 +47,12 @@ void SvnCommand::AppendQuoted(std::string_view value) {
 
 void SvnCommand::AppendPath(std::string_view path) { AppendArgument(SafePathOperand(path)); }
 
+void SvnCommand::AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values) {
+    commandLine_ += text;
+    arguments_.insert(arguments_.end(), values.begin(), values.end());
+    argumentOpen_ = false;
+}
+
 std::string SafePathOperand(std::string_view path) {
     std::string operand;
     if (!path.empty() && path.front() == '-') operand = "./";

@@ -39,6 +39,10 @@ public:
     // A path operand: AppendArgument with the name made safe from svn's reading
     // of a leading '-' (an option) and of '@' (a peg revision).
     void AppendPath(std::string_view path);
+    // Writes text into the command line as it is, while the child is given
+    // values as its arguments instead: for an operand that a shell would have
+    // expanded (the text "*", the names it stands for).
+    void AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values);
 
     // Runs svn under the running dialog, capturing into capturePath (made by
     // NewCapturePath). Returns svn's exit code, kStartFailed, kTerminated,

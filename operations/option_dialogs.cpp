@@ -1,0 +1,181 @@
+#include "operations/option_dialogs.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "plugin/host_services.hpp"
+#include "svn/svn_setup.hpp"
+
+namespace quibel {
+
+namespace {
+
+// The fields of the update and diff dialogs (and checkout's) share this list.
+constexpr const char kRevisionHistory[] = "revision";
+constexpr far::DWORD kRevisionEditFlags = far::DIF_HISTORY | far::DIF_SELECTONENTRY;
+// svn has no use for a longer revision, and one cut short would name another.
+constexpr std::size_t kMaximumRevisionLength = 255;
+
+constexpr far::DWORD kWarningFlags = far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK;
+constexpr const char kRevisionRequired[] = "Error\n Revision is required";
+constexpr const char kRevisionTooLong[] = "Error\n Revision is longer than 255 characters";
+
+far::FarDialogItem Item(int type, int x1, int y1, int x2, int y2, int selected, far::DWORD flags, int isDefault,
+                        const char* text) {
+    far::FarDialogItem item{};
+    item.Type = type;
+    item.X1 = x1;
+    item.Y1 = y1;
+    item.X2 = x2;
+    item.Y2 = y2;
+    item.Selected = selected;
+    item.Flags = flags;
+    item.DefaultButton = isDefault;
+    std::snprintf(item.Data, sizeof item.Data, "%s", text);
+    return item;
+}
+
+far::FarDialogItem RevisionEdit(int x1, int y1, int x2) {
+    far::FarDialogItem item = Item(far::DI_EDIT, x1, y1, x2, 0, 0, kRevisionEditFlags, 0, "");
+    item.History = kRevisionHistory;
+    return item;
+}
+
+template <std::size_t N>
+int Show(int width, int height, far::FarDialogItem (&items)[N]) {
+    return ShowDialog(width, height, items, static_cast<int>(N));
+}
+
+void Warn(const char* text) {
+    // With FMSG_ALLINONE the items pointer is the one text itself.
+    ShowMessage(kWarningFlags, reinterpret_cast<const char* const*>(text), 0, 0);
+}
+
+bool IsSelected(const far::FarDialogItem& item) { return item.Selected != 0; }
+
+far::DWORD EnabledFlags(bool enabled) { return enabled ? far::DWORD{0} : far::DWORD{far::DIF_DISABLE}; }
+
+// The host ends the text within the field; this does not rely on it.
+std::string FieldText(const far::FarDialogItem& item) {
+    const char* end = std::find(std::begin(item.Data), std::end(item.Data), '\0');
+    return std::string(item.Data, end);
+}
+
+// The host writes the user's choices back into these arrays, and they live
+// as long as the plugin: each dialog reopens as the user left it.
+namespace update {
+enum : int { kBox, kOk, kCancel, kCurrentBranch, kSpecificRevision, kRevision, kRecursive, kRule1, kRule2 };
+far::FarDialogItem items[] = {
+    Item(far::DI_DOUBLEBOX, 3, 1, 47, 9, 0, 0, 0, ""),
+    Item(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    Item(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    Item(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "to current branch (no options)"),
+    Item(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "to a specific revision (-r)"),
+    RevisionEdit(6, 4, 22),
+    Item(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    Item(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    Item(far::DI_TEXT, 4, 7, 28, 10, 0, far::DIF_SEPARATOR, 0, ""),
+};
+}  // namespace update
+
+namespace diff {
+enum : int {
+    kBox, kWorkingCopy, kSpecificRevision, kRevision, kRule1, kRecursive, kRule2,
+    kInternalDiff, kExternalDiff, kRule3, kOk, kCancel, kTitle
+};
+far::FarDialogItem items[] = {
+    Item(far::DI_DOUBLEBOX, 3, 1, 47, 12, 0, 0, 0, ""),
+    Item(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "Working copy"),
+    Item(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "Specific revision (-r)"),
+    RevisionEdit(6, 4, 22),
+    Item(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    Item(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    Item(far::DI_TEXT, 4, 7, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    Item(far::DI_RADIOBUTTON, 5, 8, 35, 0, 1, far::DIF_GROUP, 0, "Default SVN text diff"),
+    Item(far::DI_RADIOBUTTON, 5, 9, 36, 0, 0, 0, 0, "External diff"),
+    Item(far::DI_TEXT, 4, 10, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    Item(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    Item(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    Item(far::DI_TEXT, 0, 1, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Compare"),
+};
+}  // namespace diff
+
+namespace add {
+enum : int { kBox, kOk, kCancel, kForce, kRule };
+far::FarDialogItem items[] = {
+    Item(far::DI_DOUBLEBOX, 3, 1, 24, 5, 0, 0, 0, ""),
+    Item(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    Item(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    Item(far::DI_CHECKBOX, 5, 2, 15, 0, 0, 0, 0, "Force"),
+    Item(far::DI_TEXT, 4, 3, 25, 8, 0, far::DIF_SEPARATOR, 0, ""),
+};
+}  // namespace add
+
+// The revision the update dialog holds, or the warning that refuses it.
+const char* UpdateRevisionProblem() {
+    if (!IsSelected(update::items[update::kSpecificRevision])) return nullptr;
+    const std::string revision = FieldText(update::items[update::kRevision]);
+    if (revision.empty()) return kRevisionRequired;
+    if (revision.size() > kMaximumRevisionLength) return kRevisionTooLong;
+    return nullptr;
+}
+
+}  // namespace
+
+bool AskUpdateOptions(SvnCommand& command) {
+    while (true) {
+        const int result = Show(51, 11, update::items);
+        if (result == -1 || result == update::kCancel) return false;
+        const char* problem = UpdateRevisionProblem();
+        if (!problem) break;
+        Warn(problem);
+    }
+    if (!IsSelected(update::items[update::kRecursive])) {
+        command.AppendText(" -");
+        command.AppendText("N");
+    }
+    if (IsSelected(update::items[update::kSpecificRevision])) {
+        command.AppendText(" -");
+        command.AppendText("r");
+        command.AppendArgument(FieldText(update::items[update::kRevision]));
+    }
+    return true;
+}
+
+bool AskDiffOptions(SvnCommand& command, bool wholeFolder) {
+    diff::items[diff::kRecursive].Flags = EnabledFlags(wholeFolder);
+    diff::items[diff::kExternalDiff].Flags = EnabledFlags(Setup().ExternalDiffConfigured);
+
+    const int result = Show(51, 14, diff::items);
+    if (result == -1 || result == diff::kCancel) return false;
+    if (IsSelected(diff::items[diff::kInternalDiff])) {
+        command.AppendText(" --");
+        command.AppendText("internal-diff");
+    }
+    if (wholeFolder && !IsSelected(diff::items[diff::kRecursive])) {
+        command.AppendText(" --");
+        command.AppendText("depth");
+        command.AppendText(" ");
+        command.AppendQuoted("immediates");
+    }
+    if (IsSelected(diff::items[diff::kSpecificRevision])) {
+        command.AppendText(" --");
+        command.AppendText("revision");
+        command.AppendText(" ");
+        command.AppendQuoted(FieldText(diff::items[diff::kRevision]));
+    }
+    return true;
+}
+
+bool AskAddOptions(SvnCommand& command) {
+    const int result = Show(28, 7, add::items);
+    if (result == -1 || result == add::kCancel) return false;
+    if (IsSelected(add::items[add::kForce])) {
+        command.AppendText(" --");
+        command.AppendText("force");
+    }
+    return true;
+}
+
+}  // namespace quibel

@@ -1,0 +1,62 @@
+#include "tests/operations/operations_fixture.hpp"
+
+#include <cstdlib>
+
+namespace quibel::test {
+
+namespace {
+constexpr char kCommandLineMarker[] = "\n------ command line ------\n";
+}  // namespace
+
+void OperationsTest::SetUp() {
+    // Real svn from PATH unless a test chooses the helper.
+    unsetenv("SVN");
+    unsetenv("QBHELPER_SCRIPT");
+    setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
+    argumentsFile = sandbox.Root() + "/arguments";
+    host.Load();
+}
+
+void OperationsTest::TearDown() {
+    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
+}
+
+void OperationsTest::MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files) {
+    wc = sandbox.Checkout(sandbox.CreateRepository("repo", files), "wc");
+    ShowFolder(wc);
+}
+
+void OperationsTest::ShowFolder(const std::string& folder) { host.SetActivePanel(PanelState::OfFolder(folder)); }
+
+void OperationsTest::UseHelper(const std::string& script) {
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    setenv("QBHELPER_SCRIPT", script.c_str(), 1);
+}
+
+void OperationsTest::UseRecordingHelper() { UseHelper("args '" + argumentsFile + "' warn 'ran\\n' exit 0"); }
+
+far::HANDLE OperationsTest::OpenFromPluginsMenu() { return host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0); }
+
+std::vector<std::string> OperationsTest::RecordedArguments() const {
+    const std::string content = ReadFile(argumentsFile);
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    for (std::size_t end = content.find('\0'); end != std::string::npos; end = content.find('\0', start)) {
+        arguments.push_back(content.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+std::string OperationsTest::ShownCommandLine() const {
+    if (host.editors.empty()) return "(no editor opened)";
+    const std::string& content = host.editors.back().content;
+    const auto marker = content.find(kCommandLineMarker);
+    return marker == std::string::npos ? "(no command line in the output)" : content.substr(0, marker);
+}
+
+std::string OperationsTest::SvnStatus(const std::string& folder) {
+    return sandbox.Svn({"status", "--depth", "infinity"}, folder).out;
+}
+
+}  // namespace quibel::test

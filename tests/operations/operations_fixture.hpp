@@ -1,0 +1,54 @@
+// The plugin opened from the plugins menu on a real working copy, with real
+// svn or with the helper child standing in for it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/svn_fixture.hpp"
+#include "tests/support/test_host.hpp"
+
+namespace quibel::test {
+
+// Buttons of the option dialogs.
+inline constexpr int kUpdateOk = 1, kUpdateCancel = 2;
+inline constexpr int kDiffOk = 10, kDiffCancel = 11;
+inline constexpr int kAddOk = 1, kAddCancel = 2;
+// The confirmation box: OK is the host's first button.
+inline constexpr int kConfirmOk = 0, kConfirmCancel = 1;
+
+class OperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A repository with these files, checked out as "wc"; the panel shows it.
+    void MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files);
+    void ShowFolder(const std::string& folder);
+    void ShowPanel(PanelState panel) { host.SetActivePanel(std::move(panel)); }
+
+    // The helper child in place of svn: it writes its arguments to the
+    // arguments file and one line to standard error, so that the capture
+    // starts with the command-line text.
+    void UseRecordingHelper();
+    void UseHelper(const std::string& script);
+
+    far::HANDLE OpenFromPluginsMenu();
+
+    std::vector<std::string> RecordedArguments() const;
+    // The command-line text at the top of the last output the editor showed.
+    std::string ShownCommandLine() const;
+    // How many svn runs the running dialog saw (the probe is the first).
+    std::size_t Runs() const { return host.runningDialogs.size(); }
+    std::string SvnStatus(const std::string& folder);
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    std::string wc;
+    std::string argumentsFile;
+};
+
+}  // namespace quibel::test

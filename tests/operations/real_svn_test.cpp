@@ -1,0 +1,198 @@
+// Operations carried out by real svn: awkward names reach it as the user's
+// files, Add finds every new file, and the external diff is svn's to run.
+#include <algorithm>
+
+#include "platform/files.hpp"
+#include "tests/operations/operations_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+// A blank, a leading '-' that svn would take for an option, an '@' that it
+// would take for a peg revision, quotes, and UTF-8 bytes.
+const std::vector<std::string> kAwkwardNames = {
+    "my file.txt", "--force", "-r", "a@b.txt", "it's \"quoted\".txt", "\xC3\xA9t\xC3\xA9.txt",
+};
+
+std::vector<std::pair<std::string, std::string>> FilesNamed(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names) files.emplace_back(name, "content of " + name + "\n");
+    return files;
+}
+
+bool StatusShows(const std::string& status, char letter, const std::string& name) {
+    return status.find(std::string(1, letter) + "       " + name + "\n") != std::string::npos;
+}
+
+TEST_F(OperationsTest, RemoveDeletesExactlyTheSelectedAwkwardNames) {
+    auto files = FilesNamed(kAwkwardNames);
+    files.emplace_back("keep.txt", "kept\n");
+    MakeWorkingCopy(files);
+    // A forced delete would take this modified file too.
+    WriteFile(wc + "/keep.txt", "modified\n");
+    PanelState panel = PanelState::OfFolder(wc).CursorOn("keep.txt");
+    for (const std::string& name : kAwkwardNames)
+        panel.items[static_cast<std::size_t>(panel.IndexOf(name))].selected = true;
+    ShowPanel(panel);
+    host.ChooseMenuText("&Remove");
+    host.AnswerMessage(kConfirmOk);
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+
+    ASSERT_EQ(host.messages.size(), 1u) << "only the confirmation; svn succeeded";
+    const std::string status = SvnStatus(wc);
+    for (const std::string& name : kAwkwardNames) {
+        EXPECT_TRUE(StatusShows(status, 'D', name)) << name << "\n" << status;
+        EXPECT_FALSE(platform::PathExists(wc + "/" + name)) << name;
+    }
+    EXPECT_TRUE(StatusShows(status, 'M', "keep.txt")) << status;
+    EXPECT_EQ(ReadFile(wc + "/keep.txt"), "modified\n");
+}
+
+TEST_F(OperationsTest, LogOfEachAwkwardNameUnderTheCursor) {
+    MakeWorkingCopy(FilesNamed(kAwkwardNames));
+    for (const std::string& name : kAwkwardNames) {
+        SCOPED_TRACE(name);
+        host.editors.clear();
+        host.messages.clear();
+        ShowPanel(PanelState::OfFolder(wc).CursorOn(name));
+        host.ChooseMenuText("&Log");
+        host.AnswerMessage(kConfirmOk);
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        ASSERT_EQ(host.messages.size(), 1u) << "svn log failed";
+        EXPECT_NE(host.messages[0].items.at(0).find("\n" + name + "\n"), std::string::npos);
+        ASSERT_EQ(host.editors.size(), 1u);
+        EXPECT_NE(host.editors[0].content.find("initial import"), std::string::npos) << host.editors[0].content;
+        EXPECT_EQ(host.editors[0].title, "SVN log");
+    }
+}
+
+TEST_F(OperationsTest, ThreeSelectedWithTheCursorOnAFourthRemovesThree) {
+    MakeWorkingCopy(FilesNamed({"a.c", "b.c", "c.c", "d.c"}));
+    ShowPanel(PanelState::OfFolder(wc).Select({"a.c", "b.c", "c.c"}).CursorOn("d.c"));
+    host.ChooseMenuText("&Remove");
+    host.AnswerMessage(kConfirmOk);
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nRemove 3 item(s)?\na.c\nb.c\nc.c\n");
+    const std::string status = SvnStatus(wc);
+    for (const char* name : {"a.c", "b.c", "c.c"}) EXPECT_TRUE(StatusShows(status, 'D', name)) << status;
+    EXPECT_TRUE(platform::PathExists(wc + "/d.c"));
+    EXPECT_EQ(status.find("d.c"), std::string::npos) << status;
+}
+
+TEST_F(OperationsTest, AddWithNothingSelectedAddsEveryNewFileOfTheFolder) {
+    MakeWorkingCopy({{"old.c", "o\n"}});
+    const std::vector<std::string> added = {"new one.c", "-n.c", "n@2.c", "\xC3\xA9.c", "newdir"};
+    for (const std::string& name : added)
+        if (name != "newdir") WriteFile(wc + "/" + name, "n\n");
+    ASSERT_TRUE(platform::MakeFolder(wc + "/newdir").ok());
+    WriteFile(wc + "/newdir/inner.c", "i\n");
+    WriteFile(wc + "/.hidden", "h\n");
+    ShowFolder(wc);
+
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(kAddOk, [](std::span<far::FarDialogItem> items) { items[3].Selected = 1; });
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(host.messages.empty()) << "svn add --force failed";
+
+    const std::string status = SvnStatus(wc);
+    for (const std::string& name : added) EXPECT_TRUE(StatusShows(status, 'A', name)) << name << "\n" << status;
+    EXPECT_TRUE(StatusShows(status, 'A', "newdir/inner.c")) << status;
+    // A shell's "*" leaves out names that begin with '.'.
+    EXPECT_TRUE(StatusShows(status, '?', ".hidden")) << status;
+}
+
+TEST_F(OperationsTest, AddWithoutForceAddsTheNewFilesAndSvnReportsTheVersionedOnes) {
+    MakeWorkingCopy({{"old.c", "o\n"}});
+    WriteFile(wc + "/new.c", "n\n");
+    ShowFolder(wc);
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(kAddOk);
+    host.AnswerMessage(0);  // open svn's output
+    OpenFromPluginsMenu();
+    EXPECT_TRUE(StatusShows(SvnStatus(wc), 'A', "new.c"));
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_NE(host.editors[0].content.find("svn add *"), std::string::npos) << host.editors[0].content;
+    EXPECT_NE(host.editors[0].content.find("old.c"), std::string::npos) << host.editors[0].content;
+}
+
+TEST_F(OperationsTest, AddInAnEmptyFolderLeavesTheComplaintToSvn) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    sandbox.Svn({"mkdir", "-q", "empty"}, wc);
+    ShowFolder(wc + "/empty");
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(kAddOk);
+    host.AnswerMessage(0);
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].flags, far::DWORD{far::FMSG_WARNING});
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_NE(host.editors[0].content.find("Not enough arguments"), std::string::npos) << host.editors[0].content;
+}
+
+TEST_F(OperationsTest, DiffTheWayTheUserChose) {
+    // The external diff is the helper child, which says who ran.
+    sandbox.WriteSubversionConfig(std::string("[helpers]\ndiff-cmd = ") + QUIBEL_TEST_HELPER + "\n");
+    setenv("QBHELPER_SCRIPT", "say 'external diff ran\\n'", 1);
+    MakeWorkingCopy({{"a.c", "one\n"}});
+    WriteFile(wc + "/a.c", "two\n");
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
+
+    host.ChooseMenuText("&Differences");
+    host.AnswerDialog(kDiffOk);
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].before[8].Flags, far::DWORD{0}) << "External diff is offered";
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_NE(host.editors[0].content.find("+two"), std::string::npos) << host.editors[0].content;
+    EXPECT_EQ(host.editors[0].content.find("external diff ran"), std::string::npos);
+
+    host.ChooseMenuText("&Differences");
+    host.AnswerDialog(kDiffOk, [](std::span<far::FarDialogItem> items) {
+        items[7].Selected = 0;
+        items[8].Selected = 1;
+    });
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.editors.size(), 2u);
+    EXPECT_NE(host.editors[1].content.find("external diff ran"), std::string::npos) << host.editors[1].content;
+}
+
+TEST_F(OperationsTest, CommitIsGivenTheSelection) {
+    MakeWorkingCopy(FilesNamed({"a.c", "b.c"}));
+    WriteFile(wc + "/a.c", "changed a\n");
+    WriteFile(wc + "/b.c", "changed b\n");
+    ShowPanel(PanelState::OfFolder(wc).Select({"b.c"}).CursorOn("a.c"));
+    host.ChooseMenuText("&Commit");
+    host.EditorTypeFirstLineAndSave("only b\n");
+    host.AnswerMessage(kConfirmOk);
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    const std::string status = SvnStatus(wc);
+    EXPECT_TRUE(StatusShows(status, 'M', "a.c")) << status;
+    EXPECT_EQ(status.find("b.c"), std::string::npos) << status;
+}
+
+TEST_F(OperationsTest, UpdateToARevisionAndBlameWithTheRealSvn) {
+    MakeWorkingCopy({{"a.c", "one\n"}});
+    WriteFile(wc + "/a.c", "two\n");
+    sandbox.Svn({"commit", "-q", "-m", "second"}, wc);
+
+    host.ChooseMenuText("&Update...");
+    host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) {
+        items[3].Selected = 0;
+        items[4].Selected = 1;
+        std::snprintf(items[5].Data, sizeof items[5].Data, "1");
+    });
+    OpenFromPluginsMenu();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFile(wc + "/a.c"), "one\n");
+
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
+    host.ChooseMenuText("Bla&me");
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.editors.size(), 2u);
+    EXPECT_NE(host.editors[1].content.find("1"), std::string::npos);
+    EXPECT_NE(host.editors[1].content.find("one"), std::string::npos) << host.editors[1].content;
+}
+
+}  // namespace
+}  // namespace quibel::test
