@@ -1,7 +1,138 @@
 #include "operations/checkout_export.hpp"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "operations/confirm.hpp"
+#include "platform/files.hpp"
+#include "plugin/host_services.hpp"
+#include "svn/capture.hpp"
+#include "svn/show_result.hpp"
+#include "svn/svn_command.hpp"
+
 namespace quibel {
 
-void CheckoutOrExport(int) {}
+namespace {
+
+enum DialogItem : int {
+    kTitle = 0,
+    kOk = 1,
+    kCancel = 2,
+    kUrlLabel = 3,
+    kUrl = 4,
+    kDestinationLabel = 5,
+    kDestination = 6,
+    kRevisionLabel = 7,
+    kRevision = 8,
+    kRecursive = 9,
+    kUpperSeparator = 10,
+    kLowerSeparator = 11,
+    kDialogItemCount = 12,
+};
+
+constexpr int kDialogWidth = 76;
+constexpr int kDialogHeight = 12;
+
+far::FarDialogItem MakeItem(int type, int x1, int y1, int x2, int y2, far::DWORD flags, const char* text) {
+    far::FarDialogItem item{};
+    item.Type = type;
+    item.X1 = x1;
+    item.Y1 = y1;
+    item.X2 = x2;
+    item.Y2 = y2;
+    item.Flags = flags;
+    std::snprintf(item.Data, sizeof item.Data, "%s", text);
+    return item;
+}
+
+far::FarDialogItem Button(const char* text, bool isDefault) {
+    far::FarDialogItem item = MakeItem(far::DI_BUTTON, 0, 9, 0, 0, far::DIF_CENTERGROUP, text);
+    item.DefaultButton = isDefault ? 1 : 0;
+    return item;
+}
+
+far::FarDialogItem HistoryEdit(int x1, int y, int x2, far::DWORD flags, const char* history) {
+    far::FarDialogItem item = MakeItem(far::DI_EDIT, x1, y, x2, 0, far::DIF_HISTORY | far::DIF_SELECTONENTRY | flags, "");
+    item.History = history;
+    return item;
+}
+
+far::FarDialogItem Checked(far::FarDialogItem item) {
+    item.Selected = 1;
+    return item;
+}
+
+// The host writes the user's entries back into these items, so the URL, the
+// revision and Recursive reopen as the user left them.
+far::FarDialogItem* CheckoutDialog() {
+    static far::FarDialogItem items[kDialogItemCount] = {
+        MakeItem(far::DI_DOUBLEBOX, 3, 1, 72, 10, 0, ""),
+        Button("OK", true),
+        Button("Cancel", false),
+        MakeItem(far::DI_TEXT, 5, 2, 70, 0, 0, "Subversion &Repository URL:"),
+        HistoryEdit(5, 3, 70, far::DIF_USELASTHISTORY, "svnurl"),
+        MakeItem(far::DI_TEXT, 5, 5, 17, 0, 0, "Destinatio&n:"),
+        HistoryEdit(18, 5, 50, 0, "destination"),
+        MakeItem(far::DI_TEXT, 5, 7, 17, 0, 0, "Revision:"),
+        HistoryEdit(18, 7, 50, 0, "revision"),
+        Checked(MakeItem(far::DI_CHECKBOX, 55, 7, 65, 0, 0, "R&ecursive")),
+        MakeItem(far::DI_TEXT, 4, 4, 71, 6, far::DIF_SEPARATOR, ""),
+        MakeItem(far::DI_TEXT, 4, 8, 71, 10, far::DIF_SEPARATOR, ""),
+    };
+    return items;
+}
+
+std::string FieldText(const far::FarDialogItem& item) {
+    return std::string(item.Data, strnlen(item.Data, sizeof item.Data));
+}
+
+// svn checkout takes its destination literally (an '@' in it is part of the
+// folder's name); svn export reads a trailing '@' as an empty peg revision.
+std::string DestinationOperand(const std::string& destination, bool checkout) {
+    if (!checkout) return SafePathOperand(destination);
+    if (destination.front() == '-') return "./" + destination;
+    return destination;
+}
+
+}  // namespace
+
+void CheckoutOrExport(int operation) {
+    const bool checkout = operation == kCheckout;
+    far::FarDialogItem* items = CheckoutDialog();
+    std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
+    items[kDestination].Data[0] = '\0';
+
+    const int chosen = ShowDialog(kDialogWidth, kDialogHeight, items, kDialogItemCount);
+    if (chosen == -1 || chosen == kCancel) return;
+
+    const std::string url = FieldText(items[kUrl]);
+    const std::string destination = FieldText(items[kDestination]);
+    const std::string revision = FieldText(items[kRevision]);
+    const bool recursive = items[kRecursive].Selected != 0;
+
+    SvnCommand command;
+    command.AppendText(" ");
+    command.AppendText(checkout ? "checkout" : "export");
+    if (!url.empty()) command.AppendArgument(url);
+    if (!destination.empty()) command.AppendArgument(DestinationOperand(destination, checkout));
+    if (!revision.empty()) {
+        command.AppendText(" -");
+        command.AppendText("r");
+        command.AppendArgument(revision);
+    }
+    if (!recursive) {
+        command.AppendText(" -");
+        command.AppendText("N");
+    }
+
+    auto capture = TemporaryFile::Create();
+    if (!capture) return;
+    (void)command.Run(capture->Path());
+    // svn's own error text is in the capture, so it opens without an exit-code
+    // box. After a break Run has shown the output and removed the file.
+    if (platform::PathExists(capture->Path())) ShowResult(0, capture->Path(), true);
+}
 
 }  // namespace quibel

@@ -63,14 +63,16 @@ UINT HostProgramFolder(char* buffer, UINT size) {
 // svn.bat placed there must never be what every command runs.
 std::string SearchFolders() {
     std::string folders;
-    for (const std::string& folder : {SystemFolder(HostProgramFolder), SystemFolder(::GetSystemDirectoryA),
-                                      SystemFolder(::GetWindowsDirectoryA)}) {
+    for (const std::string& folder :
+         {SystemFolder(HostProgramFolder), SystemFolder(::GetSystemDirectoryA), SystemFolder(::GetWindowsDirectoryA)}) {
         if (folder.empty()) continue;
         folders += folder;
         folders += ';';
     }
-    folders += GetEnvironment("PATH").value_or("");
-    return folders;
+    // PATH may quote a folder; a quote can never be part of a file name.
+    std::string path = GetEnvironment("PATH").value_or("");
+    std::erase(path, '"');
+    return folders + path;
 }
 
 }  // namespace
@@ -81,8 +83,8 @@ std::optional<std::string> FindProgramOnSearchPath(std::string_view name) {
     const std::string folders = SearchFolders();
     for (const std::string& extension : SplitExtensions(extensions)) {
         char found[kSearchBufferSize];
-        const DWORD length = ::SearchPathA(folders.c_str(), program.c_str(), extension.c_str(), kSearchBufferSize,
-                                           found, nullptr);
+        const DWORD length =
+            ::SearchPathA(folders.c_str(), program.c_str(), extension.c_str(), kSearchBufferSize, found, nullptr);
         // A name longer than the buffer counts as not found for this extension.
         if (length > 0 && length < kSearchBufferSize) return std::string(found, length);
     }

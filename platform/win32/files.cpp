@@ -1,8 +1,6 @@
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -59,35 +57,53 @@ namespace {
 // because another handle to it is still open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A protected DACL that grants the owner everything and nobody else anything,
-// whatever the folder would pass on.
+// A protected DACL that grants the current user everything and nobody else
+// anything, whatever the folder would pass on.
 class OwnerOnlySecurity {
 public:
-    OwnerOnlySecurity() {
-        ::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor_,
-                                                                nullptr);
-        attributes_.nLength = sizeof attributes_;
-        attributes_.lpSecurityDescriptor = descriptor_;
-        attributes_.bInheritHandle = FALSE;
-    }
-    ~OwnerOnlySecurity() {
-        if (descriptor_) ::LocalFree(descriptor_);
-    }
+    OwnerOnlySecurity() { valid_ = Build(); }
     OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
     OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
 
-    bool IsValid() const { return descriptor_ != nullptr; }
+    bool IsValid() const { return valid_; }
     SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
 
 private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    bool Build() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+        win32::UniqueHandle tokenHandle(token);
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        if (size == 0 || !::GetTokenInformation(token, TokenUser, user_.data(), size, &size)) return false;
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+        auto* acl = reinterpret_cast<PACL>(acl_.data());
+        if (!::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION)) return false;
+        if (!::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid)) return false;
+        if (!::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION)) return false;
+        if (!::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) return false;
+        if (!::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) return false;
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+        return true;
+    }
+
+    // Variable-length records; new[] storage is aligned for them.
+    std::vector<char> user_;
+    std::vector<char> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
     SECURITY_ATTRIBUTES attributes_{};
+    bool valid_ = false;
 };
 
 Result<File> OpenWith(const std::string& path, DWORD access, DWORD disposition, SECURITY_ATTRIBUTES* security,
                       const char* what) {
-    HANDLE handle = ::CreateFileA(path.c_str(), access, kShareAll, security, disposition, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+    HANDLE handle =
+        ::CreateFileA(path.c_str(), access, kShareAll, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(what, path);
     return File(NativeFrom(handle));
 }
@@ -114,7 +130,8 @@ Result<void> File::WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(HandleFrom(handle_), bytes.data(), piece, &written, nullptr)) return Error{LastError(), "write"};
+        if (!::WriteFile(HandleFrom(handle_), bytes.data(), piece, &written, nullptr))
+            return Error{LastError(), "write"};
         bytes.remove_prefix(written);
     }
     return {};
@@ -266,9 +283,9 @@ FolderEntry EntryFrom(const WIN32_FIND_DATAA& found) {
     entry.status = StatusFrom(found.dwFileAttributes, found.ftCreationTime, found.ftLastAccessTime,
                               found.ftLastWriteTime, found.nFileSizeHigh, found.nFileSizeLow);
     // With the reparse attribute, the first reserved word is the reparse tag.
-    entry.status.isSymlink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                             (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
-                              found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+    entry.status.isSymlink =
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
     return entry;
 }
 

@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr DWORD kReadBufferSize = 1 << 16;
+constexpr DWORD kPipeBufferSize = 1 << 20;
 
 // The parent's end of one output pipe, read with overlapped I/O so that one
 // wait covers both pipes, the child's end and the cancel event.
@@ -107,10 +108,10 @@ std::string NewPipeName() {
 // writes its end as an ordinary synchronous handle.
 Result<ChildPipe> OpenOutputPipe() {
     const std::string name = NewPipeName();
-    UniqueHandle server(::CreateNamedPipeA(
-        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kReadBufferSize,
-        kReadBufferSize, 0, nullptr));
+    UniqueHandle server(::CreateNamedPipeA(name.c_str(),
+                                           PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                           1, kPipeBufferSize, kPipeBufferSize, 0, nullptr));
     if (!server.IsValid()) return Error{LastError(), "CreateNamedPipe"};
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     UniqueHandle client(
@@ -173,7 +174,7 @@ bool IsBatchFile(const std::string& program) {
 // holding one of these characters could start any other command, whatever
 // quoting the C runtime's rules would give it.
 bool SafeForBatchFile(const ChildCommand& command) {
-    constexpr const char* kSpecial = "%!^&|<>()\r\n";
+    constexpr const char* kSpecial = "%!^&|<>\r\n";
     if (command.program.find_first_of("%\"") != std::string::npos) return false;
     if (command.commandLine.find_first_of(kSpecial) != std::string::npos) return false;
     // The interpreter's quotes do not follow the C runtime's escapes.
@@ -281,9 +282,9 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     ::CloseHandle(process.hThread);
 
     RunningChild child;
-    child.state_ = std::make_unique<State>(UniqueHandle(process.hProcess), process.dwProcessId,
-                                           std::move(output->parentEnd), std::move(outputEvent),
-                                           std::move(error->parentEnd), std::move(errorEvent));
+    child.state_ =
+        std::make_unique<State>(UniqueHandle(process.hProcess), process.dwProcessId, std::move(output->parentEnd),
+                                std::move(outputEvent), std::move(error->parentEnd), std::move(errorEvent));
     // The child ends and the input's write end close here: the child holds the
     // only writers of its output, and finds its input empty and at its end.
     return child;
@@ -371,8 +372,10 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
     if (!child.exited) terminate();
 
     DWORD code = 1;
-    if (outcome.terminated) code = kTerminatedExitCode;
-    else if (!::GetExitCodeProcess(child.process.Get(), &code)) code = 1;
+    if (outcome.terminated)
+        code = kTerminatedExitCode;
+    else if (!::GetExitCodeProcess(child.process.Get(), &code))
+        code = 1;
     outcome.exitCode = code;
     return outcome;
 }

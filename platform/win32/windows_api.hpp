@@ -9,6 +9,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// <windows.h> maps this name to ReplaceFileA; platform/files.hpp declares a
+// function of its own under it.
+#undef ReplaceFile
 
 #include <cstdint>
 #include <utility>

@@ -462,6 +462,7 @@ void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
             (spec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) | spec.extraAttributes;
         item.FindData.nFileSizeLow = static_cast<far::DWORD>(spec.size);
         item.FindData.nFileSizeHigh = static_cast<far::DWORD>(spec.size >> 32);
+        item.UserData = spec.userData;
         if (spec.selected) {
             item.Flags |= far::PPIF_SELECTED;
             selectedItems_.push_back(item);

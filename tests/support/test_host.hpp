@@ -92,6 +92,7 @@ struct PanelItemSpec {
     bool selected = false;
     std::uint64_t size = 0;
     far::DWORD extraAttributes = 0;
+    far::uintptr userData = 0;  // as a plugin panel's item carries it
 };
 
 struct PanelState {

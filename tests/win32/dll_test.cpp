@@ -18,7 +18,8 @@ TEST(Win32Dll, LoadsAndResolvesAllTenEntryPoints) {
                              "GetFindData", "FreeFindData", "GetOpenPluginInfo", "SetDirectory", "ProcessKey"})
         EXPECT_NE(reinterpret_cast<void*>(::GetProcAddress(plugin, name)), nullptr) << name;
     using MinVersion = int (*)();
-    auto minVersion = reinterpret_cast<MinVersion>(reinterpret_cast<void*>(::GetProcAddress(plugin, "GetMinFarVersion")));
+    auto minVersion =
+        reinterpret_cast<MinVersion>(reinterpret_cast<void*>(::GetProcAddress(plugin, "GetMinFarVersion")));
     ASSERT_NE(minVersion, nullptr);
     EXPECT_EQ(minVersion(), 326);
     EXPECT_TRUE(::FreeLibrary(plugin));

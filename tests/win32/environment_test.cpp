@@ -35,6 +35,12 @@ TEST_F(ProgramSearch, PathextOrderDecides) {
     EXPECT_EQ(Found(".BAT"), "(none)");
 }
 
+TEST_F(ProgramSearch, QuotedPathFoldersAreSearched) {
+    ScopedVariable path("PATH", "C:\\nowhere;\"" + bin_.Path() + "\"");
+    ScopedVariable extensions("PATHEXT", std::string(".EXE"));
+    EXPECT_TRUE(platform::PathTextEqual(platform::FindProgramOnSearchPath("svn").value_or(""), bin_.File("svn.exe")));
+}
+
 TEST_F(ProgramSearch, CurrentFolderIsNotSearched) {
     TemporaryFolder workingCopy;
     WriteBytes(workingCopy.File("svn.bat"), "@echo planted\r\n");

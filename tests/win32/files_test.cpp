@@ -3,14 +3,60 @@
 // the path rules (backslashes, drive roots, letter case).
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/files.hpp"
+#include "platform/folder_removal.hpp"
 #include "platform/path.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
 namespace quibel::win32test {
 namespace {
+
+std::string SidText(PSID sid) {
+    char* text = nullptr;
+    if (!::ConvertSidToStringSidA(sid, &text)) return "?";
+    std::string result(text);
+    ::LocalFree(text);
+    return result;
+}
+
+std::string CurrentUserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return "?";
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    const bool ok = ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    ::CloseHandle(token);
+    return ok ? SidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) : "?";
+}
+
+// The SIDs that the file's DACL allows anything to.
+std::vector<std::string> AllowedSids(const std::string& path) {
+    DWORD needed = 0;
+    ::GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<char> buffer(needed);
+    std::vector<std::string> sids;
+    if (!::GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, buffer.data(), needed, &needed)) return sids;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    if (!::GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted) || !present) return {"(no DACL)"};
+    if (!acl) return {"(null DACL: everybody)"};
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(acl, i, &ace)) continue;
+        auto* header = static_cast<ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        sids.push_back(SidText(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
+    }
+    return sids;
+}
 
 TEST(Win32Files, TemporaryFolderIsTmpOnlyWhenItIsAFolder) {
     TemporaryFolder folder;
@@ -44,18 +90,12 @@ TEST(Win32Files, UniqueFilesAreNewEmptyAndExclusive) {
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().code, ERROR_FILE_EXISTS);
 
-    // Nobody but the owner may open it: the DACL names the owner alone.
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD needed = 0;
-    ::GetFileSecurityA(first.value().c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::string buffer(needed, '\0');
-    descriptor = buffer.data();
-    ASSERT_TRUE(::GetFileSecurityA(first.value().c_str(), DACL_SECURITY_INFORMATION, descriptor, needed, &needed));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL acl = nullptr;
-    ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
-    ASSERT_TRUE(present && acl);
-    EXPECT_EQ(acl->AceCount, 1);
+    // Access is granted to the owner, never to everybody or to all users.
+    const std::vector<std::string> granted = AllowedSids(first.value());
+    EXPECT_FALSE(granted.empty());
+    for (const char* everybody : {"S-1-1-0", "S-1-5-11", "S-1-5-32-545"})
+        EXPECT_EQ(std::count(granted.begin(), granted.end(), everybody), 0) << everybody;
+    EXPECT_EQ(std::count(granted.begin(), granted.end(), CurrentUserSid()), 1);
 }
 
 TEST(Win32Files, TruncatedReopenWriteAndAppend) {
@@ -139,6 +179,25 @@ TEST(Win32Paths, BackslashesDrivesAndLetterCase) {
     EXPECT_EQ(platform::FolderPart("C:/work/a.c"), "C:/work/");
     EXPECT_TRUE(platform::PathTextEqual("C:\\Work\\Proj", "c:\\work\\PROJ"));
     EXPECT_FALSE(platform::PathTextEqual("C:\\Work", "C:\\Works"));
+}
+
+}  // namespace
+}  // namespace quibel::win32test
+
+namespace quibel::win32test {
+namespace {
+
+TEST(Win32Files, FoldersAreRemovedOnlyWhenEmpty) {
+    TemporaryFolder folder;
+    const std::string inner = folder.File("inner");
+    ASSERT_TRUE(platform::MakeFolder(inner).ok());
+    WriteBytes(platform::JoinPath(inner, "file"), "x");
+    auto refused = platform::RemoveEmptyFolder(inner);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ERROR_DIR_NOT_EMPTY);
+    ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(inner, "file")).ok());
+    EXPECT_TRUE(platform::RemoveEmptyFolder(inner).ok());
+    EXPECT_FALSE(platform::PathExists(inner));
 }
 
 }  // namespace

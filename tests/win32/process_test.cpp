@@ -101,20 +101,9 @@ std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& values,
 TEST(Win32Child, ArgumentsReachTheChildUnchanged) {
     TemporaryFolder folder;
     const std::vector<std::string> values = {
-        "update",
-        "My File.txt",
-        "C:\\Work Dir\\a.c",
-        "trailing\\",
-        "C:\\with blank\\",
-        "two\\\\ends\\\\",
-        "say \"hi\"",
-        "\\\"",
-        "back\\\\\"slash quote",
-        "tab\there",
-        "line\nbreak",
-        "-leading",
-        "\xe4\xf6\xfc",
-        "a\\b\\c",
+        "update",       "My File.txt", "C:\\Work Dir\\a.c",     "trailing\\", "C:\\with blank\\", "two\\\\ends\\\\",
+        "say \"hi\"",   "\\\"",        "back\\\\\"slash quote", "tab\there",  "line\nbreak",      "-leading",
+        "\xe4\xf6\xfc", "a\\b\\c",
     };
     EXPECT_EQ(ArgumentsSeenBy(values, folder), values);
 }
@@ -141,6 +130,14 @@ TEST(Win32Child, MissingProgramFailsToStart) {
     auto empty = RunningChild::Start(command);
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error().code, ERROR_FILE_NOT_FOUND);
+}
+
+// The system takes at most 32767 characters; a longer command cannot start.
+TEST(Win32Child, OverlongCommandLineFailsToStart) {
+    ChildCommand command = HelperCommand(" " + std::string(40000, 'x'));
+    auto child = RunningChild::Start(command);
+    ASSERT_FALSE(child.ok());
+    EXPECT_NE(child.error().code, 0);
 }
 
 // Break while the child runs. Where the console event cannot reach the child
@@ -220,19 +217,22 @@ TEST(Win32Child, ChildInheritsOnlyItsThreeStreams) {
     // The child is terminated with its owner.
 }
 
+// A svn.bat or svn.cmd runs through cmd.exe, which must run that very file
+// (its folder may hold blanks) and must not read a name as a command.
 TEST(Win32Child, BatchFileRunsWithPlainArgumentsOnly) {
     TemporaryFolder folder;
-    const std::string batch = folder.File("svn.bat");
-    WriteBytes(batch, "@echo ran %1\r\n");
+    ASSERT_TRUE(platform::MakeFolder(folder.File("tools (x64)")).ok());
+    const std::string batch = folder.File("tools (x64)\\svn.bat");
+    WriteBytes(batch, "@echo ran %1 %2\r\n");
     ChildCommand command;
     command.program = batch;
-    command.arguments = {"plain"};
-    command.commandLine = "svn plain";
+    command.arguments = {"plain", "Copy (2).txt"};
+    command.commandLine = "svn plain \"Copy (2).txt\"";
     Finished run = RunToEnd(command);
     EXPECT_EQ(run.outcome.exitCode, 0u);
-    EXPECT_EQ(run.sink.output, "ran plain\r\n");
+    EXPECT_EQ(run.sink.output, "ran plain \"Copy (2).txt\"\r\n");
 
-    for (const char* value : {"a&echo injected", "50%", "x|y", "a\"b", "(x)", "^", "<in", ">out"}) {
+    for (const char* value : {"a&echo injected", "50%", "x|y", "a\"b", "^", "<in", ">out"}) {
         command.arguments = {value};
         command.commandLine = "svn ";
         command.commandLine += platform::QuoteCommandLineArgument(value);

@@ -10,6 +10,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_removal.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::win32test {
@@ -73,7 +74,7 @@ static void RemoveTree(const std::string& path) {
             }
         }
     }
-    ::RemoveDirectoryA(path.c_str());
+    (void)platform::RemoveEmptyFolder(path);
 }
 
 TemporaryFolder::~TemporaryFolder() { RemoveTree(path_); }

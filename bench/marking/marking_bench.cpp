@@ -1,0 +1,112 @@
+// What marking costs over svn status by itself: a working copy whose files
+// are all modified, marked with MarkByStatus through the test host, against
+// svn status of the same folder writing into a file. Prints the figures and
+// the ratio; the goal is a ratio of at most 1.10.
+//   marking_bench [FILES]   (20000 by default)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "marking/marking.hpp"
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "plugin/host_context.hpp"
+#include "plugin/host_services.hpp"
+#include "tests/support/svn_fixture.hpp"
+#include "tests/support/test_host.hpp"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 7;
+
+double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+std::string FileName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%05d.c", i);
+    return name;
+}
+
+// svn status . in the working copy, its output in a file, as a user would run it.
+void RunStatusDirectly(const std::string& svn, const std::string& outputFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argv{svn, "status", "."};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    quibel::test::SvnSandbox sandbox;
+    quibel::test::TestHost& host = quibel::test::TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    quibel::FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    // Both runs of svn get the locale the plugin gives its children.
+    if (!platform::InheritedLocaleIsUtf8()) setenv("LC_CTYPE", "C.UTF-8", 1);
+
+    std::printf("making a working copy of %d files...\n", files);
+    std::vector<std::pair<std::string, std::string>> content;
+    for (int i = 0; i < files; ++i) content.emplace_back(FileName(i), "original\n");
+    const std::string url = sandbox.CreateRepository("repo", content);
+    const std::string wc = sandbox.Checkout(url, "wc");
+    for (int i = 0; i < files; ++i) quibel::test::WriteFile(wc + "/" + FileName(i), "modified\n");
+    const quibel::test::PanelState panel = quibel::test::PanelState::OfFolder(wc);
+    host.SetActivePanel(panel);
+
+    const std::string outputFile = sandbox.Root() + "/direct-status";
+    double direct = 1e9;
+    double marking = 1e9;
+    double ownWork = 1e9;  // reading svn's output and setting the selection
+    std::size_t selected = 0;
+    // Alternate the two so that both see the same state of the file cache.
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = Clock::now();
+        RunStatusDirectly("/usr/bin/svn", outputFile);
+        direct = std::min(direct, Seconds(Clock::now() - start));
+
+        host.SetActivePanel(panel);
+        host.controls.clear();
+        start = Clock::now();
+        quibel::MarkByStatus(quibel::MarkKind::Modified);
+        marking = std::min(marking, Seconds(Clock::now() - start));
+        selected = 0;
+        for (const auto& item : host.ActivePanel().items) selected += item.selected ? 1 : 0;
+
+        start = Clock::now();
+        std::vector<std::string> names;
+        far::PanelInfo info{};
+        if (quibel::ScanCapture(outputFile, quibel::MarkKind::Modified, names) &&
+            quibel::ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info))
+            (void)quibel::ApplyMarks(names, info);
+        ownWork = std::min(ownWork, Seconds(Clock::now() - start));
+    }
+    (void)platform::RemoveFile(outputFile);
+
+    std::printf("selected %zu of %d items\n", selected, files);
+    std::printf("of which reading the output and selecting: %.3f s\n", ownWork);
+    std::printf("svn status alone %8.3f s   MarkByStatus %8.3f s   ratio %.3f (goal <= 1.10)\n", direct, marking,
+                marking / direct);
+    return 0;
+}

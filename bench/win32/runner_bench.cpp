@@ -1,0 +1,101 @@
+// How much Run costs on Windows over the helper child working by itself:
+//   (a) the helper writing 20 MB to standard output through Run, against the
+//       same helper writing 20 MB into a file itself, in the same folder;
+//   (b) 50 runs of a helper that prints one line, through Run, against 50
+//       direct starts with the output in a file (the cost of starting, of
+//       the pipes and of the watcher, since there is no svn.exe here).
+// Prints the figures and the ratios; the goal is a ratio of at most 1.05.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "plugin/host_context.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+// Last: its macros (INVALID_HANDLE_VALUE among them) would clash with the
+// host interface's own names.
+#include <windows.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quibel::win32test::HelperPath;
+using quibel::win32test::ScopedVariable;
+
+double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+// Starts the helper with its own steps on the command line and waits for it.
+void RunDirectly(const std::string& steps) {
+    std::string line = "qbhelper -- " + steps;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessA(HelperPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started)) {
+        std::fprintf(stderr, "start failed: %lu\n", ::GetLastError());
+        return;
+    }
+    ::WaitForSingleObject(started.hProcess, INFINITE);
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+}
+
+double TimeThroughRun(const std::string& script, int repeats) {
+    ScopedVariable steps("QBHELPER_SCRIPT", script);
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        for (int i = 0; i < repeats; ++i) {
+            quibel::SvnCommand command;
+            auto capture = quibel::TemporaryFile::Create();
+            if (!capture || command.Run(capture->Path()) != 0) std::fprintf(stderr, "run failed\n");
+        }
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+double TimeDirect(const std::string& steps, int repeats) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        for (int i = 0; i < repeats; ++i) RunDirectly(steps);
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+void Report(const char* what, double direct, double throughRun) {
+    std::printf("%-44s direct %8.3f s   through Run %8.3f s   ratio %.3f\n", what, direct, throughRun,
+                throughRun / direct);
+}
+
+}  // namespace
+
+int main() {
+    quibel::win32test::TemporaryFolder tmp;  // holds the capture files and the direct output
+    ScopedVariable tmpVariable("TMP", tmp.Path());
+    ScopedVariable svn("SVN", HelperPath());
+    quibel::test::TestHost& host = quibel::test::TestHost::Get();
+    host.LoadLanguageFile(std::string(platform::FolderPart(quibel::win32test::PluginPath())) + "quibel_en.lng");
+    quibel::FillHostContext(host.StartupInfo());
+
+    const std::string size = std::to_string(20 * 1024 * 1024);
+    const std::string outputFile = tmp.File("direct-output");
+
+    const double pipeRun = TimeThroughRun("out " + size, 1);
+    const double fileDirect = TimeDirect("tofile \"" + outputFile + "\" out " + size, 1);
+    Report("(a) 20 MB to standard output", fileDirect, pipeRun);
+
+    const double startsRun = TimeThroughRun("say 'svn, version 1.14'", 50);
+    const double startsDirect = TimeDirect("tofile \"" + outputFile + "\" say version", 50);
+    Report("(b) 50 short runs of the helper", startsDirect, startsRun);
+    (void)platform::RemoveFile(outputFile);
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "host/curses_output.hpp"
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace quibel::console {
+
+namespace {
+
+struct ColorSpec {
+    short foreground, background;
+    bool bright;
+};
+
+// The blue-panel scheme.
+ColorSpec SpecOf(Color color) {
+    switch (color) {
+        case Color::PanelText: return {COLOR_CYAN, COLOR_BLUE, true};
+        case Color::PanelBorder: return {COLOR_CYAN, COLOR_BLUE, true};
+        case Color::PanelTitle: return {COLOR_CYAN, COLOR_BLUE, true};
+        case Color::PanelTitleActive: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::PanelHeader: return {COLOR_YELLOW, COLOR_BLUE, true};
+        case Color::PanelCursor: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::PanelSelected: return {COLOR_YELLOW, COLOR_BLUE, true};
+        case Color::PanelSelectedCursor: return {COLOR_YELLOW, COLOR_CYAN, true};
+        case Color::PanelFolder: return {COLOR_WHITE, COLOR_BLUE, true};
+        case Color::PanelHighlightChanged: return {COLOR_GREEN, COLOR_BLUE, true};
+        case Color::PanelHighlightEncrypted: return {COLOR_MAGENTA, COLOR_BLUE, true};
+        case Color::CommandLine: return {COLOR_WHITE, COLOR_BLACK, false};
+        case Color::KeyBarNumber: return {COLOR_WHITE, COLOR_BLACK, false};
+        case Color::KeyBarLabel: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::DialogText: return {COLOR_BLACK, COLOR_WHITE, false};
+        case Color::DialogBox: return {COLOR_BLACK, COLOR_WHITE, false};
+        case Color::DialogHotkey: return {COLOR_BLUE, COLOR_WHITE, false};
+        case Color::DialogEdit: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::DialogEditSelected: return {COLOR_WHITE, COLOR_BLACK, true};
+        case Color::DialogFocus: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::DialogDisabled: return {COLOR_BLACK, COLOR_WHITE, true};
+        case Color::WarningText: return {COLOR_WHITE, COLOR_RED, true};
+        case Color::WarningBox: return {COLOR_WHITE, COLOR_RED, true};
+        case Color::WarningFocus: return {COLOR_BLACK, COLOR_WHITE, false};
+        case Color::MenuText: return {COLOR_WHITE, COLOR_CYAN, true};
+        case Color::MenuBox: return {COLOR_WHITE, COLOR_CYAN, true};
+        case Color::MenuHotkey: return {COLOR_YELLOW, COLOR_CYAN, true};
+        case Color::MenuCursor: return {COLOR_WHITE, COLOR_BLACK, true};
+        case Color::MenuCursorHotkey: return {COLOR_YELLOW, COLOR_BLACK, true};
+        case Color::EditorText: return {COLOR_CYAN, COLOR_BLUE, true};
+        case Color::EditorStatus: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::Count: break;
+    }
+    return {COLOR_WHITE, COLOR_BLACK, false};
+}
+
+void SetUpColors() {
+    if (!has_colors()) return;
+    start_color();
+    for (int index = 0; index < static_cast<int>(Color::Count); ++index) {
+        const ColorSpec spec = SpecOf(static_cast<Color>(index));
+        init_pair(static_cast<short>(index + 1), spec.foreground, spec.background);
+    }
+}
+
+}  // namespace
+
+CursesOutput::CursesOutput(std::FILE* out, std::FILE* in) : out_(out) {
+    // Our own short ESC delay applies; ncurses never reads the keyboard here.
+    SCREEN* screen = newterm(nullptr, out, in);
+    if (!screen) return;
+    screen_ = screen;
+    set_term(screen);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    SetUpColors();
+    unicode_ = MB_CUR_MAX > 1;
+    Grid::SetAsciiOnly(!unicode_);
+    EnableModifiedKeys(true);
+}
+
+CursesOutput::~CursesOutput() {
+    if (!screen_) return;
+    EnableModifiedKeys(false);
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+}
+
+void CursesOutput::EnableModifiedKeys(bool on) {
+    // xterm's modifyOtherKeys (tmux passes it with extended-keys): chords such
+    // as Ctrl+Enter arrive as CSI 27;m;k~.
+    std::fputs(on ? "\x1b[>4;1m" : "\x1b[>4;0m", out_);
+    std::fflush(out_);
+}
+
+platform::TerminalSize CursesOutput::Size() {
+    if (!screen_) return {24, 80};
+    return {LINES, COLS};
+}
+
+void CursesOutput::Resized() {
+    if (!screen_) return;
+    if (auto size = platform::QueryTerminalSize(fileno(out_))) resizeterm(size->rows, size->columns);
+    fullRedraw_ = true;
+}
+
+void CursesOutput::Show(const Grid& grid) {
+    if (!screen_) return;
+    if (shown_.Rows() != grid.Rows() || shown_.Columns() != grid.Columns()) {
+        shown_.Resize(grid.Rows(), grid.Columns());
+        fullRedraw_ = true;
+    }
+    const int rows = std::min(grid.Rows(), LINES), columns = std::min(grid.Columns(), COLS);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const Cell& cell = grid.At(row, column);
+            if (!fullRedraw_ && shown_.At(row, column) == cell) continue;
+            shown_.Put(row, column, cell.ch, cell.color);
+            const ColorSpec spec = SpecOf(cell.color);
+            wchar_t text[2] = {static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?'), 0};
+            cchar_t character;
+            setcchar(&character, text, spec.bright ? A_BOLD : A_NORMAL,
+                     static_cast<short>(static_cast<int>(cell.color) + 1), nullptr);
+            mvadd_wch(row, column, &character);
+        }
+    }
+    if (fullRedraw_) clearok(stdscr, TRUE);
+    fullRedraw_ = false;
+    if (grid.cursorRow >= 0 && grid.cursorRow < rows) {
+        curs_set(1);
+        move(grid.cursorRow, std::min(grid.cursorColumn, columns - 1));
+    } else {
+        curs_set(0);
+    }
+    refresh();
+}
+
+void CursesOutput::Suspend() {
+    if (!screen_) return;
+    EnableModifiedKeys(false);
+    endwin();
+}
+
+void CursesOutput::Resume() {
+    if (!screen_) return;
+    // Raw mode again, but the screen stays as the command left it until the
+    // next frame is shown (the user reads the output first).
+    reset_prog_mode();
+    EnableModifiedKeys(true);
+    fullRedraw_ = true;
+}
+
+}  // namespace quibel::console

@@ -1,0 +1,80 @@
+// quibel-console [--plugins DIR] [FOLDER]
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/app.hpp"
+#include "host/curses_output.hpp"
+#include "platform/executable.hpp"
+#include "platform/files.hpp"
+#include "platform/terminal.hpp"
+
+namespace {
+
+void PrintUsage() {
+    std::fputs("usage: quibel-console [--plugins DIR] [FOLDER]\n"
+               "  A two-panel file manager that runs plugins of the ANSI plugin interface 1.70.\n"
+               "  --plugins DIR  load the plugin folders under DIR (default: <bin>/../lib/quibel/plugins)\n"
+               "  FOLDER         the folder both panels open on (default: the current folder)\n",
+               stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quibel::console;
+    std::setlocale(LC_ALL, "");
+    AppOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            PrintUsage();
+            return 0;
+        }
+        if (argument == "--plugins") {
+            if (i + 1 >= argc) {
+                std::fputs("quibel-console: --plugins needs a folder\n", stderr);
+                return 2;
+            }
+            options.pluginsFolder = argv[++i];
+        } else if (!argument.empty() && argument[0] == '-' && options.startFolder.empty()) {
+            std::fprintf(stderr, "quibel-console: unknown option %s\n", argument.c_str());
+            return 2;
+        } else {
+            options.startFolder = argument;
+        }
+    }
+    if (!options.startFolder.empty()) {
+        if (!platform::IsDirectory(options.startFolder)) {
+            std::fprintf(stderr, "quibel-console: %s is not a folder\n", options.startFolder.c_str());
+            return 2;
+        }
+        if (options.startFolder[0] != '/') {
+            if (auto here = platform::CurrentFolder()) options.startFolder = here.value() + "/" + options.startFolder;
+        }
+        if (platform::ChangeFolder(options.startFolder)) {
+            if (auto resolved = platform::CurrentFolder()) options.startFolder = resolved.value();
+        }
+    }
+    if (options.pluginsFolder.empty()) {
+        auto self = platform::ExecutablePath();
+        options.pluginsFolder = self ? DefaultPluginsFolder(self.value()) : std::string("../lib/quibel/plugins");
+    }
+    if (!platform::QueryTerminalSize(0) || !platform::QueryTerminalSize(1)) {
+        std::fputs("quibel-console: needs a terminal\n", stderr);
+        return 2;
+    }
+    HistoryStore history(HistoryStore::DefaultPath());
+    (void)history.Load();
+    (void)platform::WatchTerminalResize();
+    CursesOutput output(stdout, stdin);
+    if (!output.IsOpen()) {
+        std::fputs("quibel-console: cannot use this terminal (is TERM set?)\n", stderr);
+        return 2;
+    }
+    Console console(output, 0);
+    App app(console, history, options);
+    app.LoadAllPlugins();
+    return app.Run();
+}

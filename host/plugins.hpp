@@ -1,0 +1,63 @@
+// Plugins of the ANSI interface 1.70: found in the plugins folder, loaded,
+// checked, and given their language file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/host_api.hpp"
+#include "platform/dynamic_library.hpp"
+
+namespace quibel::console {
+
+inline constexpr int kHostVersion = far::MakeFarVersion(1, 70, 0);
+
+struct PluginExports {
+    far::ExportSetStartupInfo SetStartupInfo = nullptr;
+    far::ExportGetMinFarVersion GetMinFarVersion = nullptr;
+    far::ExportGetPluginInfo GetPluginInfo = nullptr;
+    far::ExportOpenPlugin OpenPlugin = nullptr;
+    far::ExportClosePlugin ClosePlugin = nullptr;
+    far::ExportGetFindData GetFindData = nullptr;
+    far::ExportFreeFindData FreeFindData = nullptr;
+    far::ExportGetOpenPluginInfo GetOpenPluginInfo = nullptr;
+    far::ExportSetDirectory SetDirectory = nullptr;
+    far::ExportProcessKey ProcessKey = nullptr;
+};
+
+struct LoadedPlugin {
+    std::string path;  // the library
+    std::string name;  // its file name without the extension
+    int number = 0;    // ModuleNumber
+    platform::OwnedLibrary library;
+    PluginExports exports;
+    std::vector<std::string> messages;  // the language file
+    std::vector<std::string> menuStrings;
+    std::vector<std::string> prefixes;  // CommandPrefix split at ':'
+};
+
+// The messages of a language file: every double-quoted line after the
+// .Language line, with \n \t \" \\ translated.
+std::vector<std::string> ParseLanguageFile(std::string_view text);
+
+// The language file beside a library: <name>_en.lng.
+std::string LanguageFilePath(const std::string& libraryPath);
+
+// Does the version a plugin asks for fit this host? Only major and minor count.
+bool VersionSupported(int requested);
+
+struct PluginSet {
+    std::vector<std::unique_ptr<LoadedPlugin>> plugins;
+    std::vector<std::string> problems;  // one line per file that could not be used
+};
+
+// Every library (*.so) in the plugins folder and in its subfolders, one level
+// deep, in name order. Nothing is called yet but GetMinFarVersion.
+PluginSet LoadPlugins(const std::string& pluginsFolder);
+
+// The plugins folder beside an installed or built host: <exe dir>/../lib/quibel/plugins.
+std::string DefaultPluginsFolder(const std::string& executablePath);
+
+}  // namespace quibel::console

@@ -1,0 +1,14 @@
+#include "panel/command_output.hpp"
+
+#include "platform/files.hpp"
+#include "svn/show_result.hpp"
+#include "svn/svn_command.hpp"
+
+namespace quibel {
+
+void ShowCommandOutput(std::uint32_t runResult, std::uint32_t shownCode, const std::string& capturePath) {
+    if (runResult == kStartFailed || !platform::PathExists(capturePath)) return;
+    ShowResult(shownCode, capturePath, true);
+}
+
+}  // namespace quibel

@@ -1,0 +1,21 @@
+// The panel's own keys: F3's quick menu, Ctrl+Enter, Shift+Esc.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "api/host_api.hpp"
+
+namespace quibel {
+
+class WorkingCopyPanel;
+
+// 1 when the key was handled, 0 to leave it to the host. handle is the
+// panel's own handle, through which the host describes the panel's items.
+int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState);
+
+// The index chosen, or -1 for Esc. name is the cursor item's name (none for
+// an item without one), selectedCount the number of selected names.
+int ShowQuickMenu(const std::optional<std::string>& name, int selectedCount);
+
+}  // namespace quibel

@@ -1,0 +1,46 @@
+// The plugin panel: one folder of the file system, listed with svn status.
+// Its address is the handle the host passes back to every panel entry point.
+#pragma once
+
+#include <string>
+
+#include "api/host_api.hpp"
+
+namespace quibel {
+
+class WorkingCopyPanel {
+public:
+    explicit WorkingCopyPanel(int startViewMode) : StartViewMode(startViewMode) {}
+    virtual ~WorkingCopyPanel() = default;
+    WorkingCopyPanel(const WorkingCopyPanel&) = delete;
+    WorkingCopyPanel& operator=(const WorkingCopyPanel&) = delete;
+
+    // An absolute path, kept as it was given or built.
+    std::string Folder;
+    // Folder lies inside a working copy: svn status runs for its listing and F3
+    // offers the quick menu.
+    bool IsWorkingCopy = false;
+    // The view mode of the file panel the panel was opened from.
+    const int StartViewMode;
+    // "SVN:" + Folder; the host reads it through pointers after
+    // GetOpenPluginInfo returns, so it lives with the panel.
+    char Title[256] = {};
+};
+
+// Whether folder or a folder above it holds a ".svn" folder. Subversion keeps
+// a single one at the root of a working copy.
+bool IsInsideWorkingCopy(const std::string& folder);
+
+void SetFolder(WorkingCopyPanel& panel, std::string folder);
+
+// The host's SetDirectory: the root for a null Dir or the root's own name, an
+// absolute path, "..", a relative path, or a name inside Folder.
+void ChangeDirectory(WorkingCopyPanel& panel, const char* dir);
+
+void FillOpenPluginInfo(WorkingCopyPanel& panel, far::OpenPluginInfo& info);
+
+// The six view modes, one per mode number.
+inline constexpr int kPanelModeCount = 6;
+const far::PanelMode* PanelModes();
+
+}  // namespace quibel

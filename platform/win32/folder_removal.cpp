@@ -1,0 +1,11 @@
+#include "platform/folder_removal.hpp"
+#include "platform/win32/windows_api.hpp"
+
+namespace platform {
+
+Result<void> RemoveEmptyFolder(const std::string& path) {
+    if (!::RemoveDirectoryA(path.c_str())) return Error{win32::LastError(), "remove folder " + path};
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+// Drives quibel-console inside a private tmux server: keys in with send-keys,
+// the screen out with capture-pane, polled until the expected text shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quibel::console::test::TempFolder;
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// The output of a shell command, through a file in the test's folder.
+std::string ShellOutput(const std::string& command, const std::string& scratch) {
+    Shell(command + " > " + Quoted(scratch) + " 2>&1");
+    auto text = platform::ReadWholeFile(scratch);
+    return text ? text.value() : std::string();
+}
+
+class ConsoleSession {
+public:
+    static constexpr int kRows = 32;
+    static constexpr int kColumns = 160;
+
+    explicit ConsoleSession(const TempFolder& folder) : folder_(folder) {
+        std::random_device random;
+        socket_ = "quibel-e2e-" + std::to_string(random()) + std::to_string(random());
+        home_ = folder_ / "home";
+        (void)platform::MakeFolder(home_);
+        (void)platform::MakeFolder(folder_ / "state");
+    }
+    ~ConsoleSession() { Tmux("kill-server"); }
+    ConsoleSession(const ConsoleSession&) = delete;
+    ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+    void Start(const std::string& startFolder, const std::string& plugins = QUIBEL_PLUGINS) {
+        const std::string command = "env HOME=" + Quoted(home_) + " XDG_STATE_HOME=" + Quoted(folder_ / "state") +
+                                    " TMP=" + Quoted(folder_.Path()) + " LANG=C.UTF-8 TERM=tmux-256color " +
+                                    Quoted(QUIBEL_CONSOLE) + " --plugins " + Quoted(plugins) + " " +
+                                    Quoted(startFolder);
+        ASSERT_EQ(Shell(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " -f /dev/null new-session -d -s main -x " +
+                        std::to_string(kColumns) + " -y " + std::to_string(kRows) + " " + Quoted(command)),
+                  0);
+        Tmux("set-option -g extended-keys on");
+    }
+
+    // Keys by tmux's names (Enter, F11, C-j, Down ...).
+    void Keys(const std::string& keys) { Tmux("send-keys -t main " + keys); }
+    void Type(const std::string& text) { Tmux("send-keys -t main -l " + Quoted(text)); }
+    void Bytes(const std::string& hex) { Tmux("send-keys -t main -H " + hex); }
+
+    std::string Screen() { return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt"); }
+
+    // Polls the screen until text shows, for at most limit.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    bool WaitUntilGone(const std::string& text, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Screen().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    bool Running() { return Tmux("has-session -t main") == 0; }
+
+    void Quit() {
+        Keys("F10");
+        if (WaitFor("Do you want to quit")) Keys("y");
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (Running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    }
+
+private:
+    int Tmux(const std::string& arguments) {
+        return Shell(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " " + arguments + " > /dev/null 2>&1");
+    }
+
+    const TempFolder& folder_;
+    std::string socket_;
+    std::string home_;
+};
+
+#define EXPECT_SCREEN(session, text) EXPECT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
+#define ASSERT_SCREEN(session, text) ASSERT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
+
+class ConsoleE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string output = ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"),
+                                               folder / "demo.log");
+        const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
+        workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
+        ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
+    }
+
+    // The operations menu on the working copy's folder.
+    void OpenOperationsMenu() {
+        session.Keys("F11");
+        ASSERT_SCREEN(session, "Quibel: Subversion");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN: Current Dir");
+    }
+
+    std::string Svn(const std::string& arguments) {
+        return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
+    }
+
+    TempFolder folder;
+    ConsoleSession session{folder};
+    std::string workingCopy;
+};
+
+// --- The host by itself -------------------------------------------------------------
+
+TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    EXPECT_SCREEN(session, "unversioned.txt");
+    session.Type("echo made > made-by-shell.txt");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Press any key");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, "made-by-shell.txt");
+    EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"));
+    session.Quit();
+    EXPECT_FALSE(session.Running());
+}
+
+TEST_F(ConsoleE2E, EditorSavesTheTextAndTheViewerShowsIt) {
+    (void)platform::MakeFolder(folder / "edit");
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "edit/only.txt", "old line\n").ok());
+    session.Start(folder / "edit");
+    ASSERT_SCREEN(session, "only.txt");
+    session.Keys("Down F4");
+    ASSERT_SCREEN(session, "old line");
+    session.Type("new ");
+    session.Keys("F2");
+    EXPECT_SCREEN(session, "Saved");
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitUntilGone("Line 1/1"));
+    EXPECT_EQ(platform::ReadWholeFile(folder / "edit/only.txt").value(), "new old line\n");
+    session.Keys("F3");
+    EXPECT_SCREEN(session, "View: ");
+    EXPECT_SCREEN(session, "new old line");
+    session.Keys("Escape");
+    // Esc on a changed text asks first; the text stays while the user decides.
+    session.Keys("F4");
+    ASSERT_SCREEN(session, "new old line");
+    session.Type("x");
+    session.Keys("Escape");
+    ASSERT_SCREEN(session, "has been modified");
+    session.Keys("e");
+    EXPECT_TRUE(session.WaitUntilGone("has been modified"));
+    EXPECT_SCREEN(session, "xnew old line");
+}
+
+TEST_F(ConsoleE2E, CtrlEnterPutsTheNameOnTheCommandLineThroughEachForm) {
+    (void)platform::MakeFolder(folder / "names");
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "names/first.txt", "1").ok());
+    session.Start(folder / "names");
+    ASSERT_SCREEN(session, "first.txt");
+    session.Keys("Down");
+    session.Keys("C-j");  // the fallback every terminal sends
+    EXPECT_SCREEN(session, "$ first.txt ");
+    session.Keys("C-x Enter");  // the prefix fallback
+    EXPECT_SCREEN(session, "$ first.txt first.txt ");
+    session.Bytes("1b 5b 32 37 3b 35 3b 31 33 7e");  // modifyOtherKeys: CSI 27;5;13~
+    EXPECT_SCREEN(session, "$ first.txt first.txt first.txt ");
+}
+
+TEST_F(ConsoleE2E, APluginsFolderWithBrokenFilesIsReportedAndTheHostGoesOn) {
+    (void)platform::MakeFolder(folder / "plugins");
+    (void)platform::MakeFolder(folder / "plugins/junk");
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "plugins/junk/junk.so", "not a library").ok());
+    session.Start(workingCopy, folder / "plugins");
+    ASSERT_SCREEN(session, "not a plugin");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "README.txt");
+    session.Keys("F11");
+    EXPECT_SCREEN(session, "No plugin is loaded");
+    session.Keys("Enter");
+    EXPECT_TRUE(session.Running());
+}
+
+// --- With the plugin's operations ---------------------------------------------------------
+
+TEST_F(ConsoleE2E, LogFromThePluginsMenuShowsTheRealLogLockedInTheEditor) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    OpenOperationsMenu();
+    session.Keys("l");
+    ASSERT_SCREEN(session, "Show log for");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN log");
+    EXPECT_SCREEN(session, "Import the demo project");
+    EXPECT_SCREEN(session, "Add a third line to the notes");
+    session.Type("x");  // the posted Ctrl+L locked the text
+    EXPECT_SCREEN(session, "locked");
+    session.Keys("Escape");
+    EXPECT_TRUE(session.WaitUntilGone("SVN log"));
+}
+
+TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallback) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    OpenOperationsMenu();
+    session.Keys("b");
+    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    const std::string screen = session.Screen();
+    for (const char* line : {"README.txt", "added.txt", "conflict.txt", "unversioned.txt"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    // The status column: M, A, C and ? for the demo's files.
+    for (const char* letter : {"│M", "│A", "│C", "│?"}) EXPECT_NE(screen.find(letter), std::string::npos) << letter << "\n" << screen;
+    session.Keys("C-x Escape");
+    EXPECT_TRUE(session.WaitUntilGone("SVN:")) << session.Screen();
+    EXPECT_SCREEN(session, "README.txt");
+}
+
+TEST_F(ConsoleE2E, TheCommandLinePrefixOpensThePanelAndCtrlEnterWorksInIt) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    session.Type("svn:");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    session.Keys("Down C-j");
+    EXPECT_SCREEN(session, "$ ");
+    const std::string screen = session.Screen();
+    EXPECT_TRUE(screen.find("$ docs ") != std::string::npos || screen.find("$ README.txt ") != std::string::npos ||
+                screen.find("$ added.txt ") != std::string::npos)
+        << screen;
+}
+
+TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    // The conflict blocks a commit: resolve it first from the shell.
+    session.Type("svn resolve --accept working conflict.txt");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Press any key");
+    session.Keys("Enter");
+    OpenOperationsMenu();
+    session.Keys("c");
+    ASSERT_SCREEN(session, "SVN commit message");
+    session.Type("Commit typed in the console host");
+    session.Keys("F2");
+    EXPECT_SCREEN(session, "Saved");
+    session.Keys("Escape");
+    ASSERT_SCREEN(session, "Commit");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN log");
+    EXPECT_SCREEN(session, "Committed revision");
+    session.Keys("Escape");
+    const std::string log = Svn("log -l 1 " + Quoted(workingCopy));
+    EXPECT_NE(log.find("Commit typed in the console host"), std::string::npos) << log;
+    EXPECT_EQ(log.find("This line, and those below"), std::string::npos) << log;
+}
+
+TEST_F(ConsoleE2E, ACheckoutDialogKeepsItsUrlHistoryAcrossTwoRuns) {
+    const std::string url = "file://" + folder / "demo/repository";
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    OpenOperationsMenu();
+    session.Keys("o");
+    ASSERT_SCREEN(session, "Subversion Repository URL:");
+    session.Type(url);
+    session.Keys("Tab Tab Tab");  // to the destination field
+    session.Type("second-checkout");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN log");
+    session.Keys("Escape");
+    EXPECT_TRUE(platform::IsDirectory(workingCopy + "/second-checkout/.svn"));
+    session.Quit();
+    ASSERT_FALSE(session.Running());
+
+    ConsoleSession again(folder);
+    again.Start(workingCopy);
+    ASSERT_SCREEN(again, "README.txt");
+    again.Keys("F11");
+    ASSERT_SCREEN(again, "Quibel: Subversion");
+    again.Keys("Enter");
+    ASSERT_SCREEN(again, "SVN: Current Dir");
+    again.Keys("o");
+    ASSERT_SCREEN(again, "Subversion Repository URL:");
+    EXPECT_SCREEN(again, url);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Commit, checkout and marking as the user reaches them: the plugins menu of
+// the real library, loaded by the test host.
+#include <cstdio>
+#include <string>
+
+#include "tests/marking/marking_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+class MenuEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("SVN");
+        host.Load();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
+    }
+
+    void OpenFromPluginsMenu() {
+        EXPECT_EQ(host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0), far::INVALID_HANDLE_VALUE);
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+};
+
+TEST_F(MenuEndToEndTest, CommitFromTheMenu) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    WriteFile(wc + "/a.c", "changed\n");
+    host.SetActivePanel(PanelState::OfFolder(wc).CursorOn("b.c"));
+    host.ChooseMenuText("&Commit");
+    host.EditorTypeFirstLineAndSave("From the menu");
+    host.AnswerMessage(0);
+    OpenFromPluginsMenu();
+    ASSERT_GE(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].title, "SVN commit message");
+    EXPECT_EQ(sandbox.Svn({"status"}, wc).out, "");
+    EXPECT_EQ(sandbox.Svn({"propget", "--no-newline", "--revprop", "-r", "HEAD", "svn:log", url}).out,
+              "From the menu\n");
+}
+
+TEST_F(MenuEndToEndTest, CheckoutOutsideAWorkingCopy) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    const std::string folder = sandbox.Root() + "/plain folder";
+    WriteFile(folder + "/keep", "");
+    host.SetActivePanel(PanelState::OfFolder(folder));
+    host.ChooseMenuText("Check&out...");
+    host.AnswerDialog(1, [url](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[4].Data, sizeof items[4].Data, "%s", url.c_str());
+        std::snprintf(items[6].Data, sizeof items[6].Data, "%s", "fresh copy");
+    });
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].bottom, "no module here");
+    EXPECT_EQ(FolderNames(folder + "/fresh copy"), (std::vector<std::string>{".svn", "a.c"}));
+}
+
+TEST_F(MenuEndToEndTest, MarkModifiedFromTheMenu) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}, {"sub/c.c", "c\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    WriteFile(wc + "/a.c", "changed\n");
+    WriteFile(wc + "/sub/c.c", "changed\n");
+    host.SetActivePanel(PanelState::OfFolder(wc).Select({"b.c"}));
+    host.ChooseMenuText("&Mark >");
+    host.ChooseMenuText("&Modified");
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.menus.size(), 2u);
+    EXPECT_EQ(host.menus[1].title, "SVN: Mark");
+    EXPECT_EQ(SelectedNames(host.ActivePanel()), (std::set<std::string>{"a.c", "sub"}));
+}
+
+}  // namespace
+}  // namespace quibel::test

@@ -1,0 +1,189 @@
+// The panel object: opening, what it tells the host, moving between folders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "panel/folder_path.hpp"
+#include "platform/files.hpp"
+#include "tests/panel/panel_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+using NavigationTest = PanelTest;
+
+TEST_F(NavigationTest, OnlyAFilePanelOpensThePanel) {
+    const std::string wc = MakeTemporaryFolder();
+    for (int type : {int{far::PTYPE_TREEPANEL}, int{far::PTYPE_QVIEWPANEL}, int{far::PTYPE_INFOPANEL}}) {
+        PanelState state = PanelState::OfFolder(wc);
+        state.type = type;
+        host.SetActivePanel(state);
+        EXPECT_EQ(host.Plugin().OpenPlugin(far::OPEN_COMMANDLINE, reinterpret_cast<far::intptr>("svn:")),
+                  far::INVALID_HANDLE_VALUE)
+            << type;
+    }
+    EXPECT_TRUE(host.menus.empty() && host.messages.empty());
+    RemoveTree(wc);
+}
+
+TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
+    const std::string wc = MakeTemporaryFolder();
+    ASSERT_NE(Open(wc, 3), far::INVALID_HANDLE_VALUE);
+    const PanelInfoCopy info = Info();
+    EXPECT_EQ(info.raw.StructSize, 120);
+    EXPECT_EQ(info.raw.Flags, 0x2Eu);
+    EXPECT_EQ(info.title, "SVN:" + wc);
+    EXPECT_EQ(info.curDir, wc);
+    EXPECT_EQ(info.raw.ShortcutData, info.raw.PanelTitle);
+    EXPECT_EQ(info.raw.StartPanelMode, '3');
+    ASSERT_NE(info.raw.KeyBar, nullptr);
+    const auto* labels = reinterpret_cast<char* const*>(info.raw.KeyBar);
+    for (std::size_t i = 0; i < sizeof(far::KeyBarTitles) / sizeof(char*); ++i) EXPECT_EQ(labels[i], nullptr) << i;
+
+    struct Mode {
+        std::string types, widths;
+        std::vector<std::string> titles;
+        int fullScreen, alignExtensions;
+        std::string statusTypes, statusWidths;
+    };
+    const Mode expected[] = {
+        {"NOM,C3,C1,Z,D", "0,3,4,0,5", {"Name", "Opt", "WRev", "Status", "Date"}, 0, 1, "NOR,Z", "0,0"},
+        {"NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", {"Name", "S", "Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T",
+         "0,4,5,5,5"},
+        {"NO,C0,NO,C0", "0,1,0,1", {"Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
+        {"NO,Z,C1,C3,S", "0,10,5,3,5", {"Name", "Status", "WorkRev", "Opt", "Size"}, 0, 1, "C0,NOR,D,T", "1,0,0,5"},
+        {"C0,NO,C1", "1,0,8", {"S", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
+        {"NO,Z,S,DM,C1,C2,C3", "0,0,6,14,7,7,3", {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"},
+         1, 1, "C0,NR", "1,0"},
+    };
+    ASSERT_EQ(info.raw.PanelModesNumber, 6);
+    ASSERT_NE(info.raw.PanelModesArray, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const far::PanelMode& mode = info.raw.PanelModesArray[i];
+        const Mode& want = expected[i];
+        EXPECT_STREQ(mode.ColumnTypes, want.types.c_str());
+        EXPECT_STREQ(mode.ColumnWidths, want.widths.c_str());
+        for (std::size_t t = 0; t < want.titles.size(); ++t) EXPECT_STREQ(mode.ColumnTitles[t], want.titles[t].c_str());
+        EXPECT_EQ(mode.FullScreen, want.fullScreen);
+        EXPECT_EQ(mode.AlignExtensions, want.alignExtensions);
+        EXPECT_EQ(mode.DetailedStatus, 0);
+        EXPECT_EQ(mode.CaseConversion, 0);
+        EXPECT_STREQ(mode.StatusColumnTypes, want.statusTypes.c_str());
+        EXPECT_STREQ(mode.StatusColumnWidths, want.statusWidths.c_str());
+        EXPECT_EQ(mode.Reserved[0] | mode.Reserved[1], 0u);
+    }
+    RemoveTree(wc);
+}
+
+// Each step's Dir, and the folder it must lead to.
+struct Step {
+    std::optional<std::string> dir;  // none: a null Dir
+    std::string folder;
+};
+
+TEST_F(NavigationTest, SetDirectoryMovesAndRetitles) {
+    const std::string url = sandbox.CreateRepository("repo", {{"sub/deeper/leaf.c", "leaf\n"}, {"top.c", "top\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    RunProgram({"mkdir", wc + "/sub/other"});
+    Open(wc, 3);
+    const std::string sub = wc + "/sub";
+    const std::vector<Step> steps = {
+        {"sub", sub},                                  // a name inside the folder
+        {"deeper", sub + "/deeper"},
+        {"..", sub},
+        {sub + "/deeper", sub + "/deeper"},  // the full path an item carries
+        {"../other", sub + "/other"},                  // relative: from the folder, resolved
+        {"../../sub/./deeper/..", sub},
+        {"deeper/", sub + "/deeper"},
+        {"..", sub},
+        {"..", wc},
+        {"no-such-folder", wc + "/no-such-folder"},     // accepted; lists empty
+        {wc, wc},
+        {"/", "/"},
+        {"..", "/"},                                   // nothing above the root
+        {"tmp", "/tmp"},                               // no doubled separator
+        {"..", "/"},
+        {sub, sub},
+        {std::nullopt, "/"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.dir.value_or("(null)"));
+        ASSERT_EQ(SetDirectory(step.dir ? step.dir->c_str() : nullptr), 1);
+        const PanelInfoCopy info = Info();
+        EXPECT_EQ(info.curDir, step.folder);
+        EXPECT_EQ(info.title, "SVN:" + step.folder);
+        EXPECT_EQ(info.raw.StartPanelMode, '3');
+    }
+}
+
+// Whether svn runs for a listing follows the folder: inside the working copy
+// (at any depth) it does, elsewhere not.
+TEST_F(NavigationTest, WorkingCopyIsRecomputedAtEveryMove) {
+    const std::string url = sandbox.CreateRepository("repo", {{"sub/deeper/leaf.c", "leaf\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    Open(sandbox.Root());
+    List();
+    EXPECT_EQ(SvnRuns(), 0);
+    ASSERT_EQ(SetDirectory("wc"), 1);
+    List();
+    EXPECT_EQ(SvnRuns(), 1);
+    ASSERT_EQ(SetDirectory("sub/deeper"), 1);
+    folder = wc + "/sub/deeper";
+    EXPECT_EQ(List().at(0).description, "Unknown");
+    EXPECT_EQ(SvnRuns(), 2);
+    ASSERT_EQ(SetDirectory("../../.."), 1);
+    List();
+    EXPECT_EQ(SvnRuns(), 2);
+    EXPECT_EQ(Info().curDir, sandbox.Root());
+}
+
+TEST_F(NavigationTest, LongFolderTitleKeepsItsEnd) {
+    std::string deep = sandbox.Root();
+    while (deep.size() < 300) {
+        deep += "/" + std::string(60, 'f');
+        ASSERT_TRUE(platform::MakeFolder(deep).ok());
+    }
+    deep += "/last";
+    ASSERT_TRUE(platform::MakeFolder(deep).ok());
+    WriteFile(deep + "/file.c", "x\n");
+    // The host's CurDir has no room for it: the panel gets there by moving.
+    Open(sandbox.Root());
+    ASSERT_EQ(SetDirectory(deep.c_str()), 1);
+    const PanelInfoCopy info = Info();
+    EXPECT_EQ(info.curDir, deep);
+    EXPECT_EQ(info.title.size(), 255u);
+    EXPECT_EQ(info.title.rfind("SVN:...", 0), 0u);
+    EXPECT_EQ(info.title.substr(info.title.size() - 5), "/last");
+    // Items whose full path does not fit carry their bare names.
+    const std::vector<ListedItem> items = List();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].fileName, "file.c");
+}
+
+TEST(FolderPathTest, ShorteningNeverStartsInsideACharacter) {
+    const std::string text = std::string("start") + std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + "end";
+    for (std::size_t length = 8; length < 20; ++length) {
+        const std::string shortened = KeepEnd(text, length);
+        SCOPED_TRACE(shortened);
+        EXPECT_LE(shortened.size(), length);
+        ASSERT_EQ(shortened.rfind("...", 0), 0u);
+        EXPECT_NE(static_cast<unsigned char>(shortened[3]) & 0xC0, 0x80);
+        EXPECT_EQ(shortened.substr(shortened.size() - 3), "end");
+    }
+    EXPECT_EQ(KeepEnd("short", 5), "short");
+}
+
+TEST(FolderPathTest, ParentAndRelativeSteps) {
+    EXPECT_EQ(ParentFolder("/home/user"), "/home");
+    EXPECT_EQ(ParentFolder("/home"), "/");
+    EXPECT_EQ(ParentFolder("/home/"), "/");
+    EXPECT_EQ(ParentFolder("/"), std::nullopt);
+    EXPECT_EQ(ParentFolder(""), std::nullopt);
+    EXPECT_EQ(JoinResolved("/a/b", "../../../x"), "/x");
+    EXPECT_EQ(JoinResolved("/a/b", "./c//d/.."), "/a/b/c");
+    EXPECT_EQ(JoinResolved("/a", ".."), "/");
+}
+
+}  // namespace
+}  // namespace quibel::test

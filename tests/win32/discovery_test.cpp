@@ -1,0 +1,62 @@
+// Locating svn and the diff probe on Windows, through the plugin's own code:
+// SVN wins over the search, PATHEXT decides between extensions, and a client
+// library that cannot be loaded leaves the external diff configured.
+#include <gtest/gtest.h>
+
+#include "platform/path.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+class Win32Discovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"svn.com", "svn.exe"}) WriteBytes(bin.File(name), "x");
+        quibel::Setup() = SvnSetup{};
+    }
+    TemporaryFolder bin;
+    ScopedVariable path{"PATH", bin.Path()};
+};
+
+TEST_F(Win32Discovery, SvnIsTakenAsItIsWithoutTheSearch) {
+    const std::string named = bin.File("elsewhere\\svn.exe");
+    ScopedVariable svn("SVN", named);
+    FindSvnExecutable();
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, named);
+}
+
+TEST_F(Win32Discovery, PathextOrderDecidesWithoutSvn) {
+    ScopedVariable svn("SVN", std::nullopt);
+    {
+        ScopedVariable extensions("PATHEXT", std::nullopt);
+        FindSvnExecutable();
+        EXPECT_TRUE(platform::PathTextEqual(quibel::Setup().SvnExecutablePath, bin.File("svn.com")));
+    }
+    ScopedVariable extensions("PATHEXT", std::string(".EXE;.COM"));
+    FindSvnExecutable();
+    EXPECT_TRUE(platform::PathTextEqual(quibel::Setup().SvnExecutablePath, bin.File("svn.exe")));
+}
+
+TEST_F(Win32Discovery, EmptySvnIsSearchedAgainByEveryCommand) {
+    ScopedVariable svn("SVN", std::string());
+    { SvnCommand first; }
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, "");
+    // With SVN now naming a program, the next command finds it.
+    ScopedVariable named("SVN", HelperPath());
+    { SvnCommand second; }
+    EXPECT_EQ(quibel::Setup().SvnExecutablePath, HelperPath());
+}
+
+TEST_F(Win32Discovery, UnloadableClientLibraryKeepsTheExternalDiff) {
+    WriteBytes(bin.File("libsvn_client-1.dll"), "not a library");
+    ScopedVariable svn("SVN", bin.File("svn.exe"));
+    SvnCommand command;
+    EXPECT_FALSE(quibel::Setup().ClientLibrary);
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+}
+
+}  // namespace
+}  // namespace quibel::win32test

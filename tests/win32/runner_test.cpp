@@ -1,0 +1,158 @@
+// Run on Windows: the plugin's own code with the test host's services, the
+// helper child standing in for svn (through SVN). The capture file's bytes,
+// the break through the running dialog, start failures and the temporary
+// folder left clean.
+#include <gtest/gtest.h>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "plugin/host_context.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+constexpr char kMarker[] = "\n------ command line ------\n";
+
+class Win32Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+    }
+
+    void TearDown() override {
+        if (!capture.empty()) (void)platform::RemoveFile(capture);
+        EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+    }
+
+    std::uint32_t RunScript(const std::string& script, SvnCommand& command) {
+        ScopedVariable steps("QBHELPER_SCRIPT", script);
+        auto path = NewCapturePath();
+        EXPECT_TRUE(path.has_value());
+        capture = path.value_or("");
+        return command.Run(capture);
+    }
+
+    std::string Capture() const { return platform::ReadWholeFile(capture).value(); }
+
+    TemporaryFolder tmp;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    ScopedVariable grace{"QUIBEL_BREAK_GRACE_MS", std::string("300")};
+    test::TestHost& host = test::TestHost::Get();
+    std::string capture;
+};
+
+TEST_F(Win32Run, StandardOutputOnlyIsTheWholeCapture) {
+    SvnCommand command;
+    command.AppendText(" status");
+    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "M       a.c\n");
+    EXPECT_EQ(platform::FolderPart(capture), tmp.Path() + "\\");
+    EXPECT_EQ(host.runningDialogs.size(), 1u);
+}
+
+TEST_F(Win32Run, TenMegabytesOfMixedOutputLoseNoByte) {
+    constexpr std::size_t kSize = 10u << 20;
+    SvnCommand command;
+    command.AppendText(" log");
+    EXPECT_EQ(RunScript("mixed " + std::to_string(kSize) + " exit 0", command), 0u);
+    const std::string expected = "svn log" + std::string(kMarker) + HelperPattern(kSize) + HelperPattern(kSize);
+    const std::string content = Capture();
+    ASSERT_EQ(content.size(), expected.size());
+    EXPECT_TRUE(content == expected);
+}
+
+TEST_F(Win32Run, InputAtItsEndAndTheExitCodeComesBack) {
+    SvnCommand command;
+    command.AppendText(" update");
+    EXPECT_EQ(RunScript("stdin warn 'conflict\\n' exit 3", command), 3u);
+    EXPECT_EQ(Capture(), "svn update" + std::string(kMarker) + "conflict\nstdin:0\n");
+}
+
+TEST_F(Win32Run, SilentChildLeavesAnEmptyCapture) {
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), 0u);
+    EXPECT_EQ(Capture(), "");
+}
+
+TEST_F(Win32Run, ArgumentsReachSvnUnchanged) {
+    const std::string file = tmp.File("args");
+    const std::vector<std::string> values = {
+        "C:\\Work Dir\\a.c", "C:\\with blank\\", "say \"hi\"", "tab\there", "two\\\\", "-r", "\xe4 b"};
+    SvnCommand command;
+    command.AppendText(" commit");
+    for (const auto& value : values) command.AppendArgument(value);
+    EXPECT_EQ(RunScript("args '" + file + "'", command), 0u);
+    auto seen = platform::ReadWholeFile(file);
+    ASSERT_TRUE(seen.ok());
+    std::string expected = "commit";
+    expected += '\0';
+    for (const auto& value : values) {
+        expected += value;
+        expected += '\0';
+    }
+    EXPECT_EQ(seen.value(), expected);
+    (void)platform::RemoveFile(file);
+}
+
+// Where wine gives the child no console of ours the break cannot be
+// delivered: the terminate path ends the run, with the output kept.
+TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(500));
+    host.AnswerMessage(0);  // Show output
+    SvnCommand command;
+    command.AppendText(" update");
+    const std::uint32_t result = RunScript("say 'U    a.c\\n' ignore-int sleep 60000", command);
+    EXPECT_TRUE(result == kTerminated || result == kBrokenOff) << result;
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "U    a.c\n");
+    EXPECT_EQ(host.editors[0].title.value_or(""), "SVN log");
+    // Run deletes the capture itself after a break.
+    EXPECT_FALSE(platform::PathExists(capture));
+    ASSERT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(Win32Run, MissingSvnWritesTheReasonAndReports572) {
+    const std::string missing = tmp.File("no-svn.exe");
+    ScopedVariable absent("SVN", missing);
+    host.AnswerMessage(1);
+    SvnCommand command;
+    command.AppendText(" --version");
+    EXPECT_EQ(RunScript("exit 0", command), kStartFailed);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string content = Capture();
+    ASSERT_EQ(content.rfind(missing + ": ", 0), 0u) << content;
+    EXPECT_GT(content.size(), missing.size() + 3);
+    EXPECT_EQ(content.back(), '\n');
+}
+
+TEST_F(Win32Run, EmptySvnStartsNothing) {
+    ScopedVariable empty("SVN", std::string());
+    host.AnswerMessage(1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("exit 0", command), kStartFailed);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    EXPECT_EQ(Capture().rfind("svn: ", 0), 0u);
+}
+
+TEST(Win32Plugin, RegistersThroughTheTestHost) {
+    test::TestHost& host = test::TestHost::Get();
+    host.Load(PluginPath());
+    ASSERT_NE(host.Plugin().GetPluginInfo, nullptr);
+    EXPECT_EQ(host.Plugin().GetMinFarVersion(), 326);
+    far::PluginInfo info{};
+    host.Plugin().GetPluginInfo(&info);
+    EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(far::PluginInfo)));
+    ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+    EXPECT_STREQ(info.PluginMenuStrings[0], "Quibel: Subversion");
+    EXPECT_STREQ(info.CommandPrefix, "svn");
+}
+
+}  // namespace
+}  // namespace quibel::win32test
