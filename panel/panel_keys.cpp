@@ -67,10 +67,6 @@ void WriteMenuText(far::FarMenuItem& item, const char* prefix, const std::string
     std::snprintf(item.Text, sizeof item.Text, "%s", text.c_str());
 }
 
-// svn diff takes a working-copy path as it is, '@' and all: a trailing '@'
-// would become part of the name it looks for. Only a leading '-' needs care.
-std::string DiffOperand(const std::string& name) { return name.front() == '-' ? "./" + name : name; }
-
 bool PutNameOnCommandLine(far::HANDLE handle) {
     const auto info = PanelDescription(handle);
     if (!info) return false;
@@ -96,13 +92,7 @@ bool RunOnNames(const std::string& folder, const char* operation, const std::vec
     command.AppendText(" ");
     command.AppendText(operation);
     const bool isDiff = std::strcmp(operation, "diff") == 0;
-    for (const std::string& name : names) {
-        if (isDiff) {
-            command.AppendArgument(DiffOperand(name));
-        } else {
-            command.AppendPath(name);
-        }
-    }
+    for (const std::string& name : names) command.AppendPath(name);
     const std::uint32_t result = command.Run(capture->Path());
     // svn diff's exit code says nothing the output does not show.
     ShowCommandOutput(result, isDiff ? 0 : result, capture->Path());

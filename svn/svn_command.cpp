@@ -45,7 +45,16 @@ void SvnCommand::AppendQuoted(std::string_view value) {
     arguments_.back() += value;
 }
 
-void SvnCommand::AppendPath(std::string_view path) { AppendArgument(SafePathOperand(path)); }
+void SvnCommand::AppendPath(std::string_view path) {
+    // svn diff takes working-copy paths as they are: a trailing '@' would
+    // become part of the name it looks for.
+    const bool diff = !arguments_.empty() && (arguments_.front() == "diff" || arguments_.front() == "di");
+    AppendArgument(SafePathOperand(path, diff ? PegRevisions::Literal : PegRevisions::Parsed));
+}
+
+void SvnCommand::AppendLiteralPath(std::string_view path) {
+    AppendArgument(SafePathOperand(path, PegRevisions::Literal));
+}
 
 void SvnCommand::AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values) {
     commandLine_ += text;
@@ -53,13 +62,13 @@ void SvnCommand::AppendTextWithArguments(std::string_view text, const std::vecto
     argumentOpen_ = false;
 }
 
-std::string SafePathOperand(std::string_view path) {
+std::string SafePathOperand(std::string_view path, PegRevisions peg) {
     std::string operand;
     if (!path.empty() && path.front() == '-') operand = "./";
     operand += path;
     // svn takes the text after the last '@' as a peg revision; a trailing '@'
     // is an empty one, which leaves the name whole.
-    if (path.find('@') != std::string_view::npos) operand += '@';
+    if (peg == PegRevisions::Parsed && path.find('@') != std::string_view::npos) operand += '@';
     return operand;
 }
 

@@ -37,8 +37,12 @@ public:
     // The value, continuing the current argument (the caller wrote the blank).
     void AppendQuoted(std::string_view value);
     // A path operand: AppendArgument with the name made safe from svn's reading
-    // of a leading '-' (an option) and of '@' (a peg revision).
+    // of a leading '-' (an option) and, where the subcommand reads one, of '@'
+    // (a peg revision).
     void AppendPath(std::string_view path);
+    // A path svn never reads a peg revision in (an option's value, checkout's
+    // destination): only a leading '-' is made safe.
+    void AppendLiteralPath(std::string_view path);
     // Writes text into the command line as it is, while the child is given
     // values as its arguments instead: for an operand that a shell would have
     // expanded (the text "*", the names it stands for).
@@ -81,7 +85,9 @@ private:
     CaptureSink* sink_ = nullptr;
 };
 
+enum class PegRevisions { Parsed, Literal };
+
 // The text an argument takes so that svn reads it as the path it is.
-std::string SafePathOperand(std::string_view path);
+std::string SafePathOperand(std::string_view path, PegRevisions peg = PegRevisions::Parsed);
 
 }  // namespace quibel

@@ -1,9 +1,9 @@
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/files_backend.hpp"
 #include "platform/path.hpp"
 #include "platform/win32/windows_api.hpp"
 
@@ -12,17 +12,6 @@ namespace platform {
 using win32::HandleFrom;
 using win32::LastError;
 using win32::NativeFrom;
-
-constexpr std::int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
-
-FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
-    const std::int64_t ticks = (seconds + kUnixEpochInFileTimeSeconds) * 10000000LL + nanoseconds / 100;
-    return ticks < 0 ? 0 : static_cast<FileTime>(ticks);
-}
-
-std::int64_t UnixSecondsFromFileTime(FileTime time) {
-    return static_cast<std::int64_t>(time / 10000000ULL) - kUnixEpochInFileTimeSeconds;
-}
 
 static Error Failure(const char* what, const std::string& path) {
     return Error{LastError(), std::string(what) + " " + path};
@@ -232,33 +221,6 @@ Result<void> MakeFolder(const std::string& path) {
     return {};
 }
 
-Result<std::string> ReadWholeFile(const std::string& path) {
-    auto file = File::OpenForReading(path);
-    if (!file) return file.error();
-    std::string content;
-    char buffer[1 << 16];
-    while (true) {
-        auto got = file->Read(buffer, sizeof buffer);
-        if (!got) return Error{got.error().code, "read " + path};
-        if (got.value() == 0) return content;
-        content.append(buffer, got.value());
-    }
-}
-
-Result<void> WriteFileAtomically(const std::string& path, std::string_view content) {
-    auto temporary = CreateUniqueFile(std::string(FolderPart(path)), std::string(FileNamePart(path)) + ".new");
-    if (!temporary) return temporary.error();
-    auto written = [&]() -> Result<void> {
-        auto file = File::OpenTruncated(temporary.value());
-        if (!file) return file.error();
-        if (auto put = file->WriteAll(content); !put) return put;
-        return file->Close();
-    }();
-    if (written) written = ReplaceFile(temporary.value(), path);
-    if (!written) (void)RemoveFile(temporary.value());
-    return written;
-}
-
 // --- Folders -------------------------------------------------------------------------
 
 namespace {
@@ -334,24 +296,16 @@ std::string TemporaryFolder() {
     return "";
 }
 
-Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix) {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device seed;
+namespace files_backend {
+
+bool IsAlreadyExists(int code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
+
+std::uint64_t ProcessSeed() {
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-                           static_cast<std::uint64_t>(now.QuadPart));
-    Error last{ERROR_FILE_EXISTS, "create in " + (folder.empty() ? std::string(".") : folder)};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(prefix);
-        for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
-        std::string path = folder.empty() ? name : JoinPath(folder, name);
-        auto file = File::CreateExclusive(path);
-        if (file) return path;
-        last = file.error();
-        if (last.code != ERROR_FILE_EXISTS && last.code != ERROR_ALREADY_EXISTS) break;
-    }
-    return last;
+    return (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ static_cast<std::uint64_t>(now.QuadPart);
 }
+
+}  // namespace files_backend
 
 }  // namespace platform

@@ -69,6 +69,20 @@ TEST_F(CommandTest, PathOperandsSvnWouldMisread) {
     }
 }
 
+TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
+    SvnCommand diff;
+    diff.AppendText(" ");
+    diff.AppendText("diff");
+    diff.AppendPath("v@2.c");
+    diff.AppendPath("-x");
+    EXPECT_EQ(diff.Arguments(), (std::vector<std::string>{"diff", "v@2.c", "./-x"}));
+    SvnCommand commit;
+    commit.AppendText(" commit --file");
+    commit.AppendLiteralPath("/tmp/a@b");
+    commit.AppendPath("a@b");
+    EXPECT_EQ(commit.Arguments(), (std::vector<std::string>{"commit", "--file", "/tmp/a@b", "a@b@"}));
+}
+
 TEST(Discovery, SvnVariableIsTakenWithoutATest) {
     setenv("SVN", "/no/such/svn", 1);
     setenv("PATH", "/usr/bin:/bin", 1);

@@ -1,0 +1,66 @@
+// The file operations that are the same on every system, built on the backend's.
+#include <random>
+
+#include "platform/files.hpp"
+#include "platform/files_backend.hpp"
+#include "platform/path.hpp"
+
+namespace platform {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
+
+FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+    const std::int64_t ticks = (seconds + kUnixEpochInFileTimeSeconds) * 10000000LL + nanoseconds / 100;
+    return ticks < 0 ? 0 : static_cast<FileTime>(ticks);
+}
+
+std::int64_t UnixSecondsFromFileTime(FileTime time) {
+    return static_cast<std::int64_t>(time / 10000000ULL) - kUnixEpochInFileTimeSeconds;
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+    auto file = File::OpenForReading(path);
+    if (!file) return file.error();
+    std::string content;
+    char buffer[1 << 16];
+    while (true) {
+        auto got = file->Read(buffer, sizeof buffer);
+        if (!got) return Error{got.error().code, "read " + path};
+        if (got.value() == 0) return content;
+        content.append(buffer, got.value());
+    }
+}
+
+Result<void> WriteFileAtomically(const std::string& path, std::string_view content) {
+    auto temporary = CreateUniqueFile(std::string(FolderPart(path)), std::string(FileNamePart(path)) + ".new");
+    if (!temporary) return temporary.error();
+    auto written = [&]() -> Result<void> {
+        auto file = File::OpenTruncated(temporary.value());
+        if (!file) return file.error();
+        if (auto put = file->WriteAll(content); !put) return put;
+        return file->Close();
+    }();
+    if (written) written = ReplaceFile(temporary.value(), path);
+    if (!written) (void)RemoveFile(temporary.value());
+    return written;
+}
+
+Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937_64 random(seed() ^ files_backend::ProcessSeed());
+    Error last{0, "create in " + (folder.empty() ? std::string(".") : folder)};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        std::string path = folder.empty() ? name : JoinPath(folder, name);
+        auto file = File::CreateExclusive(path);
+        if (file) return path;
+        last = file.error();
+        if (!files_backend::IsAlreadyExists(last.code)) break;
+    }
+    return last;
+}
+
+}  // namespace platform
