@@ -174,17 +174,17 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
         if (name == "." || name == "..") continue;
         FolderEntry item;
         item.name = std::string(name);
+        // The entry itself first; a link is then described by its target
+        // (a dangling one keeps the link's own status). An entry that vanished
+        // since readdir keeps a zero status rather than failing the listing.
         struct stat info {};
-        // An entry that vanished since readdir, or a dangling link, keeps a
-        // zero status rather than failing the whole listing.
-        if (::fstatat(folderFd, entry->d_name, &info, 0) == 0) {
-            item.status = StatusFrom(info);
-        } else if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            item.status = StatusFrom(info);
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            const bool link = S_ISLNK(info.st_mode);
+            struct stat target {};
+            const bool followed = link && ::fstatat(folderFd, entry->d_name, &target, 0) == 0;
+            item.status = StatusFrom(followed ? target : info);
+            item.status.isSymlink = link;
         }
-        struct stat link {};
-        item.status.isSymlink =
-            ::fstatat(folderFd, entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
         entries.push_back(std::move(item));
         errno = 0;
     }
