@@ -68,8 +68,12 @@ DialogModel::DialogModel(const FarDialogItem* items, int count, int width, int h
         }
     }
     if (focus_ < 0) {
+        // No item asks for the focus: the first field to type into takes it,
+        // else the first item that can.
         const std::vector<int> order = FocusOrder();
-        if (!order.empty()) SetFocus(order.front());
+        const auto edit = std::find_if(order.begin(), order.end(), [&](int index) { return IsEdit(index); });
+        if (edit != order.end()) SetFocus(*edit);
+        else if (!order.empty()) SetFocus(order.front());
     }
 }
 

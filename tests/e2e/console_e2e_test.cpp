@@ -184,11 +184,11 @@ TEST_F(ConsoleE2E, CtrlEnterPutsTheNameOnTheCommandLineThroughEachForm) {
     ASSERT_SCREEN(session, "first.txt");
     session.Keys("Down");
     session.Keys("C-j");  // the fallback every terminal sends
-    EXPECT_SCREEN(session, "$ first.txt ");
+    EXPECT_SCREEN(session, "$ first.txt\n");  // capture-pane drops the trailing blank
     session.Keys("C-x Enter");  // the prefix fallback
-    EXPECT_SCREEN(session, "$ first.txt first.txt ");
+    EXPECT_SCREEN(session, "$ first.txt first.txt\n");
     session.Bytes("1b 5b 32 37 3b 35 3b 31 33 7e");  // modifyOtherKeys: CSI 27;5;13~
-    EXPECT_SCREEN(session, "$ first.txt first.txt first.txt ");
+    EXPECT_SCREEN(session, "$ first.txt first.txt first.txt\n");
 }
 
 TEST_F(ConsoleE2E, APluginsFolderWithBrokenFilesIsReportedAndTheHostGoesOn) {
@@ -245,12 +245,9 @@ TEST_F(ConsoleE2E, TheCommandLinePrefixOpensThePanelAndCtrlEnterWorksInIt) {
     session.Type("svn:");
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    // The cursor on "docs": the plugin's Ctrl+Enter puts its bare name on the line.
     session.Keys("Down C-j");
-    EXPECT_SCREEN(session, "$ ");
-    const std::string screen = session.Screen();
-    EXPECT_TRUE(screen.find("$ docs ") != std::string::npos || screen.find("$ README.txt ") != std::string::npos ||
-                screen.find("$ added.txt ") != std::string::npos)
-        << screen;
+    EXPECT_SCREEN(session, "$ docs\n");
 }
 
 TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
@@ -268,12 +265,12 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     session.Keys("F2");
     EXPECT_SCREEN(session, "Saved");
     session.Keys("Escape");
-    ASSERT_SCREEN(session, "Commit");
+    ASSERT_SCREEN(session, "item(s)?");  // the confirmation of the commit
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN log");
     EXPECT_SCREEN(session, "Committed revision");
     session.Keys("Escape");
-    const std::string log = Svn("log -l 1 " + Quoted(workingCopy));
+    const std::string log = Svn("log -l 1 " + Quoted("file://" + folder / "demo/repository"));
     EXPECT_NE(log.find("Commit typed in the console host"), std::string::npos) << log;
     EXPECT_EQ(log.find("This line, and those below"), std::string::npos) << log;
 }
@@ -286,11 +283,12 @@ TEST_F(ConsoleE2E, ACheckoutDialogKeepsItsUrlHistoryAcrossTwoRuns) {
     session.Keys("o");
     ASSERT_SCREEN(session, "Subversion Repository URL:");
     session.Type(url);
-    session.Keys("Tab Tab Tab");  // to the destination field
+    session.Keys("Tab");  // from the URL to the destination field
     session.Type("second-checkout");
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN log");
     session.Keys("Escape");
+    ASSERT_TRUE(session.WaitUntilGone("SVN log"));
     EXPECT_TRUE(platform::IsDirectory(workingCopy + "/second-checkout/.svn"));
     session.Quit();
     ASSERT_FALSE(session.Running());

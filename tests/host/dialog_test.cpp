@@ -82,12 +82,14 @@ TEST(DialogModel, FocusVisitsEnabledItemsInOrderAndHotkeysJump) {
     items[6].Flags |= DIF_DISABLE;
     DialogModel model(items.data(), static_cast<int>(items.size()), 76, 12);
     EXPECT_EQ(model.FocusOrder(), (std::vector<int>{1, 2, 4, 8, 9}));
-    EXPECT_EQ(model.Focus(), 1);  // no item asks for the focus: the first that can take it
+    EXPECT_EQ(model.Focus(), 4);  // no item asks for the focus: the first field takes it
     Press(model, Key{far::VK_TAB, 0, 0});
-    EXPECT_EQ(model.Focus(), 2);
+    EXPECT_EQ(model.Focus(), 8);  // the disabled field is skipped
+    Press(model, Key{far::VK_TAB, 0, 0});
+    Press(model, Key{far::VK_TAB, 0, 0});
+    EXPECT_EQ(model.Focus(), 1);  // wraps
     Press(model, Key{far::VK_TAB, PKF_SHIFT, 0});
-    Press(model, Key{far::VK_TAB, PKF_SHIFT, 0});
-    EXPECT_EQ(model.Focus(), 9);  // wraps
+    EXPECT_EQ(model.Focus(), 9);
     // A label's hotkey focuses the field after it; a check box's toggles it.
     Press(model, Key{'R', PKF_ALT, 0});
     EXPECT_EQ(model.Focus(), 4);
@@ -256,7 +258,7 @@ TEST_F(RunningDialogTest, TheProcedureCanRefuseToClose) {
 }
 
 TEST_F(RunningDialogTest, ADialogLargerThanTheScreenSaysSo) {
-    NullOutput small(8, 40);
+    NullOutput small(8, 50);
     Console tiny(small, -1);
     std::vector<FarDialogItem> items = CheckoutDialog();
     tiny.PostKeys({Key{far::VK_ESCAPE, 0, 0}});
