@@ -7,6 +7,7 @@
 
 #include "operations/confirm.hpp"
 #include "platform/files.hpp"
+#include "plugin/dialog_items.hpp"
 #include "plugin/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -36,27 +37,15 @@ constexpr int kDialogWidth = 76;
 constexpr int kDialogHeight = 12;
 
 far::FarDialogItem MakeItem(int type, int x1, int y1, int x2, int y2, far::DWORD flags, const char* text) {
-    far::FarDialogItem item{};
-    item.Type = type;
-    item.X1 = x1;
-    item.Y1 = y1;
-    item.X2 = x2;
-    item.Y2 = y2;
-    item.Flags = flags;
-    std::snprintf(item.Data, sizeof item.Data, "%s", text);
-    return item;
+    return MakeDialogItem(type, x1, y1, x2, y2, 0, flags, 0, text);
 }
 
 far::FarDialogItem Button(const char* text, bool isDefault) {
-    far::FarDialogItem item = MakeItem(far::DI_BUTTON, 0, 9, 0, 0, far::DIF_CENTERGROUP, text);
-    item.DefaultButton = isDefault ? 1 : 0;
-    return item;
+    return MakeDialogItem(far::DI_BUTTON, 0, 9, 0, 0, 0, far::DIF_CENTERGROUP, isDefault ? 1 : 0, text);
 }
 
 far::FarDialogItem HistoryEdit(int x1, int y, int x2, far::DWORD flags, const char* history) {
-    far::FarDialogItem item = MakeItem(far::DI_EDIT, x1, y, x2, 0, far::DIF_HISTORY | far::DIF_SELECTONENTRY | flags, "");
-    item.History = history;
-    return item;
+    return MakeHistoryEdit(x1, y, x2, far::DIF_SELECTONENTRY | flags, history);
 }
 
 far::FarDialogItem Checked(far::FarDialogItem item) {
@@ -88,14 +77,6 @@ std::string FieldText(const far::FarDialogItem& item) {
     return std::string(item.Data, strnlen(item.Data, sizeof item.Data));
 }
 
-// svn checkout takes its destination literally (an '@' in it is part of the
-// folder's name); svn export reads a trailing '@' as an empty peg revision.
-std::string DestinationOperand(const std::string& destination, bool checkout) {
-    if (!checkout) return SafePathOperand(destination);
-    if (destination.front() == '-') return "./" + destination;
-    return destination;
-}
-
 }  // namespace
 
 void CheckoutOrExport(int operation) {
@@ -116,7 +97,7 @@ void CheckoutOrExport(int operation) {
     command.AppendText(" ");
     command.AppendText(checkout ? "checkout" : "export");
     if (!url.empty()) command.AppendArgument(url);
-    if (!destination.empty()) command.AppendArgument(DestinationOperand(destination, checkout));
+    if (!destination.empty()) command.AppendPath(destination);
     if (!revision.empty()) {
         command.AppendText(" -");
         command.AppendText("r");

@@ -37,13 +37,6 @@ std::string MessageFileText(const std::vector<std::string>& names) {
     return text;
 }
 
-// Option values are taken whole by svn, so only the leading '-' needs care;
-// a trailing '@' would become part of the file name svn opens.
-std::string OptionPathValue(const std::string& path) {
-    if (!path.empty() && path.front() == '-') return "./" + path;
-    return path;
-}
-
 }  // namespace
 
 void CommitWithMessage(const std::vector<std::string>& targets) {
@@ -67,7 +60,7 @@ void CommitWithMessage(const std::vector<std::string>& targets) {
     command.AppendText("commit");
     command.AppendText(" --");
     command.AppendText("file");
-    command.AppendArgument(OptionPathValue(message->Path()));
+    command.AppendLiteralPath(message->Path());
     for (const std::string& target : targets) command.AppendPath(target);
 
     auto capture = TemporaryFile::Create();

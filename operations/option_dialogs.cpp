@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin/dialog_items.hpp"
 #include "plugin/host_services.hpp"
 #include "svn/svn_setup.hpp"
 
@@ -21,25 +22,8 @@ constexpr far::DWORD kWarningFlags = far::FMSG_WARNING | far::FMSG_ALLINONE | fa
 constexpr const char kRevisionRequired[] = "Error\n Revision is required";
 constexpr const char kRevisionTooLong[] = "Error\n Revision is longer than 255 characters";
 
-far::FarDialogItem Item(int type, int x1, int y1, int x2, int y2, int selected, far::DWORD flags, int isDefault,
-                        const char* text) {
-    far::FarDialogItem item{};
-    item.Type = type;
-    item.X1 = x1;
-    item.Y1 = y1;
-    item.X2 = x2;
-    item.Y2 = y2;
-    item.Selected = selected;
-    item.Flags = flags;
-    item.DefaultButton = isDefault;
-    std::snprintf(item.Data, sizeof item.Data, "%s", text);
-    return item;
-}
-
 far::FarDialogItem RevisionEdit(int x1, int y1, int x2) {
-    far::FarDialogItem item = Item(far::DI_EDIT, x1, y1, x2, 0, 0, kRevisionEditFlags, 0, "");
-    item.History = kRevisionHistory;
-    return item;
+    return MakeHistoryEdit(x1, y1, x2, kRevisionEditFlags, kRevisionHistory);
 }
 
 template <std::size_t N>
@@ -67,15 +51,15 @@ std::string FieldText(const far::FarDialogItem& item) {
 namespace update {
 enum : int { kBox, kOk, kCancel, kCurrentBranch, kSpecificRevision, kRevision, kRecursive, kRule1, kRule2 };
 far::FarDialogItem items[] = {
-    Item(far::DI_DOUBLEBOX, 3, 1, 47, 9, 0, 0, 0, ""),
-    Item(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    Item(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    Item(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "to current branch (no options)"),
-    Item(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "to a specific revision (-r)"),
+    MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 47, 9, 0, 0, 0, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "to current branch (no options)"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "to a specific revision (-r)"),
     RevisionEdit(6, 4, 22),
-    Item(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
-    Item(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    Item(far::DI_TEXT, 4, 7, 28, 10, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    MakeDialogItem(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_TEXT, 4, 7, 28, 10, 0, far::DIF_SEPARATOR, 0, ""),
 };
 }  // namespace update
 
@@ -85,30 +69,30 @@ enum : int {
     kInternalDiff, kExternalDiff, kRule3, kOk, kCancel, kTitle
 };
 far::FarDialogItem items[] = {
-    Item(far::DI_DOUBLEBOX, 3, 1, 47, 12, 0, 0, 0, ""),
-    Item(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "Working copy"),
-    Item(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "Specific revision (-r)"),
+    MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 47, 12, 0, 0, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "Working copy"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "Specific revision (-r)"),
     RevisionEdit(6, 4, 22),
-    Item(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    Item(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
-    Item(far::DI_TEXT, 4, 7, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    Item(far::DI_RADIOBUTTON, 5, 8, 35, 0, 1, far::DIF_GROUP, 0, "Default SVN text diff"),
-    Item(far::DI_RADIOBUTTON, 5, 9, 36, 0, 0, 0, 0, "External diff"),
-    Item(far::DI_TEXT, 4, 10, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    Item(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    Item(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    Item(far::DI_TEXT, 0, 1, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Compare"),
+    MakeDialogItem(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    MakeDialogItem(far::DI_TEXT, 4, 7, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 8, 35, 0, 1, far::DIF_GROUP, 0, "Default SVN text diff"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 9, 36, 0, 0, 0, 0, "External diff"),
+    MakeDialogItem(far::DI_TEXT, 4, 10, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    MakeDialogItem(far::DI_TEXT, 0, 1, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Compare"),
 };
 }  // namespace diff
 
 namespace add {
 enum : int { kBox, kOk, kCancel, kForce, kRule };
 far::FarDialogItem items[] = {
-    Item(far::DI_DOUBLEBOX, 3, 1, 24, 5, 0, 0, 0, ""),
-    Item(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    Item(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    Item(far::DI_CHECKBOX, 5, 2, 15, 0, 0, 0, 0, "Force"),
-    Item(far::DI_TEXT, 4, 3, 25, 8, 0, far::DIF_SEPARATOR, 0, ""),
+    MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 24, 5, 0, 0, 0, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 2, 15, 0, 0, 0, 0, "Force"),
+    MakeDialogItem(far::DI_TEXT, 4, 3, 25, 8, 0, far::DIF_SEPARATOR, 0, ""),
 };
 }  // namespace add
 

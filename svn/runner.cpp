@@ -5,6 +5,7 @@
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "plugin/dialog_items.hpp"
 #include "plugin/host_services.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
@@ -27,20 +28,6 @@ platform::PumpTimings TimingsFromEnvironment() {
     if (const char* grace = std::getenv("QUIBEL_BREAK_GRACE_MS"))
         timings.breakGrace = std::chrono::milliseconds(std::strtol(grace, nullptr, 10));
     return timings;
-}
-
-far::FarDialogItem RunningDialogItem(int type, int x1, int y1, int x2, int y2, far::DWORD flags, int isDefault,
-                                     const char* text) {
-    far::FarDialogItem item{};
-    item.Type = type;
-    item.X1 = x1;
-    item.Y1 = y1;
-    item.X2 = x2;
-    item.Y2 = y2;
-    item.Flags = flags;
-    item.DefaultButton = isDefault;
-    std::snprintf(item.Data, sizeof item.Data, "%s", text);
-    return item;
 }
 
 }  // namespace
@@ -88,8 +75,8 @@ std::uint32_t SvnCommand::Run(const std::string& capturePath) {
     if (auto event = platform::Event::Create()) cancel_ = std::move(event).value();
 
     far::FarDialogItem items[] = {
-        RunningDialogItem(far::DI_DOUBLEBOX, 3, 1, 38, 5, 0, 0, "SVN Running..."),
-        RunningDialogItem(far::DI_BUTTON, 0, 4, 0, 0, far::DIF_CENTERGROUP, 1, "Break"),
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 38, 5, 0, 0, 0, "SVN Running..."),
+        MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "Break"),
     };
     int dialogResult = ShowDialogEx(42, 7, items, 2, &SvnCommand::RunningDialogProc, reinterpret_cast<far::intptr>(this));
     if (watcherStarted_) {

@@ -46,10 +46,11 @@ void SvnCommand::AppendQuoted(std::string_view value) {
 }
 
 void SvnCommand::AppendPath(std::string_view path) {
-    // svn diff takes working-copy paths as they are: a trailing '@' would
-    // become part of the name it looks for.
-    const bool diff = !arguments_.empty() && (arguments_.front() == "diff" || arguments_.front() == "di");
-    AppendArgument(SafePathOperand(path, diff ? PegRevisions::Literal : PegRevisions::Parsed));
+    // svn diff takes working-copy paths as they are, and checkout its
+    // destination: a trailing '@' would become part of the name.
+    const std::string_view subcommand = arguments_.empty() ? std::string_view() : arguments_.front();
+    const bool literal = subcommand == "diff" || subcommand == "di" || subcommand == "checkout" || subcommand == "co";
+    AppendArgument(SafePathOperand(path, literal ? PegRevisions::Literal : PegRevisions::Parsed));
 }
 
 void SvnCommand::AppendLiteralPath(std::string_view path) {
