@@ -565,6 +565,20 @@ using ExportGetOpenPluginInfo = void (*)(HANDLE plugin, OpenPluginInfo* info);
 using ExportSetDirectory = int (*)(HANDLE plugin, const char* dir, int opMode);
 using ExportProcessKey = int (*)(HANDLE plugin, int key, unsigned controlState);
 
+// The ten exports of a loaded plugin, as hosts keep them.
+struct PluginExports {
+    ExportSetStartupInfo SetStartupInfo = nullptr;
+    ExportGetMinFarVersion GetMinFarVersion = nullptr;
+    ExportGetPluginInfo GetPluginInfo = nullptr;
+    ExportOpenPlugin OpenPlugin = nullptr;
+    ExportClosePlugin ClosePlugin = nullptr;
+    ExportGetFindData GetFindData = nullptr;
+    ExportFreeFindData FreeFindData = nullptr;
+    ExportGetOpenPluginInfo GetOpenPluginInfo = nullptr;
+    ExportSetDirectory SetDirectory = nullptr;
+    ExportProcessKey ProcessKey = nullptr;
+};
+
 inline constexpr const char* kExportNames[] = {
     "SetStartupInfo", "GetMinFarVersion", "GetPluginInfo",     "OpenPlugin",   "ClosePlugin",
     "GetFindData",    "FreeFindData",     "GetOpenPluginInfo", "SetDirectory", "ProcessKey",

@@ -14,18 +14,7 @@ namespace quibel::console {
 
 inline constexpr int kHostVersion = far::MakeFarVersion(1, 70, 0);
 
-struct PluginExports {
-    far::ExportSetStartupInfo SetStartupInfo = nullptr;
-    far::ExportGetMinFarVersion GetMinFarVersion = nullptr;
-    far::ExportGetPluginInfo GetPluginInfo = nullptr;
-    far::ExportOpenPlugin OpenPlugin = nullptr;
-    far::ExportClosePlugin ClosePlugin = nullptr;
-    far::ExportGetFindData GetFindData = nullptr;
-    far::ExportFreeFindData FreeFindData = nullptr;
-    far::ExportGetOpenPluginInfo GetOpenPluginInfo = nullptr;
-    far::ExportSetDirectory SetDirectory = nullptr;
-    far::ExportProcessKey ProcessKey = nullptr;
-};
+using PluginExports = far::PluginExports;
 
 struct LoadedPlugin {
     std::string path;  // the library

@@ -11,12 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/environment.hpp"
+#include "platform/posix/child_environment.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/process.hpp"
-
-extern char** environ;
 
 namespace platform {
 
@@ -61,30 +59,6 @@ Result<PipePair> OpenPipe() {
     int ends[2];
     if (posix::Sys().pipe2(ends, O_CLOEXEC) != 0) return Error{errno, "pipe"};
     return PipePair{UniqueFd(ends[0]), UniqueFd(ends[1])};
-}
-
-// The environment the child gets: the host's, with a UTF-8 LC_CTYPE when the
-// inherited locale is not UTF-8 (svn cannot even list a folder with a
-// non-ASCII name in the C locale).
-std::vector<std::string> ChildEnvironment() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
-    if (InheritedLocaleIsUtf8()) return entries;
-
-    const auto lcAll = GetEnvironment("LC_ALL");
-    auto named = [](const std::string& entry, std::string_view prefix) {
-        return entry.compare(0, prefix.size(), prefix) == 0;
-    };
-    if (lcAll && !lcAll->empty()) {
-        // LC_ALL would override LC_CTYPE; keep its choice for every other
-        // category through LANG, which the LC_* variables it hid must not override.
-        std::erase_if(entries, [&](const std::string& e) { return named(e, "LC_") || named(e, "LANG="); });
-        entries.push_back("LANG=" + *lcAll);
-    } else {
-        std::erase_if(entries, [&](const std::string& e) { return named(e, "LC_CTYPE="); });
-    }
-    entries.push_back("LC_CTYPE=C.UTF-8");
-    return entries;
 }
 
 std::vector<char*> PointersTo(std::vector<std::string>& texts) {
@@ -173,7 +147,7 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     arguments.reserve(command.arguments.size() + 1);
     arguments.push_back(command.program);
     arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = posix::ChildEnvironment();
     std::vector<char*> argv = PointersTo(arguments);
     std::vector<char*> envp = PointersTo(environment);
 

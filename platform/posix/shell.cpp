@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.hpp"
+#include "platform/posix/child_environment.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/shell.hpp"
-
-extern char** environ;
 
 namespace platform {
 
@@ -40,29 +38,11 @@ private:
     struct sigaction savedQuit_ {};
 };
 
-// Prepared before fork: the child may only call async-signal-safe functions.
-std::vector<std::string> ShellEnvironment() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
-    if (InheritedLocaleIsUtf8()) return entries;
-    const auto named = [](const std::string& entry, std::string_view prefix) {
-        return entry.compare(0, prefix.size(), prefix) == 0;
-    };
-    const auto lcAll = GetEnvironment("LC_ALL");
-    if (lcAll && !lcAll->empty()) {
-        std::erase_if(entries, [&](const std::string& e) { return named(e, "LC_") || named(e, "LANG="); });
-        entries.push_back("LANG=" + *lcAll);
-    } else {
-        std::erase_if(entries, [&](const std::string& e) { return named(e, "LC_CTYPE="); });
-    }
-    entries.push_back("LC_CTYPE=C.UTF-8");
-    return entries;
-}
-
 }  // namespace
 
 Result<int> RunShellCommand(const std::string& command, const std::string& folder) {
-    std::vector<std::string> environment = ShellEnvironment();
+    // Prepared before fork: the child may only call async-signal-safe functions.
+    std::vector<std::string> environment = posix::ChildEnvironment();
     std::vector<char*> environmentPointers;
     for (std::string& entry : environment) environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);

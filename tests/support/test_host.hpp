@@ -111,19 +111,7 @@ struct PanelState {
     PanelState& CursorOn(const std::string& name);
 };
 
-// The ten exports of a loaded plugin.
-struct PluginExports {
-    far::ExportSetStartupInfo SetStartupInfo = nullptr;
-    far::ExportGetMinFarVersion GetMinFarVersion = nullptr;
-    far::ExportGetPluginInfo GetPluginInfo = nullptr;
-    far::ExportOpenPlugin OpenPlugin = nullptr;
-    far::ExportClosePlugin ClosePlugin = nullptr;
-    far::ExportGetFindData GetFindData = nullptr;
-    far::ExportFreeFindData FreeFindData = nullptr;
-    far::ExportGetOpenPluginInfo GetOpenPluginInfo = nullptr;
-    far::ExportSetDirectory SetDirectory = nullptr;
-    far::ExportProcessKey ProcessKey = nullptr;
-};
+using PluginExports = far::PluginExports;
 
 class TestHost {
 public:
