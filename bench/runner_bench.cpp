@@ -52,7 +52,7 @@ double TimeThroughRun(const std::string& program, const std::vector<std::string>
     // The plugin keeps the first svn it finds; the benchmark runs two programs.
     quibel::Setup().SvnExecutablePath = program;
     double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         const auto start = Clock::now();
         for (int i = 0; i < repeats; ++i) {
             quibel::SvnCommand command;
@@ -65,14 +65,17 @@ double TimeThroughRun(const std::string& program, const std::vector<std::string>
     return best;
 }
 
+// Each start writes a new file that is removed afterwards, as Run's captures are.
 double TimeDirect(const std::vector<std::string>& argv, const std::string& outputFile, int repeats) {
     double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         const auto start = Clock::now();
-        for (int i = 0; i < repeats; ++i) RunDirectly(argv, outputFile);
+        for (int i = 0; i < repeats; ++i) {
+            RunDirectly(argv, outputFile);
+            (void)platform::RemoveFile(outputFile);
+        }
         best = std::min(best, Seconds(Clock::now() - start));
     }
-    (void)platform::RemoveFile(outputFile);
     return best;
 }
 
@@ -95,10 +98,10 @@ int main() {
     const std::string outputFile = sandbox.Tmp() + "/direct-output";
 
     setenv("QBHELPER_SCRIPT", ("out " + size).c_str(), 1);
-    const double pipeRun = TimeThroughRun(helper, {}, 1);
+    const double pipeRun = TimeThroughRun(helper, {}, 5);
     unsetenv("QBHELPER_SCRIPT");
-    const double fileDirect = TimeDirect({helper, "--", "tofile", outputFile, "out", size}, outputFile, 1);
-    Report("(a) 20 MB to standard output", fileDirect, pipeRun);
+    const double fileDirect = TimeDirect({helper, "--", "tofile", outputFile, "out", size}, outputFile, 5);
+    Report("(a) 5 x 20 MB to standard output", fileDirect, pipeRun);
 
     const double versionRun = TimeThroughRun("/usr/bin/svn", {"--version"}, 50);
     const double versionDirect = TimeDirect({"/usr/bin/svn", "--version"}, outputFile, 50);

@@ -53,6 +53,8 @@ public:
     static Result<File> OpenForReading(const std::string& path);
 
     bool IsOpen() const;
+    // The descriptor (POSIX) or HANDLE (Windows), still owned by the File.
+    std::intptr_t NativeHandle() const { return handle_; }
     Result<void> WriteAll(std::string_view bytes);
     // Reads up to size bytes; 0 at the end of the file.
     Result<std::size_t> Read(char* buffer, std::size_t size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/event.hpp"
+#include "platform/files.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -17,6 +18,9 @@ struct ChildCommand {
     std::string program;                 // full name of the program file
     std::vector<std::string> arguments;  // POSIX: argv[1..], each passed as it is
     std::string commandLine;             // Windows: the text CreateProcess is given
+    // Where the system allows it (POSIX), the child writes its standard output
+    // straight into this file, and none of it passes through Pump's sink.
+    const File* standardOutput = nullptr;
 };
 
 // Receives the child's output as it arrives, on the thread that pumps.

@@ -59,7 +59,10 @@ std::uint32_t SvnCommand::Run(const std::string& capturePath) {
     if (!capture) return kCaptureFailed;  // nothing runs whose output would be lost
 
     const SvnSetup& setup = Setup();
-    auto child = platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_});
+    // svn writes its standard output straight into the capture file where the
+    // system allows it; elsewhere the watcher writes it there as it arrives.
+    auto child =
+        platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value()});
     if (!child) {
         // The user who opens the output sees why nothing ran.
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;

@@ -134,13 +134,16 @@ std::uint32_t ExitCodeFromStatus(int status) {
 Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     auto input = OpenPipe();
     if (!input) return input.error();
-    auto output = OpenPipe();
+    // Output that goes straight into a file costs no copy through this process.
+    const bool outputToFile = command.standardOutput && command.standardOutput->IsOpen();
+    Result<PipePair> output = outputToFile ? Result<PipePair>(PipePair{}) : OpenPipe();
     if (!output) return output.error();
     auto error = OpenPipe();
     if (!error) return error.error();
+    const int outputEnd = outputToFile ? static_cast<int>(command.standardOutput->NativeHandle()) : output->write.Get();
 
     SpawnSettings settings;
-    if (int failed = settings.Prepare(input->read.Get(), output->write.Get(), error->write.Get()))
+    if (int failed = settings.Prepare(input->read.Get(), outputEnd, error->write.Get()))
         return Error{failed, "prepare " + command.program};
 
     std::vector<std::string> arguments;
@@ -166,6 +169,7 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     // its input empty and at its end. Its output ends close with output/error,
     // so the child holds the only writers.
     for (int fd : {child.state_->stdoutRead.Get(), child.state_->stderrRead.Get()}) {
+        if (fd < 0) continue;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         // A roomier pipe lets the child write on while the reader is busy; the
         // system may refuse it, and the default size works too.

@@ -246,8 +246,10 @@ TEST_F(RunnerTest, PipesThatCannotBeMadeAreAStartFailure) {
 }
 
 TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
+    // svn writes its standard output into the capture itself; what the
+    // runner writes is the command line and standard error in front of it.
     SvnCommand command;
-    setenv("QBHELPER_SCRIPT", "out 100000 exit 0", 1);
+    setenv("QBHELPER_SCRIPT", "out 100000 warn 'svn: warning\\n' exit 0", 1);
     auto path = NewCapturePath();
     ASSERT_TRUE(path);
     capture = *path;
