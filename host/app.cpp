@@ -254,14 +254,14 @@ void App::RunPluginsMenu() {
         int item;
     };
     std::vector<Choice> choices;
-    MenuSpec spec;
-    spec.title = "Plugins";
-    spec.wrap = true;
-    spec.autoHighlight = true;
+    MenuSpec menuSpec;
+    menuSpec.title = "Plugins";
+    menuSpec.wrap = true;
+    menuSpec.autoHighlight = true;
     for (auto& plugin : plugins_) {
         ReadPluginInfo(*plugin);
         for (int i = 0; i < static_cast<int>(plugin->menuStrings.size()); ++i) {
-            spec.entries.push_back(MenuEntry{plugin->menuStrings[static_cast<std::size_t>(i)]});
+            menuSpec.entries.push_back(MenuEntry{plugin->menuStrings[static_cast<std::size_t>(i)]});
             choices.push_back({plugin.get(), i});
         }
     }
@@ -270,8 +270,8 @@ void App::RunPluginsMenu() {
                                          {"OK"}, false, false});
         return;
     }
-    spec.entries.front().selected = true;
-    const MenuResult chosen = RunMenu(console_, std::move(spec));
+    menuSpec.entries.front().selected = true;
+    const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
     if (chosen.index < 0) return;
     const Choice choice = choices[static_cast<std::size_t>(chosen.index)];
     SyncCurrentFolder();
@@ -441,12 +441,12 @@ void App::ShowHelp() {
 
 void App::ShowCommandHistory() {
     if (command_.history.empty()) return;
-    MenuSpec spec;
-    spec.title = "History";
-    spec.showAmpersand = true;
-    spec.wrap = true;
-    for (auto it = command_.history.rbegin(); it != command_.history.rend(); ++it) spec.entries.push_back(MenuEntry{*it});
-    const MenuResult chosen = RunMenu(console_, std::move(spec));
+    MenuSpec menuSpec;
+    menuSpec.title = "History";
+    menuSpec.showAmpersand = true;
+    menuSpec.wrap = true;
+    for (auto it = command_.history.rbegin(); it != command_.history.rend(); ++it) menuSpec.entries.push_back(MenuEntry{*it});
+    const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
     if (chosen.index < 0) return;
     command_.Clear();
     command_.Insert(command_.history[command_.history.size() - 1 - static_cast<std::size_t>(chosen.index)]);

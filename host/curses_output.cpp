@@ -61,8 +61,8 @@ void SetUpColors() {
     if (!has_colors()) return;
     start_color();
     for (int index = 0; index < static_cast<int>(Color::Count); ++index) {
-        const ColorSpec spec = SpecOf(static_cast<Color>(index));
-        init_pair(static_cast<short>(index + 1), spec.foreground, spec.background);
+        const ColorSpec colorSpec = SpecOf(static_cast<Color>(index));
+        init_pair(static_cast<short>(index + 1), colorSpec.foreground, colorSpec.background);
     }
 }
 
@@ -122,10 +122,10 @@ void CursesOutput::Show(const Grid& grid) {
             const Cell& cell = grid.At(row, column);
             if (!fullRedraw_ && shown_.At(row, column) == cell) continue;
             shown_.Put(row, column, cell.ch, cell.color);
-            const ColorSpec spec = SpecOf(cell.color);
+            const ColorSpec colorSpec = SpecOf(cell.color);
             wchar_t text[2] = {static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?'), 0};
             cchar_t character;
-            setcchar(&character, text, spec.bright ? A_BOLD : A_NORMAL,
+            setcchar(&character, text, colorSpec.bright ? A_BOLD : A_NORMAL,
                      static_cast<short>(static_cast<int>(cell.color) + 1), nullptr);
             mvadd_wch(row, column, &character);
         }

@@ -529,12 +529,12 @@ void DialogRun::OpenHistory() {
     const int focus = model_.Focus();
     const std::vector<std::string>& entries = history_.Entries(model_.HistoryName(focus));
     if (entries.empty()) return;
-    MenuSpec spec;
-    spec.title = "History";
-    spec.wrap = true;
-    spec.showAmpersand = true;
-    for (const std::string& entry : entries) spec.entries.push_back(MenuEntry{entry});
-    const MenuResult chosen = RunMenu(console_, std::move(spec));
+    MenuSpec menuSpec;
+    menuSpec.title = "History";
+    menuSpec.wrap = true;
+    menuSpec.showAmpersand = true;
+    for (const std::string& entry : entries) menuSpec.entries.push_back(MenuEntry{entry});
+    const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
     if (chosen.index >= 0) model_.SetEditText(focus, entries[static_cast<std::size_t>(chosen.index)]);
 }
 

@@ -4,21 +4,21 @@
 
 namespace quibel::console {
 
-std::vector<char32_t> MenuHotkeys(const MenuSpec& spec) {
-    std::vector<char32_t> hotkeys(spec.entries.size(), 0);
+std::vector<char32_t> MenuHotkeys(const MenuSpec& menuSpec) {
+    std::vector<char32_t> hotkeys(menuSpec.entries.size(), 0);
     std::vector<bool> taken(128, false);
     const auto take = [&](char32_t ch) {
         if (ch < 128) taken[ch] = true;
     };
-    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-        if (spec.entries[i].separator || spec.showAmpersand) continue;
-        hotkeys[i] = HotkeyOf(spec.entries[i].text);
+    for (std::size_t i = 0; i < menuSpec.entries.size(); ++i) {
+        if (menuSpec.entries[i].separator || menuSpec.showAmpersand) continue;
+        hotkeys[i] = HotkeyOf(menuSpec.entries[i].text);
         take(hotkeys[i]);
     }
-    if (!spec.autoHighlight) return hotkeys;
-    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-        if (spec.entries[i].separator || hotkeys[i] != 0) continue;
-        const std::string plain = spec.showAmpersand ? spec.entries[i].text : WithoutHotkeyMarker(spec.entries[i].text);
+    if (!menuSpec.autoHighlight) return hotkeys;
+    for (std::size_t i = 0; i < menuSpec.entries.size(); ++i) {
+        if (menuSpec.entries[i].separator || hotkeys[i] != 0) continue;
+        const std::string plain = menuSpec.showAmpersand ? menuSpec.entries[i].text : WithoutHotkeyMarker(menuSpec.entries[i].text);
         for (std::size_t at = 0; at < plain.size();) {
             const char32_t ch = LowerCharacter(NextCharacter(plain, at));
             const bool letterOrDigit = (ch >= U'a' && ch <= U'z') || (ch >= U'0' && ch <= U'9');
@@ -32,7 +32,7 @@ std::vector<char32_t> MenuHotkeys(const MenuSpec& spec) {
     return hotkeys;
 }
 
-MenuWindow::MenuWindow(MenuSpec spec) : spec_(std::move(spec)), hotkeys_(MenuHotkeys(spec_)) {
+MenuWindow::MenuWindow(MenuSpec menuSpec) : spec_(std::move(menuSpec)), hotkeys_(MenuHotkeys(spec_)) {
     for (int i = 0; i < static_cast<int>(spec_.entries.size()); ++i) {
         if (spec_.entries[i].selected && Selectable(i)) {
             cursor_ = i;
@@ -187,8 +187,8 @@ void MenuWindow::Draw(Grid& grid) {
     }
 }
 
-MenuResult RunMenu(Console& console, MenuSpec spec) {
-    MenuWindow window(std::move(spec));
+MenuResult RunMenu(Console& console, MenuSpec menuSpec) {
+    MenuWindow window(std::move(menuSpec));
     LayerScope scope(console, window);
     while (true) {
         console.Redraw();

@@ -34,11 +34,11 @@ struct MenuResult {
 };
 
 // The hotkey of every entry (0 for none), lowercased.
-std::vector<char32_t> MenuHotkeys(const MenuSpec& spec);
+std::vector<char32_t> MenuHotkeys(const MenuSpec& menuSpec);
 
 class MenuWindow : public Layer {
 public:
-    explicit MenuWindow(MenuSpec spec);
+    explicit MenuWindow(MenuSpec menuSpec);
 
     enum class Outcome { None, Chosen, Cancelled, Broken };
     Outcome HandleKey(const Key& key);
@@ -60,6 +60,6 @@ private:
 };
 
 // Runs a menu until the user chooses, cancels or presses a break key.
-MenuResult RunMenu(Console& console, MenuSpec spec);
+MenuResult RunMenu(Console& console, MenuSpec menuSpec);
 
 }  // namespace quibel::console

@@ -37,9 +37,9 @@ std::string ButtonLabel(const std::string& text, bool focused) {
 }  // namespace
 
 MessageSpec MessageFromItems(far::DWORD flags, const char* const* items, int itemsNumber, int buttonsNumber) {
-    MessageSpec spec;
-    spec.warning = (flags & far::FMSG_WARNING) != 0;
-    spec.leftAlign = (flags & far::FMSG_LEFTALIGN) != 0;
+    MessageSpec messageSpec;
+    messageSpec.warning = (flags & far::FMSG_WARNING) != 0;
+    messageSpec.leftAlign = (flags & far::FMSG_LEFTALIGN) != 0;
     std::vector<std::string> texts;
     if (flags & far::FMSG_ALLINONE) {
         // Items is the one text itself, its lines split at '\n'.
@@ -57,14 +57,14 @@ MessageSpec MessageFromItems(far::DWORD flags, const char* const* items, int ite
         texts.resize(texts.size() - static_cast<std::size_t>(count));
     }
     if (!texts.empty()) {
-        spec.title = texts.front();
-        spec.lines.assign(texts.begin() + 1, texts.end());
+        messageSpec.title = texts.front();
+        messageSpec.lines.assign(texts.begin() + 1, texts.end());
     }
-    spec.buttons = std::move(buttons);
-    return spec;
+    messageSpec.buttons = std::move(buttons);
+    return messageSpec;
 }
 
-MessageWindow::MessageWindow(MessageSpec spec) : spec_(std::move(spec)) {}
+MessageWindow::MessageWindow(MessageSpec messageSpec) : spec_(std::move(messageSpec)) {}
 
 MessageWindow::Outcome MessageWindow::HandleKey(const Key& key) {
     const int count = static_cast<int>(spec_.buttons.size());
@@ -147,9 +147,9 @@ void MessageWindow::Draw(Grid& grid) {
     }
 }
 
-int RunMessage(Console& console, MessageSpec spec) {
-    const bool hasButtons = !spec.buttons.empty();
-    MessageWindow window(std::move(spec));
+int RunMessage(Console& console, MessageSpec messageSpec) {
+    const bool hasButtons = !messageSpec.buttons.empty();
+    MessageWindow window(std::move(messageSpec));
     LayerScope scope(console, window);
     console.Redraw();
     // A box without buttons stays on the screen until the next redraw.

@@ -21,7 +21,7 @@ MessageSpec MessageFromItems(far::DWORD flags, const char* const* items, int ite
 
 class MessageWindow : public Layer {
 public:
-    explicit MessageWindow(MessageSpec spec);
+    explicit MessageWindow(MessageSpec messageSpec);
     enum class Outcome { None, Chosen, Cancelled };
     Outcome HandleKey(const Key& key);
     void Draw(Grid& grid) override;
@@ -36,7 +36,7 @@ private:
 };
 
 // The index of the button chosen, -1 for Esc (and for a box without buttons).
-int RunMessage(Console& console, MessageSpec spec);
+int RunMessage(Console& console, MessageSpec messageSpec);
 
 // A short error or notice with an OK button.
 void ShowError(Console& console, const std::string& title, const std::vector<std::string>& lines);

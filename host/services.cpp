@@ -26,24 +26,24 @@ int ServiceMenu(intptr, int x, int y, int maxHeight, DWORD flags, const char* ti
                 const char*, const int* breakKeys, int* breakCode, const FarMenuItem* items, int count) {
     if (breakCode) *breakCode = -1;
     if (!target || !items || count <= 0) return -1;
-    MenuSpec spec;
-    spec.title = title ? title : "";
-    spec.bottom = bottom ? bottom : "";
-    spec.wrap = (flags & FMENU_WRAPMODE) != 0;
-    spec.autoHighlight = (flags & (FMENU_AUTOHIGHLIGHT | FMENU_REVERSEAUTOHIGHLIGHT)) != 0;
-    spec.showAmpersand = (flags & FMENU_SHOWAMPERSAND) != 0;
-    spec.x = x;
-    spec.y = y;
-    spec.maxHeight = maxHeight;
+    MenuSpec menuSpec;
+    menuSpec.title = title ? title : "";
+    menuSpec.bottom = bottom ? bottom : "";
+    menuSpec.wrap = (flags & FMENU_WRAPMODE) != 0;
+    menuSpec.autoHighlight = (flags & (FMENU_AUTOHIGHLIGHT | FMENU_REVERSEAUTOHIGHLIGHT)) != 0;
+    menuSpec.showAmpersand = (flags & FMENU_SHOWAMPERSAND) != 0;
+    menuSpec.x = x;
+    menuSpec.y = y;
+    menuSpec.maxHeight = maxHeight;
     for (int i = 0; i < count; ++i) {
         const FarMenuItem& item = items[i];
-        spec.entries.push_back(MenuEntry{std::string(item.Text, strnlen(item.Text, sizeof item.Text)),
+        menuSpec.entries.push_back(MenuEntry{std::string(item.Text, strnlen(item.Text, sizeof item.Text)),
                                          item.Separator != 0, item.Checked != 0, item.Selected != 0});
     }
     // Each break key: a virtual-key code with the PKF_* modifiers in the high word.
     for (int i = 0; breakKeys && breakKeys[i] != 0; ++i)
-        spec.breakKeys.push_back(Key{breakKeys[i] & 0xFFFF, static_cast<unsigned>(breakKeys[i]) >> 16, 0});
-    const MenuResult result = RunMenu(target->TheConsole(), std::move(spec));
+        menuSpec.breakKeys.push_back(Key{breakKeys[i] & 0xFFFF, static_cast<unsigned>(breakKeys[i]) >> 16, 0});
+    const MenuResult result = RunMenu(target->TheConsole(), std::move(menuSpec));
     if (breakCode) *breakCode = result.breakCode;
     return result.index;
 }

@@ -41,7 +41,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE, PluginPanelItem** items, int* count, int) 
     auto* array = new PluginPanelItem[kItems]();
     for (int i = 0; i < kItems; ++i) {
         PluginPanelItem& item = array[i];
-        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "/work/big/source-file-%05d.cpp", i);
+        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "/srv/big/source-file-%05d.cpp", i);
         item.FindData.dwFileAttributes = i % 7 == 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
         if (i % 5 == 0) item.FindData.dwFileAttributes |= FILE_ATTRIBUTE_COMPRESSED;
         item.FindData.nFileSizeLow = static_cast<DWORD>(i * 37);
@@ -72,8 +72,8 @@ QUIBEL_EXPORT void FreeFindData(HANDLE, PluginPanelItem* items, int count) {
 QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE, OpenPluginInfo* info) {
     info->StructSize = sizeof(OpenPluginInfo);
     info->Flags = OPIF_USESORTGROUPS | OPIF_USEHIGHLIGHTING | OPIF_ADDDOTS | OPIF_REALNAMES;
-    info->CurDir = "/work/big";
-    info->PanelTitle = "SVN:/work/big";
+    info->CurDir = "/srv/big";
+    info->PanelTitle = "SVN:/srv/big";
     info->PanelModesArray = kModes;
     info->PanelModesNumber = 4;
     info->StartPanelMode = '2';

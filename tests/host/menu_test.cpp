@@ -9,14 +9,14 @@ namespace {
 using namespace far;
 
 MenuSpec OperationsMenu(bool autoHighlight) {
-    MenuSpec spec;
-    spec.title = "SVN: Current Dir";
-    spec.wrap = true;
-    spec.autoHighlight = autoHighlight;
+    MenuSpec menuSpec;
+    menuSpec.title = "SVN: Current Dir";
+    menuSpec.wrap = true;
+    menuSpec.autoHighlight = autoHighlight;
     for (const char* text : {"&Update...", "&Commit", "R&esolved", "", "plain", "&Mark >", "lower"})
-        spec.entries.push_back(MenuEntry{text, *text == 0});
-    spec.entries[0].selected = true;
-    return spec;
+        menuSpec.entries.push_back(MenuEntry{text, *text == 0});
+    menuSpec.entries[0].selected = true;
+    return menuSpec;
 }
 
 TEST(MenuHotkeys, ComeFromTheMarkerAndAutomaticallyFromFreeLetters) {
@@ -43,20 +43,20 @@ TEST(MenuWindow, HotkeyChoosesAndCursorSkipsSeparatorsAndWraps) {
 }
 
 TEST(MenuWindow, BreakKeysEndTheMenuWithTheirIndex) {
-    MenuSpec spec = OperationsMenu(false);
-    spec.breakKeys = {Key{far::VK_F4, 0, 0}, Key{far::VK_DELETE, PKF_SHIFT, 0}};
-    MenuWindow menu(spec);
+    MenuSpec menuSpec = OperationsMenu(false);
+    menuSpec.breakKeys = {Key{far::VK_F4, 0, 0}, Key{far::VK_DELETE, PKF_SHIFT, 0}};
+    MenuWindow menu(menuSpec);
     menu.HandleKey(Key{far::VK_DOWN, 0, 0});
     EXPECT_EQ(menu.HandleKey(Key{far::VK_DELETE, PKF_SHIFT, 0}), MenuWindow::Outcome::Broken);
     EXPECT_EQ(menu.Result().index, 1);
     EXPECT_EQ(menu.Result().breakCode, 1);
-    EXPECT_EQ(MenuWindow(spec).HandleKey(Key{far::VK_ESCAPE, 0, 0}), MenuWindow::Outcome::Cancelled);
+    EXPECT_EQ(MenuWindow(menuSpec).HandleKey(Key{far::VK_ESCAPE, 0, 0}), MenuWindow::Outcome::Cancelled);
 }
 
 TEST(MenuWindow, DrawsTitleBottomAndTheAutomaticHotkey) {
-    MenuSpec spec = OperationsMenu(true);
-    spec.bottom = "no module here";
-    MenuWindow menu(spec);
+    MenuSpec menuSpec = OperationsMenu(true);
+    menuSpec.bottom = "no module here";
+    MenuWindow menu(menuSpec);
     Grid grid(24, 80);
     menu.Draw(grid);
     std::string all;

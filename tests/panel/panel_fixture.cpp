@@ -75,13 +75,13 @@ void PanelTest::MirrorListing(const std::vector<ListedItem>& items) {
     state.curDir = folder;
     state.items.push_back({"..", true});
     for (const ListedItem& item : items) {
-        PanelItemSpec spec;
-        spec.name = item.fileName;
-        spec.directory = item.IsFolder();
-        spec.size = item.size;
-        spec.extraAttributes = item.attributes & (far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED);
-        spec.userData = item.userData;
-        state.items.push_back(spec);
+        PanelItemSpec itemSpec;
+        itemSpec.name = item.fileName;
+        itemSpec.directory = item.IsFolder();
+        itemSpec.size = item.size;
+        itemSpec.extraAttributes = item.attributes & (far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED);
+        itemSpec.userData = item.userData;
+        state.items.push_back(itemSpec);
     }
     host.pluginPanel = state;
 }

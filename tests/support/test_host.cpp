@@ -455,15 +455,15 @@ void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
     panelItems_.assign(state.items.size(), far::PluginPanelItem{});
     selectedItems_.clear();
     for (std::size_t i = 0; i < state.items.size(); ++i) {
-        const PanelItemSpec& spec = state.items[i];
+        const PanelItemSpec& itemSpec = state.items[i];
         far::PluginPanelItem& item = panelItems_[i];
-        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", spec.name.c_str());
+        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", itemSpec.name.c_str());
         item.FindData.dwFileAttributes =
-            (spec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) | spec.extraAttributes;
-        item.FindData.nFileSizeLow = static_cast<far::DWORD>(spec.size);
-        item.FindData.nFileSizeHigh = static_cast<far::DWORD>(spec.size >> 32);
-        item.UserData = spec.userData;
-        if (spec.selected) {
+            (itemSpec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) | itemSpec.extraAttributes;
+        item.FindData.nFileSizeLow = static_cast<far::DWORD>(itemSpec.size);
+        item.FindData.nFileSizeHigh = static_cast<far::DWORD>(itemSpec.size >> 32);
+        item.UserData = itemSpec.userData;
+        if (itemSpec.selected) {
             item.Flags |= far::PPIF_SELECTED;
             selectedItems_.push_back(item);
         }

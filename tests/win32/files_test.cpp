@@ -176,7 +176,7 @@ TEST(Win32Paths, BackslashesDrivesAndLetterCase) {
     EXPECT_EQ(platform::JoinPath("C:\\", "proj"), "C:\\proj");
     EXPECT_EQ(platform::FileNamePart("C:\\work\\a.c"), "a.c");
     EXPECT_EQ(platform::FolderPart("C:\\work\\a.c"), "C:\\work\\");
-    EXPECT_EQ(platform::FolderPart("C:/work/a.c"), "C:/work/");
+    EXPECT_EQ(platform::FolderPart("C:/src/a.c"), "C:/src/");
     EXPECT_TRUE(platform::PathTextEqual("C:\\Work\\Proj", "c:\\work\\PROJ"));
     EXPECT_FALSE(platform::PathTextEqual("C:\\Work", "C:\\Works"));
 }
