@@ -3,9 +3,6 @@
 // svn status of the same folder writing into a file. Prints the figures and
 // the ratio; the goal is a ratio of at most 1.10.
 //   marking_bench [FILES]   (20000 by default)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.hpp"
+#include "bench/direct_start.hpp"
 #include "marking/marking.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -22,14 +21,11 @@
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quibel::bench::Clock;
+using quibel::bench::Seconds;
 constexpr int kRounds = 7;
-
-double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
 std::string FileName(int i) {
     char name[32];
@@ -39,19 +35,7 @@ std::string FileName(int i) {
 
 // svn status . in the working copy, its output in a file, as a user would run it.
 void RunStatusDirectly(const std::string& svn, const std::string& outputFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv{svn, "status", "."};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    quibel::bench::RunWithOutputInFile({svn, "status", "."}, outputFile);
 }
 
 }  // namespace

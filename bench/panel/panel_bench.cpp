@@ -4,9 +4,6 @@
 //   svn status -N run directly in the same folder with its output in a file.
 // Prints the best of several rounds of each and the ratio; the goal is at
 // most 1.10.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,24 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.hpp"
+#include "bench/direct_start.hpp"
 #include "plugin/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quibel::bench::Clock;
+using quibel::bench::Seconds;
 using namespace quibel::test;
 
 constexpr int kFiles = 10000;
 constexpr int kModified = 1000;
 constexpr int kRounds = 15;
-
-double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
 std::string FileName(int i) {
     char name[32];
@@ -42,18 +38,7 @@ std::string FileName(int i) {
 }
 
 void RunSvnStatusDirectly(const std::string& folder, const std::string& outputFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    char svn[] = "/usr/bin/svn", status[] = "status", depth[] = "-N";
-    char* argv[] = {svn, status, depth, nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, svn, &actions, nullptr, argv, environ) == 0) {
-        int exitStatus = 0;
-        waitpid(pid, &exitStatus, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    quibel::bench::RunWithOutputInFile({"/usr/bin/svn", "status", "-N"}, outputFile, folder);
 }
 
 // The same command through the plugin's runner alone (its own copy, linked

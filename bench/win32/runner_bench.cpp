@@ -5,11 +5,10 @@
 //       direct starts with the output in a file (the cost of starting, of
 //       the pipes and of the watcher, since there is no svn.exe here).
 // Prints the figures and the ratios; the goal is a ratio of at most 1.05.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_timing.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "plugin/host_context.hpp"
@@ -24,11 +23,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quibel::bench::BestSeconds;
 using quibel::win32test::HelperPath;
 using quibel::win32test::ScopedVariable;
-
-double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+constexpr int kRounds = 3;
 
 // Starts the helper with its own steps on the command line and waits for it.
 void RunDirectly(const std::string& steps) {
@@ -48,32 +46,23 @@ void RunDirectly(const std::string& steps) {
 
 double TimeThroughRun(const std::string& script, int repeats) {
     ScopedVariable steps("QBHELPER_SCRIPT", script);
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = Clock::now();
+    return BestSeconds(kRounds, [&] {
         for (int i = 0; i < repeats; ++i) {
             quibel::SvnCommand command;
             auto capture = quibel::TemporaryFile::Create();
             if (!capture || command.Run(capture->Path()) != 0) std::fprintf(stderr, "run failed\n");
         }
-        best = std::min(best, Seconds(Clock::now() - start));
-    }
-    return best;
+    });
 }
 
 double TimeDirect(const std::string& steps, int repeats) {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = Clock::now();
+    return BestSeconds(kRounds, [&] {
         for (int i = 0; i < repeats; ++i) RunDirectly(steps);
-        best = std::min(best, Seconds(Clock::now() - start));
-    }
-    return best;
+    });
 }
 
 void Report(const char* what, double direct, double throughRun) {
-    std::printf("%-44s direct %8.3f s   through Run %8.3f s   ratio %.3f\n", what, direct, throughRun,
-                throughRun / direct);
+    quibel::bench::PrintRatio(what, "direct", direct, "through Run", throughRun);
 }
 
 }  // namespace
