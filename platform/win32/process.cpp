@@ -120,6 +120,15 @@ Result<ChildPipe> OpenOutputPipe() {
     return ChildPipe{std::move(server), std::move(client)};
 }
 
+// A file the child writes itself: it gets an inheritable copy of the handle,
+// and the parent has no end to read.
+Result<ChildPipe> InheritableCopy(HANDLE file) {
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), file, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return Error{LastError(), "DuplicateHandle"};
+    return ChildPipe{UniqueHandle(), UniqueHandle(copy)};
+}
+
 Result<ChildPipe> OpenInputPipe() {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
@@ -250,13 +259,17 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
 
     auto input = OpenInputPipe();
     if (!input) return input.error();
-    auto output = OpenOutputPipe();
+    // Output that goes straight into a file costs no copy through this process.
+    auto output = command.standardOutput && command.standardOutput->IsOpen()
+                      ? InheritableCopy(win32::HandleFrom(command.standardOutput->NativeHandle()))
+                      : OpenOutputPipe();
     if (!output) return output.error();
     auto error = OpenOutputPipe();
     if (!error) return error.error();
-    UniqueHandle outputEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle outputEvent(output->parentEnd.IsValid() ? ::CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr);
     UniqueHandle errorEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!outputEvent.IsValid() || !errorEvent.IsValid()) return Error{LastError(), "CreateEvent"};
+    if ((output->parentEnd.IsValid() && !outputEvent.IsValid()) || !errorEvent.IsValid())
+        return Error{LastError(), "CreateEvent"};
 
     InheritedHandles inherited({input->childEnd.Get(), output->childEnd.Get(), error->childEnd.Get()});
     if (auto prepared = inherited.Prepare(); !prepared) return prepared.error();
