@@ -15,8 +15,7 @@ namespace quibel {
 
 namespace {
 
-// svn cuts a log message at this line, so only what the user types above it
-// is committed.
+// Only what the user types above this line is committed.
 constexpr std::string_view kMarkerLine = "--This line, and those below, will be ignored--";
 constexpr std::string_view kRuleLine = ": ----------------------------------------------------------------------";
 constexpr std::string_view kListHeading = ": Modified and Added Files:";
@@ -37,6 +36,28 @@ std::string MessageFileText(const std::vector<std::string>& names) {
     return text;
 }
 
+// svn cuts a message at this line only when it speaks English (it looks for
+// its own translation of it), so the plugin cuts the message itself.
+std::string TextAboveMarker(std::string_view text) {
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        const std::size_t end = text.find('\n', lineStart);
+        std::string_view line = text.substr(lineStart, end == std::string_view::npos ? end : end - lineStart);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == kMarkerLine) return std::string(text.substr(0, lineStart));
+        if (end == std::string_view::npos) break;
+        lineStart = end + 1;
+    }
+    return std::string(text);
+}
+
+bool KeepOnlyTheUsersMessage(const std::string& path) {
+    auto text = platform::ReadWholeFile(path);
+    if (!text) return false;
+    auto file = platform::File::OpenTruncated(path);
+    return file && file->WriteAll(TextAboveMarker(text.value())) && file->Close();
+}
+
 }  // namespace
 
 void CommitWithMessage(const std::vector<std::string>& targets) {
@@ -54,6 +75,7 @@ void CommitWithMessage(const std::vector<std::string>& targets) {
 
     if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
     if (ConfirmOperation(kCommit, targets) != 0) return;
+    if (!KeepOnlyTheUsersMessage(message->Path())) return;
 
     SvnCommand command;
     command.AppendText(" ");

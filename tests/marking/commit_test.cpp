@@ -62,6 +62,21 @@ TEST_F(CommitTest, ListsTheChangesAndCommitsTheTypedMessageAlone) {
     EXPECT_NE(host.editors[1].content.find("Committed revision 2."), std::string::npos) << host.editors[1].content;
 }
 
+TEST_F(CommitTest, TranslatedSvnStillCommitsTheTypedMessageAlone) {
+    // A German svn looks for its own translation of the marker line, so the
+    // plugin must not leave the cut to svn.
+    ASSERT_TRUE(platform::PathExists("/usr/share/locale/de/LC_MESSAGES/subversion.mo"));
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "de", 1);
+    MakeThreeChanges();
+    host.EditorTypeFirstLineAndSave("Fix the parser");
+    host.AnswerMessage(0);
+    CommitWithMessage({});
+    unsetenv("LANGUAGE");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(NewestLogMessage(url), "Fix the parser\n");
+}
+
 TEST_F(CommitTest, SelectionIsCommittedWhileTheFileListsEveryChange) {
     MakeThreeChanges();
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"b c.txt"}));
