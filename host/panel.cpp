@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/path.hpp"
 
@@ -233,22 +234,23 @@ void Panel::FreePluginItems() {
 }
 
 void Panel::ReadPlugin() {
-    std::vector<PanelEntry> fresh;
-    FreePluginItems();
+    // The old items stay until the new ones are in place: reading may run a
+    // child under a dialog whose redraws still show this panel.
     PluginPanelItem* items = nullptr;
     int count = 0;
-    if (plugin_->exports.GetFindData(handle_, &items, &count, 0) && items && count > 0) {
-        pluginItems_ = items;
-        pluginItemCount_ = count;
+    if (!plugin_->exports.GetFindData(handle_, &items, &count, 0) || !items || count <= 0) {
+        items = nullptr;
+        count = 0;
     }
+    std::vector<PanelEntry> fresh;
     OpenPluginInfo info{};
     info.StructSize = sizeof info;
     plugin_->exports.GetOpenPluginInfo(handle_, &info);
     pluginInfo_ = CopyOpenPluginInfo(info);
     if (pluginInfo_.flags & OPIF_ADDDOTS) fresh.push_back(DotsEntry());
-    fresh.reserve(static_cast<std::size_t>(pluginItemCount_) + 1);
-    for (int i = 0; i < pluginItemCount_; ++i) {
-        const FindDataA& data = pluginItems_[i].FindData;
+    fresh.reserve(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        const FindDataA& data = items[i].FindData;
         PanelEntry entry;
         entry.name.assign(data.cFileName, strnlen(data.cFileName, sizeof data.cFileName));
         entry.attributes = data.dwFileAttributes;
@@ -260,12 +262,15 @@ void Panel::ReadPlugin() {
         entry.writeTime = time(data.ftLastWriteTime);
         entry.creationTime = time(data.ftCreationTime);
         entry.accessTime = time(data.ftLastAccessTime);
-        entry.selected = (pluginItems_[i].Flags & PPIF_SELECTED) != 0;
+        entry.selected = (items[i].Flags & PPIF_SELECTED) != 0;
         entry.pluginIndex = i;
         fresh.push_back(std::move(entry));
     }
     std::sort(fresh.begin(), fresh.end(), EntryBefore);
+    PluginPanelItem* oldItems = std::exchange(pluginItems_, items);
+    const int oldCount = std::exchange(pluginItemCount_, count);
     KeepCursorAndSelection(std::move(fresh));
+    if (oldItems) plugin_->exports.FreeFindData(handle_, oldItems, oldCount);
 }
 
 void Panel::AttachPlugin(LoadedPlugin& plugin, HANDLE handle) {
@@ -386,8 +391,10 @@ std::string Panel::ShownName(const PanelEntry& entry, bool stripPath) const {
 }
 
 std::string Panel::CellText(const PanelEntry& entry, const ColumnSpec& column, int width) const {
-    const PluginPanelItem* item =
-        IsPlugin() && entry.pluginIndex >= 0 ? &pluginItems_[entry.pluginIndex] : nullptr;
+    const PluginPanelItem* item = IsPlugin() && pluginItems_ && entry.pluginIndex >= 0 &&
+                                          entry.pluginIndex < pluginItemCount_
+                                      ? &pluginItems_[entry.pluginIndex]
+                                      : nullptr;
     switch (column.kind) {
         case ColumnKind::Name: {
             // File panels show bare names; plugin panels strip a path only where asked (O).

@@ -239,6 +239,23 @@ TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallbac
     EXPECT_SCREEN(session, "README.txt");
 }
 
+TEST_F(ConsoleE2E, RereadingTheWorkingCopyPanelShowsNewFiles) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    session.Type("svn:");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    // svn runs under the running dialog while the panel still shows the old
+    // listing, which the dialog's redraws must keep drawing safely.
+    ASSERT_TRUE(platform::File::CreateExclusive(workingCopy + "/fresh.txt").ok());
+    session.Keys("Down Down C-r");
+    EXPECT_SCREEN(session, "fresh.txt");
+    EXPECT_TRUE(session.Running()) << session.Screen();
+    session.Keys("C-r");
+    EXPECT_SCREEN(session, "fresh.txt");
+    EXPECT_TRUE(session.Running()) << session.Screen();
+}
+
 TEST_F(ConsoleE2E, TheCommandLinePrefixOpensThePanelAndCtrlEnterWorksInIt) {
     session.Start(workingCopy);
     ASSERT_SCREEN(session, "README.txt");
