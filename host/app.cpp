@@ -9,6 +9,7 @@
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
 #include "host/services.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/shell.hpp"
@@ -82,17 +83,6 @@ void CommandLine::Browse(int direction) {
     }
     text = history[static_cast<std::size_t>(browsing)];
     cursor = CharacterCount(text);
-}
-
-std::string ShellQuoted(const std::string& name) {
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::strchr("._-+/@%,:=", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;
-    });
-    if (plain) return name;
-    std::string quoted = "'";
-    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // GetPluginInfo again: the menu strings and the prefixes may change between calls.
@@ -379,7 +369,7 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(ShellQuoted(panel.ShownName(*entry, true)) + " ");
+    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
 }
 
 void App::SelectByPattern(bool select) {

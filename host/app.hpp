@@ -28,10 +28,6 @@ struct CommandLine {
     void Browse(int direction);
 };
 
-// A name made safe to put on a shell command line: quoted when it holds
-// anything a shell would read specially.
-std::string ShellQuoted(const std::string& name);
-
 struct AppOptions {
     std::string startFolder;
     std::string pluginsFolder;

@@ -10,6 +10,7 @@
 #include "panel/command_output.hpp"
 #include "panel/folder_path.hpp"
 #include "panel/working_copy_panel.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "plugin/host_services.hpp"
 #include "svn/capture.hpp"
@@ -72,10 +73,9 @@ bool PutNameOnCommandLine(far::HANDLE handle) {
     if (!info) return false;
     const std::string name = BareName(info->PanelItems[info->CurrentItem]);
     if (name.empty()) return false;
-    // Quoted as the host quotes its own panels' names, so that the command
-    // built around it takes the name as one argument.
-    std::string text = name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
-    text += ' ';
+    // Quoted as the host quotes its own panels' names: the command line runs
+    // through the command interpreter, which must take the name as one word.
+    std::string text = platform::QuoteForCommandInterpreter(name) + " ";
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_INSERTCMDLINE, text.data());
     return true;
 }

@@ -1,5 +1,8 @@
 #include "platform/command_line.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
 
 #if defined(_WIN32)
@@ -23,7 +26,22 @@ std::string QuoteCommandLineArgument(std::string_view value) {
     quoted += '"';
     return quoted;
 }
+std::string QuoteForCommandInterpreter(std::string_view name) {
+    if (name.find(' ') == std::string_view::npos) return std::string(name);
+    return "\"" + std::string(name) + "\"";
+}
 #else
+std::string QuoteForCommandInterpreter(std::string_view name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::strchr("._-+/@%,:=", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (plain) return std::string(name);
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string QuoteCommandLineArgument(std::string_view value) {
     if (value.find(' ') == std::string_view::npos) return std::string(value);
     std::string quoted = "\"";

@@ -12,4 +12,10 @@ namespace platform {
 // else quoted so that the runtime gives the child the value unchanged.
 std::string QuoteCommandLineArgument(std::string_view value);
 
+// A name as the system's command interpreter must see it to take it as one
+// word, with no character of it read as the interpreter's own: POSIX, in
+// single quotes unless it is plain; Windows, in double quotes when it holds a
+// blank.
+std::string QuoteForCommandInterpreter(std::string_view name);
+
 }  // namespace platform

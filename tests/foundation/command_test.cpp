@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/command_line.hpp"
 #include "platform/path.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -81,6 +82,19 @@ TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
     commit.AppendLiteralPath("/tmp/a@b");
     commit.AppendPath("a@b");
     EXPECT_EQ(commit.Arguments(), (std::vector<std::string>{"commit", "--file", "/tmp/a@b", "a@b@"}));
+}
+
+TEST(CommandInterpreter, QuotedNamesReachTheShellAsOneWordUnchanged) {
+    const std::vector<std::string> names = {
+        "main.c", "a b.c", "cost $HOME.txt", "say \"hi\"", "back`tick`", "it's", "*.c", "semi;colon",
+        "new\nline", "\xC3\xA9t\xC3\xA9", "-dash", "a\\b",
+    };
+    for (const std::string& name : names) {
+        const std::string quoted = platform::QuoteForCommandInterpreter(name);
+        const ProcessResult printed = RunProgram({"sh", "-c", "printf %s " + quoted});
+        EXPECT_EQ(printed.out, name) << quoted;
+    }
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("main.c"), "main.c");
 }
 
 TEST(Discovery, SvnVariableIsTakenWithoutATest) {

@@ -269,7 +269,7 @@ TEST_F(KeysTest, CtrlEnterPutsTheBareNameOnTheCommandLine) {
     host.commandLineText.clear();
     host.pluginPanel->CursorOn(Full("a b.c"));
     EXPECT_EQ(Key(far::VK_RETURN, far::PKF_CONTROL), 1);
-    EXPECT_EQ(host.commandLineText, "\"a b.c\" ");
+    EXPECT_EQ(host.commandLineText, "'a b.c' ");
 
     host.commandLineText.clear();
     EXPECT_EQ(Key(far::VK_RETURN, 0), 0);
