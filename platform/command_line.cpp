@@ -28,7 +28,10 @@ std::string QuoteCommandLineArgument(std::string_view value) {
 }
 std::string QuoteForCommandInterpreter(std::string_view name) {
     if (name.find(' ') == std::string_view::npos) return std::string(name);
-    return "\"" + std::string(name) + "\"";
+    std::string quoted = "\"";
+    quoted.append(name);
+    quoted += '"';
+    return quoted;
 }
 #else
 std::string QuoteForCommandInterpreter(std::string_view name) {
