@@ -55,6 +55,9 @@ private:
 };
 
 std::uint32_t SvnCommand::Run(const std::string& capturePath) {
+    closeClaim_ = static_cast<int>(CloseClaim::None);
+    watcherStarted_ = false;
+    dialog_ = nullptr;
     auto capture = platform::File::OpenTruncated(capturePath);
     if (!capture) return kCaptureFailed;  // nothing runs whose output would be lost
 

@@ -140,10 +140,22 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     if (!output) return output.error();
     auto error = OpenPipe();
     if (!error) return error.error();
-    const int outputEnd = outputToFile ? static_cast<int>(command.standardOutput->NativeHandle()) : output->write.Get();
+    // A host may have closed its standard streams, so that one of these is 0,
+    // 1 or 2 itself: then one dup2 in the child would overwrite another.
+    std::vector<UniqueFd> copies;
+    auto aboveStandardStreams = [&copies](int fd) {
+        if (fd >= 3) return fd;
+        copies.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+        return copies.back().Get();
+    };
+    const int inputEnd = aboveStandardStreams(input->read.Get());
+    const int outputEnd = aboveStandardStreams(
+        outputToFile ? static_cast<int>(command.standardOutput->NativeHandle()) : output->write.Get());
+    const int errorEnd = aboveStandardStreams(error->write.Get());
+    if (inputEnd < 0 || outputEnd < 0 || errorEnd < 0) return Error{errno, "dup"};
 
     SpawnSettings settings;
-    if (int failed = settings.Prepare(input->read.Get(), outputEnd, error->write.Get()))
+    if (int failed = settings.Prepare(inputEnd, outputEnd, errorEnd))
         return Error{failed, "prepare " + command.program};
 
     std::vector<std::string> arguments;
@@ -209,6 +221,7 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
     ChildOutcome outcome;
     State& child = *state_;
     int status = 0;
+    bool statusLost = false;
     bool exited = child.reaped;
     bool breakSent = false;
     Clock::time_point breakDeadline{};
@@ -219,13 +232,28 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
     auto reapIfEnded = [&](int flags) {
         if (exited) return;
         const pid_t done = RetryOnInterrupt([&] { return ::waitpid(child.pid, &status, flags); });
-        if (done == child.pid) {
+        // ECHILD: the system reaped the child itself (a host that ignores
+        // SIGCHLD), and its exit status is gone with it.
+        statusLost = done < 0 && errno == ECHILD;
+        if (done == child.pid || statusLost) {
             exited = child.reaped = true;
             lastActivity = Clock::now();
         }
     };
 
+    auto drain = [&] {
+        const bool outData = DrainPipe(child.stdoutRead, buffer, [&](std::string_view b) { sink.StandardOutput(b); });
+        const bool errData = DrainPipe(child.stderrRead, buffer, [&](std::string_view b) { sink.StandardError(b); });
+        return outData || errData;
+    };
+
     while (!(exited && !child.stdoutRead.IsValid() && !child.stderrRead.IsValid())) {
+        // After a break nobody waits for a grandchild that goes on writing:
+        // what the pipes hold now is kept, and the run ends.
+        if (exited && breakSent) {
+            drain();
+            break;
+        }
         std::array<pollfd, 4> waits{};
         nfds_t count = 0;
         auto watch = [&](int fd) { waits[count++] = pollfd{fd, POLLIN, 0}; };
@@ -248,9 +276,7 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
         const int ready = RetryOnInterrupt([&] { return ::poll(waits.data(), count, timeout); });
         if (ready < 0) break;
 
-        const bool outData = DrainPipe(child.stdoutRead, buffer, [&](std::string_view b) { sink.StandardOutput(b); });
-        const bool errData = DrainPipe(child.stderrRead, buffer, [&](std::string_view b) { sink.StandardError(b); });
-        if (exited && (outData || errData)) lastActivity = Clock::now();
+        if (drain() && exited) lastActivity = Clock::now();
 
         reapIfEnded(WNOHANG);
 
@@ -276,7 +302,7 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
         outcome.terminated = true;
         reapIfEnded(0);
     }
-    outcome.exitCode = outcome.terminated ? kTerminatedExitCode : ExitCodeFromStatus(status);
+    outcome.exitCode = outcome.terminated ? kTerminatedExitCode : statusLost ? 1 : ExitCodeFromStatus(status);
     return outcome;
 }
 

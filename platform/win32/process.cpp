@@ -343,6 +343,12 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
 
     drain();
     while (!(child.exited && !child.standardOutput.IsOpen() && !child.standardError.IsOpen())) {
+        // After a break nobody waits for a grandchild that goes on writing:
+        // what the pipes hold now is kept, and the run ends.
+        if (child.exited && breakSent) {
+            drain();
+            break;
+        }
         std::array<HANDLE, 4> waits{};
         DWORD count = 0;
         if (child.standardOutput.IsOpen()) waits[count++] = child.standardOutput.Event();

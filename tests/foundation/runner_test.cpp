@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/files.hpp"
@@ -202,6 +203,41 @@ TEST_F(RunnerTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
     EXPECT_EQ(Capture(), "before");
     // Run came back while the grandchild still held the pipes.
     EXPECT_FALSE(platform::PathExists(marker));
+}
+
+TEST_F(RunnerTest, GrandchildChatteringAfterTheBreakDoesNotHoldTheRun) {
+    // The child ignores the break and is terminated; its grandchild goes on
+    // writing to the error pipe, which must not keep the drain alive.
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
+    host.AnswerMessage(1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("ignore-int chatter 60000 sleep 60000", command), 572u);
+    EXPECT_EQ(host.runningDialogs.at(0).result, 1);
+}
+
+TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRun) {
+    // The system reaps the child itself then, and its exit status is lost.
+    std::signal(SIGCHLD, SIG_IGN);
+    SvnCommand command;
+    const std::uint32_t code = RunScript("say hi exit 0", command);
+    std::signal(SIGCHLD, SIG_DFL);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(Capture(), "hi");
+}
+
+TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
+    // The capture file and the pipes then take the numbers 0, 1 and 2.
+    const int savedInput = dup(0), savedOutput = dup(1);
+    close(0);
+    close(1);
+    SvnCommand command;
+    const std::uint32_t code = RunScript("say hello warn w exit 0", command);
+    dup2(savedInput, 0);
+    dup2(savedOutput, 1);
+    close(savedInput);
+    close(savedOutput);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Capture(), "svn\n------ command line ------\nwhello");
 }
 
 TEST_F(RunnerTest, MissingSvnShowsCodeOneAndTheReason) {

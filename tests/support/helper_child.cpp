@@ -14,6 +14,8 @@
 //   ignore-int           ignore SIGINT from now on
 //   grandchild MS FILE   leave a grandchild that holds the output pipes MS ms,
 //                        then creates FILE
+//   chatter MS           leave a grandchild that ignores SIGINT and writes a
+//                        line to stderr every 100 ms for MS ms
 //   signal N             end by signal N
 //   exit CODE            end with CODE (default 0)
 #include <algorithm>
@@ -204,6 +206,21 @@ int main(int argc, char** argv) {
                 return 4;
             CloseHandle(started.hThread);
             CloseHandle(started.hProcess);
+#endif
+        } else if (step == "chatter") {
+            const auto milliseconds = number();
+#if !defined(_WIN32)
+            std::fflush(nullptr);
+            if (fork() == 0) {
+                std::signal(SIGINT, SIG_IGN);
+                for (unsigned long long waited = 0; waited < milliseconds; waited += 100) {
+                    if (write(2, "chatter\n", 8) < 0) _exit(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                _exit(0);
+            }
+#else
+            (void)milliseconds;
 #endif
         } else if (step == "signal") {
             const int signal = static_cast<int>(number());
