@@ -6,7 +6,7 @@
 namespace quibel::console {
 
 Console::Console(ScreenOutput& output, std::intptr_t inputFd) : output_(output), inputFd_(inputFd) {
-    if (auto channel = platform::WakeChannel::Create()) wake_ = std::move(channel.value());
+    if (auto event = platform::Event::Create()) wake_ = std::move(event.value());
     const platform::TerminalSize size = output_.Size();
     grid_.Resize(size.rows, size.columns);
 }
@@ -61,7 +61,7 @@ InputEvent Console::Read(int timeoutMs) {
             continue;
         }
         if (ready.wake) {
-            wake_.Drain();
+            wake_.Reset();
             return {InputEvent::Kind::Wake, {}};
         }
         if (ready.resize) continue;

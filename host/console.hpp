@@ -61,7 +61,7 @@ public:
     // Keys the next reader takes before the keyboard's.
     void PostKeys(const std::vector<Key>& keys);
     // Safe from any thread.
-    void Wake() const { wake_.Wake(); }
+    void Wake() { wake_.Set(); }
 
     // How long a lone ESC waits for the rest of a sequence.
     int escapeDelayMs = 25;
@@ -72,7 +72,7 @@ private:
 
     ScreenOutput& output_;
     std::intptr_t inputFd_;
-    platform::WakeChannel wake_;
+    platform::Event wake_;
     KeyDecoder decoder_;
     std::deque<Key> posted_;
     std::deque<Key> decoded_;

@@ -1,5 +1,6 @@
 // An event one thread sets and another waits for (together with a child
-// process and its pipes, see process.hpp). Once set it stays set.
+// process and its pipes, see process.hpp, or with terminal input, see
+// terminal.hpp). Once set it stays set until it is reset. Set never blocks.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ public:
     bool IsValid() const;
     void Set();
     bool IsSet() const;
+    void Reset();
     // The waitable handle (an eventfd on Linux, an event HANDLE on Windows).
     std::intptr_t NativeHandle() const { return handle_; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/event.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -18,42 +19,20 @@ struct TerminalSize {
 // The size of the terminal on the descriptor; nullopt when it is not a terminal.
 std::optional<TerminalSize> QueryTerminalSize(std::intptr_t fd);
 
-// A wake-up any thread can give to a thread waiting in WaitForInput. Wake never
-// blocks and wake-ups given before the wait are not lost.
-class WakeChannel {
-public:
-    WakeChannel() = default;
-    ~WakeChannel();
-    WakeChannel(WakeChannel&& other) noexcept;
-    WakeChannel& operator=(WakeChannel&& other) noexcept;
-    WakeChannel(const WakeChannel&) = delete;
-    WakeChannel& operator=(const WakeChannel&) = delete;
-
-    static Result<WakeChannel> Create();
-    bool IsValid() const { return handle_ >= 0; }
-    void Wake() const;
-    // Forgets the wake-ups given so far.
-    void Drain() const;
-    std::intptr_t NativeHandle() const { return handle_; }
-
-private:
-    explicit WakeChannel(std::intptr_t handle) : handle_(handle) {}
-    std::intptr_t handle_ = -1;
-};
-
 // From now on a change of the terminal's size is noticed by WaitForInput.
 // The signal handler is process-wide, as signals are.
 Result<void> WatchTerminalResize();
 
 struct InputReadiness {
     bool input = false;   // bytes (or the end) wait on the input descriptor
-    bool wake = false;    // the wake channel was woken
+    bool wake = false;    // the wake event was set
     bool resize = false;  // the terminal changed its size since the last wait
 };
 
 // Waits until one of them is ready or timeoutMs passes (negative: no limit).
-// inputFd -1 waits for the wake channel and the resize only.
-InputReadiness WaitForInput(std::intptr_t inputFd, const WakeChannel& wake, int timeoutMs);
+// inputFd -1 waits for the wake event and the resize only. Any thread may set
+// the event; one set before the wait is not lost.
+InputReadiness WaitForInput(std::intptr_t inputFd, const Event& wake, int timeoutMs);
 
 // Reads what waits on the descriptor (at most size bytes); 0 at its end. A
 // descriptor with nothing to read fails with EAGAIN.

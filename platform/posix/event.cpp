@@ -36,8 +36,14 @@ bool Event::IsValid() const { return handle_ >= 0; }
 void Event::Set() {
     if (handle_ < 0) return;
     const std::uint64_t one = 1;
-    // The counter stays non-zero: nobody reads it, so the event stays set.
+    // The counter stays non-zero until Reset reads it.
     (void)posix::RetryOnInterrupt([&] { return ::write(static_cast<int>(handle_), &one, sizeof one); });
+}
+
+void Event::Reset() {
+    if (handle_ < 0) return;
+    std::uint64_t count = 0;
+    (void)posix::RetryOnInterrupt([&] { return ::read(static_cast<int>(handle_), &count, sizeof count); });
 }
 
 bool Event::IsSet() const {

@@ -1,13 +1,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <utility>
 
 #include "platform/posix/unique_fd.hpp"
 #include "platform/terminal.hpp"
@@ -21,39 +19,6 @@ std::optional<TerminalSize> QueryTerminalSize(std::intptr_t fd) {
     if (::ioctl(static_cast<int>(fd), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
         return std::nullopt;
     return TerminalSize{size.ws_row, size.ws_col};
-}
-
-WakeChannel::~WakeChannel() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
-WakeChannel::WakeChannel(WakeChannel&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-WakeChannel& WakeChannel::operator=(WakeChannel&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-Result<WakeChannel> WakeChannel::Create() {
-    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0) return Error{errno, "eventfd"};
-    return WakeChannel(fd);
-}
-
-void WakeChannel::Wake() const {
-    if (handle_ < 0) return;
-    const std::uint64_t one = 1;
-    // A full counter (never reached in practice) already means "woken".
-    (void)RetryOnInterrupt([&] { return ::write(static_cast<int>(handle_), &one, sizeof one); });
-}
-
-void WakeChannel::Drain() const {
-    if (handle_ < 0) return;
-    std::uint64_t count = 0;
-    (void)RetryOnInterrupt([&] { return ::read(static_cast<int>(handle_), &count, sizeof count); });
 }
 
 namespace {
@@ -93,7 +58,7 @@ Result<void> WatchTerminalResize() {
     return {};
 }
 
-InputReadiness WaitForInput(std::intptr_t inputFd, const WakeChannel& wake, int timeoutMs) {
+InputReadiness WaitForInput(std::intptr_t inputFd, const Event& wake, int timeoutMs) {
     struct pollfd fds[3];
     nfds_t count = 0;
     int inputSlot = -1, wakeSlot = -1, resizeSlot = -1;

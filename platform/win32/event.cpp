@@ -38,6 +38,10 @@ void Event::Set() {
     if (handle_ != -1) ::SetEvent(HandleFrom(handle_));
 }
 
+void Event::Reset() {
+    if (handle_ != -1) ::ResetEvent(HandleFrom(handle_));
+}
+
 bool Event::IsSet() const { return handle_ != -1 && ::WaitForSingleObject(HandleFrom(handle_), 0) == WAIT_OBJECT_0; }
 
 }  // namespace platform
