@@ -26,9 +26,7 @@ using uintptr = std::uintptr_t;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr>(-1));
 
-constexpr int MakeFarVersion(int major, int minor, int build) {
-    return (major << 8) | minor | (build << 16);
-}
+constexpr int MakeFarVersion(int major, int minor, int build) { return (major << 8) | minor | (build << 16); }
 
 // --- OpenPlugin sources -----------------------------------------------------
 enum : int {
@@ -438,8 +436,8 @@ using FarApiControl = int (*)(HANDLE plugin, int command, void* param);
 using FarApiSaveScreen = HANDLE (*)(int x1, int y1, int x2, int y2);
 using FarApiRestoreScreen = void (*)(HANDLE screen);
 using FarApiGetDirList = int (*)(const char* dir, PluginPanelItem** items, int* itemsNumber);
-using FarApiGetPluginDirList = int (*)(intptr pluginNumber, HANDLE plugin, const char* dir,
-                                       PluginPanelItem** items, int* itemsNumber);
+using FarApiGetPluginDirList = int (*)(intptr pluginNumber, HANDLE plugin, const char* dir, PluginPanelItem** items,
+                                       int* itemsNumber);
 using FarApiFreeDirList = void (*)(const PluginPanelItem* items);
 using FarApiViewer = int (*)(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags);
 using FarApiEditor = int (*)(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
@@ -450,9 +448,8 @@ using FarApiText = void (*)(int x, int y, int color, const char* text);
 using FarApiEditorControl = int (*)(int command, void* param);
 using FarApiShowHelp = int (*)(const char* moduleName, const char* topic, DWORD flags);
 using FarApiAdvControl = intptr (*)(intptr moduleNumber, int command, void* param);
-using FarApiInputBox = int (*)(const char* title, const char* subTitle, const char* historyName,
-                               const char* srcText, char* destText, int destLength, const char* helpTopic,
-                               DWORD flags);
+using FarApiInputBox = int (*)(const char* title, const char* subTitle, const char* historyName, const char* srcText,
+                               char* destText, int destLength, const char* helpTopic, DWORD flags);
 using FarApiDialogEx = int (*)(intptr pluginNumber, int x1, int y1, int x2, int y2, const char* helpTopic,
                                FarDialogItem* items, int itemsNumber, DWORD reserved, DWORD flags,
                                FarDialogProc dlgProc, intptr param);

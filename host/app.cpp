@@ -256,8 +256,11 @@ void App::RunPluginsMenu() {
         }
     }
     if (choices.empty()) {
-        RunMessage(console_, MessageSpec{"Plugins", {"No plugin is loaded.", "Plugins folder: " + options_.pluginsFolder},
-                                         {"OK"}, false, false});
+        RunMessage(console_, MessageSpec{"Plugins",
+                                         {"No plugin is loaded.", "Plugins folder: " + options_.pluginsFolder},
+                                         {"OK"},
+                                         false,
+                                         false});
         return;
     }
     menuSpec.entries.front().selected = true;
@@ -306,7 +309,8 @@ void App::ExecuteCommandLine() {
                 if (lower != prefix) continue;
                 const std::string rest = line.substr(colon + 1);
                 SyncCurrentFolder();
-                const HANDLE handle = plugin->exports.OpenPlugin(OPEN_COMMANDLINE, reinterpret_cast<intptr>(rest.c_str()));
+                const HANDLE handle =
+                    plugin->exports.OpenPlugin(OPEN_COMMANDLINE, reinterpret_cast<intptr>(rest.c_str()));
                 if (handle && handle != INVALID_HANDLE_VALUE) OpenPluginPanel(*plugin, handle);
                 else AfterPluginCall();
                 return;
@@ -376,7 +380,7 @@ void App::SelectByPattern(bool select) {
     FarDialogItem items[4]{};
     items[0].Type = DI_DOUBLEBOX;
     items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = 5;
-    std::strcpy(items[0].Data, select ? "Select" : "Deselect");
+    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", select ? "Select" : "Deselect");
     items[1].Type = DI_EDIT;
     items[1].X1 = 5, items[1].Y1 = 2, items[1].X2 = 37;
     items[1].Flags = DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY;
@@ -435,7 +439,8 @@ void App::ShowCommandHistory() {
     menuSpec.title = "History";
     menuSpec.showAmpersand = true;
     menuSpec.wrap = true;
-    for (auto it = command_.history.rbegin(); it != command_.history.rend(); ++it) menuSpec.entries.push_back(MenuEntry{*it});
+    for (auto it = command_.history.rbegin(); it != command_.history.rend(); ++it)
+        menuSpec.entries.push_back(MenuEntry{*it});
     const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
     if (chosen.index < 0) return;
     command_.Clear();
@@ -474,7 +479,8 @@ void App::HandleKey(const Key& key) {
         return;
     }
     if (key.Is('R', PKF_CONTROL)) {
-        if (auto read = panel.Reread(); !read) ShowError(console_, "Error", {"Cannot read the folder", read.error().Describe()});
+        if (auto read = panel.Reread(); !read)
+            ShowError(console_, "Error", {"Cannot read the folder", read.error().Describe()});
         AfterPluginCall();
         return;
     }
@@ -522,12 +528,14 @@ void App::Draw(Grid& grid) {
     std::string prompt = active.Folder() + "$ ";
     const int promptWidth = std::min(CharacterCount(prompt), std::max(0, columns / 2));
     grid.Fill(commandRow, 0, 1, columns, U' ', Color::CommandLine);
-    if (CharacterCount(prompt) > promptWidth) prompt = "…" + prompt.substr(ByteOffsetOfCharacter(prompt, CharacterCount(prompt) - promptWidth + 1));
+    if (CharacterCount(prompt) > promptWidth)
+        prompt = "…" + prompt.substr(ByteOffsetOfCharacter(prompt, CharacterCount(prompt) - promptWidth + 1));
     grid.Text(commandRow, 0, prompt, Color::CommandLine, promptWidth);
     const int room = std::max(1, columns - promptWidth - 1);
     const int scroll = std::max(0, command_.cursor - room + 1);
-    grid.Text(commandRow, promptWidth, std::string_view(command_.text).substr(ByteOffsetOfCharacter(command_.text, scroll)),
-              Color::CommandLine, room);
+    grid.Text(commandRow, promptWidth,
+              std::string_view(command_.text).substr(ByteOffsetOfCharacter(command_.text, scroll)), Color::CommandLine,
+              room);
     grid.cursorRow = commandRow;
     grid.cursorColumn = promptWidth + command_.cursor - scroll;
     static const char* kLabels[] = {"Help", "", "View", "Edit", "", "", "", "", "", "Quit", "Plugin", ""};

@@ -17,9 +17,9 @@ namespace quibel::console {
 // The line under the panels.
 struct CommandLine {
     std::string text;
-    int cursor = 0;  // character index
+    int cursor = 0;                    // character index
     std::vector<std::string> history;  // oldest first
-    int browsing = -1;  // index into history while Up/Down walk it
+    int browsing = -1;                 // index into history while Up/Down walk it
 
     void Insert(std::string_view typed);
     void Clear();

@@ -8,7 +8,20 @@
 
 namespace quibel::console {
 
-enum class ColumnKind { Name, Description, Size, PackedSize, Date, Time, DateTime, Custom, Attributes, Owner, Links, Unknown };
+enum class ColumnKind {
+    Name,
+    Description,
+    Size,
+    PackedSize,
+    Date,
+    Time,
+    DateTime,
+    Custom,
+    Attributes,
+    Owner,
+    Links,
+    Unknown
+};
 
 struct ColumnSpec {
     ColumnKind kind = ColumnKind::Unknown;

@@ -14,15 +14,13 @@ namespace {
 
 bool HasFlag(const FarDialogItem& item, DWORD flag) { return (item.Flags & flag) != 0; }
 
-bool IsEditType(int type) {
-    return type == DI_EDIT || type == DI_PSWEDIT || type == DI_FIXEDIT || type == DI_COMBOBOX;
-}
+bool IsEditType(int type) { return type == DI_EDIT || type == DI_PSWEDIT || type == DI_FIXEDIT || type == DI_COMBOBOX; }
 
 std::string DataOf(const FarDialogItem& item) { return std::string(item.Data, strnlen(item.Data, sizeof item.Data)); }
 
 // The label an item shows, as it takes cells on its row.
 std::string LabelOf(const FarDialogItem& item) {
-    const std::string text = DataOf(item);
+    std::string text = DataOf(item);
     switch (item.Type) {
         case DI_BUTTON:
             if (HasFlag(item, DIF_NOBRACKETS)) return text;
@@ -365,8 +363,8 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
             if (!data.empty()) {
                 const std::string title = " " + data + " ";
                 const int width = std::min(CharacterCount(title), std::max(0, item.X2 - item.X1 - 1));
-                grid.Text(top + item.Y1, left + item.X1 + (item.X2 - item.X1 + 1 - width) / 2, title,
-                          Color::DialogBox, width);
+                grid.Text(top + item.Y1, left + item.X1 + (item.X2 - item.X1 + 1 - width) / 2, title, Color::DialogBox,
+                          width);
             }
             return;
         }
@@ -439,13 +437,9 @@ std::vector<DialogRun*> DialogRun::registry_;
 
 namespace {
 
-int DialogWidth(const DialogRequest& request) {
-    return request.x1 < 0 ? request.x2 : request.x2 - request.x1 + 1;
-}
+int DialogWidth(const DialogRequest& request) { return request.x1 < 0 ? request.x2 : request.x2 - request.x1 + 1; }
 
-int DialogHeight(const DialogRequest& request) {
-    return request.y1 < 0 ? request.y2 : request.y2 - request.y1 + 1;
-}
+int DialogHeight(const DialogRequest& request) { return request.y1 < 0 ? request.y2 : request.y2 - request.y1 + 1; }
 
 }  // namespace
 

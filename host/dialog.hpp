@@ -17,9 +17,9 @@
 namespace quibel::console {
 
 struct ItemPlace {
-    int row = 0;     // relative to the dialog
+    int row = 0;  // relative to the dialog
     int column = 0;
-    int width = 0;   // cells the item takes on its row
+    int width = 0;  // cells the item takes on its row
     bool visible = true;
 };
 
@@ -60,8 +60,8 @@ public:
 
 private:
     struct EditState {
-        int cursor = 0;        // character index
-        int scroll = 0;        // first character shown
+        int cursor = 0;  // character index
+        int scroll = 0;  // first character shown
         bool selectAll = false;
     };
 

@@ -25,7 +25,8 @@ platform::Result<TextDocument> LoadDocument(const std::string& path, bool& isNew
 
 platform::Result<void> SaveDocument(const std::string& path, const TextDocument& document) {
     const std::string text = document.ToText();
-    auto file = platform::PathExists(path) ? platform::File::OpenTruncated(path) : platform::File::CreateExclusive(path);
+    auto file =
+        platform::PathExists(path) ? platform::File::OpenTruncated(path) : platform::File::CreateExclusive(path);
     if (!file) return file.error();
     if (auto written = file->WriteAll(text); !written) return written;
     return file->Close();
@@ -70,14 +71,14 @@ public:
         const int lines = static_cast<int>(document_.lines.size());
         grid.Fill(0, 0, grid.Rows(), grid.Columns(), U' ', Color::EditorText);
         const int percent = lines <= pageRows_ ? 100 : std::min(100, (top_ + pageRows_) * 100 / lines);
-        const std::string position = "Line " + std::to_string(top_ + 1) + "/" + std::to_string(lines) + "  " +
-                                     std::to_string(percent) + "%";
+        const std::string position =
+            "Line " + std::to_string(top_ + 1) + "/" + std::to_string(lines) + "  " + std::to_string(percent) + "%";
         grid.Fill(0, 0, 1, grid.Columns(), U' ', Color::EditorStatus);
         const int positionWidth = CharacterCount(position);
         grid.Text(0, 0, "View: " + title_, Color::EditorStatus, std::max(0, grid.Columns() - positionWidth - 2));
         grid.Text(0, std::max(0, grid.Columns() - positionWidth - 1), position, Color::EditorStatus);
         for (int row = 0; row < pageRows_ && top_ + row < lines; ++row) {
-            const std::string& line = document_.lines[static_cast<std::size_t>(top_ + row)];
+            const std::string& line = document_.lines[static_cast<std::size_t>(top_) + static_cast<std::size_t>(row)];
             std::string expanded;
             int column = 0;
             for (std::size_t at = 0; at < line.size();) {
@@ -246,7 +247,7 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
             const std::size_t from = ByteOffsetOfCharacter(line, column_);
             line.erase(from, ByteOffsetOfCharacter(line, column_ + 1) - from);
         } else {
-            line += document_.lines[static_cast<std::size_t>(line_ + 1)];
+            line += document_.lines[static_cast<std::size_t>(line_) + 1];
             document_.lines.erase(document_.lines.begin() + line_ + 1);
         }
     } else if (key.Is('Y', PKF_CONTROL)) {
@@ -351,17 +352,18 @@ int RunEditor(Console& console, const EditorRequest& request) {
                 case EditorWindow::Outcome::Save: SaveWithMessage(console, window, request.path, savedChanged); break;
                 case EditorWindow::Outcome::View:
                     if (!request.enableViewer) break;
-                    if (ViewDocument(console, window.Document(), request.path) == ViewerExit::Edit)
-                        break;
+                    if (ViewDocument(console, window.Document(), request.path) == ViewerExit::Edit) break;
                     [[fallthrough]];
                 case EditorWindow::Outcome::Close: {
                     if (!window.Modified()) {
                         open = false;
                         break;
                     }
-                    const int answer = RunMessage(
-                        console, MessageSpec{"Editor", {"The file has been modified.", "Save it?"},
-                                             {"&Save", "Do&n't save", "Continue &editing"}, true, false});
+                    const int answer = RunMessage(console, MessageSpec{"Editor",
+                                                                       {"The file has been modified.", "Save it?"},
+                                                                       {"&Save", "Do&n't save", "Continue &editing"},
+                                                                       true,
+                                                                       false});
                     if (answer == 0) open = !SaveWithMessage(console, window, request.path, savedChanged);
                     else if (answer == 1) open = false;
                     break;
@@ -391,7 +393,8 @@ bool RunViewer(Console& console, const ViewerRequest& request) {
     while (ViewDocument(console, document, title) == ViewerExit::Edit && request.enableEditor) {
         EditorRequest edit{request.path, title, false, false, 0, 1};
         RunEditor(console, edit);
-        if (auto reloaded = LoadDocument(request.path, isNew); reloaded && !isNew) document = std::move(reloaded.value());
+        if (auto reloaded = LoadDocument(request.path, isNew); reloaded && !isNew)
+            document = std::move(reloaded.value());
     }
     if (request.deleteOnClose) (void)platform::RemoveFile(request.path);
     return true;

@@ -21,10 +21,10 @@ struct TextDocument {
 
 struct EditorRequest {
     std::string path;
-    std::string title;  // "" shows the path
+    std::string title;          // "" shows the path
     bool enableViewer = false;  // F6 switches to the viewer
     bool deleteOnClose = false;
-    int startLine = 0;  // 0-based; -1 keeps the top
+    int startLine = 0;    // 0-based; -1 keeps the top
     int startColumn = 1;  // 1-based; -1 or 0 the line's start
 };
 

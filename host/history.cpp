@@ -114,8 +114,7 @@ std::map<std::string, std::vector<std::string>> HistoryStore::Parse(std::string_
         }
         if (!current) continue;
         std::string entry = Unescape(line);
-        if (std::find(current->begin(), current->end(), entry) == current->end() &&
-            current->size() < kMaxEntries)
+        if (std::find(current->begin(), current->end(), entry) == current->end() && current->size() < kMaxEntries)
             current->push_back(std::move(entry));
     }
     return lists;

@@ -15,8 +15,9 @@ constexpr char kEscape = 0x1B;
 constexpr std::string_view kUnshifted = "`1234567890-=[]\\;',./";
 constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
 constexpr std::array<int, 21> kPunctuationKeys = {
-    VK_OEM_3, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, VK_OEM_4, VK_OEM_6,
-    VK_OEM_5, VK_OEM_1, VK_OEM_7, VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+    VK_OEM_3, '1',      '2',      '3',      '4',          '5',           '6',
+    '7',      '8',      '9',      '0',      VK_OEM_MINUS, VK_OEM_PLUS,   VK_OEM_4,
+    VK_OEM_6, VK_OEM_5, VK_OEM_1, VK_OEM_7, VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
 
 Key Special(int vk, unsigned mods = 0) { return Key{vk, mods, 0}; }
 
@@ -53,15 +54,26 @@ Key KeyForCode(int code, unsigned mods) {
 // The keys of "CSI n ~".
 int TildeKey(int number) {
     switch (number) {
-        case 1: case 7: return far::VK_HOME;
+        case 1:
+        case 7: return far::VK_HOME;
         case 2: return far::VK_INSERT;
         case 3: return far::VK_DELETE;
-        case 4: case 8: return far::VK_END;
+        case 4:
+        case 8: return far::VK_END;
         case 5: return far::VK_PRIOR;
         case 6: return far::VK_NEXT;
-        case 11: case 12: case 13: case 14: case 15: return far::VK_F1 + number - 11;
-        case 17: case 18: case 19: case 20: case 21: return far::VK_F6 + number - 17;
-        case 23: case 24: return far::VK_F11 + number - 23;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return far::VK_F1 + number - 11;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return far::VK_F6 + number - 17;
+        case 23:
+        case 24: return far::VK_F11 + number - 23;
         default: return 0;
     }
 }
@@ -103,8 +115,7 @@ std::optional<Key> ControlSequenceKey(std::string_view parameters, char final) {
     const std::vector<int> numbers = Parameters(parameters);
     const unsigned mods = numbers.size() > 1 ? ModifiersFromParameter(numbers[1]) : 0;
     if (final == '~') {
-        if (numbers[0] == 27 && numbers.size() >= 3)
-            return KeyForCode(numbers[2], ModifiersFromParameter(numbers[1]));
+        if (numbers[0] == 27 && numbers.size() >= 3) return KeyForCode(numbers[2], ModifiersFromParameter(numbers[1]));
         const int vk = TildeKey(numbers[0]);
         if (vk) return Special(vk, mods);
         return std::nullopt;
@@ -202,13 +213,12 @@ std::string KeyName(const Key& key) {
     if (key.mods & PKF_ALT) name += "Alt+";
     if (key.mods & PKF_SHIFT) name += "Shift+";
     if (key.vk >= far::VK_F1 && key.vk <= far::VK_F12) return name + "F" + std::to_string(key.vk - far::VK_F1 + 1);
-    if ((key.vk >= 'A' && key.vk <= 'Z') || (key.vk >= '0' && key.vk <= '9'))
-        return name + static_cast<char>(key.vk);
+    if ((key.vk >= 'A' && key.vk <= 'Z') || (key.vk >= '0' && key.vk <= '9')) return name + static_cast<char>(key.vk);
     static const std::pair<int, const char*> kNames[] = {
-        {far::VK_BACK, "Backspace"}, {far::VK_TAB, "Tab"},     {far::VK_RETURN, "Enter"}, {far::VK_ESCAPE, "Esc"},
-        {far::VK_SPACE, "Space"},    {far::VK_PRIOR, "PgUp"},  {far::VK_NEXT, "PgDn"},    {far::VK_END, "End"},
-        {far::VK_HOME, "Home"},      {far::VK_LEFT, "Left"},   {far::VK_UP, "Up"},        {far::VK_RIGHT, "Right"},
-        {far::VK_DOWN, "Down"},      {far::VK_INSERT, "Ins"},  {far::VK_DELETE, "Del"},
+        {far::VK_BACK, "Backspace"}, {far::VK_TAB, "Tab"},    {far::VK_RETURN, "Enter"}, {far::VK_ESCAPE, "Esc"},
+        {far::VK_SPACE, "Space"},    {far::VK_PRIOR, "PgUp"}, {far::VK_NEXT, "PgDn"},    {far::VK_END, "End"},
+        {far::VK_HOME, "Home"},      {far::VK_LEFT, "Left"},  {far::VK_UP, "Up"},        {far::VK_RIGHT, "Right"},
+        {far::VK_DOWN, "Down"},      {far::VK_INSERT, "Ins"}, {far::VK_DELETE, "Del"},
     };
     for (const auto& [vk, text] : kNames)
         if (key.vk == vk) return name + text;

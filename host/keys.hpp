@@ -14,9 +14,9 @@
 namespace quibel::console {
 
 struct Key {
-    int vk = 0;          // VK_* code; 'A'..'Z' and '0'..'9' for letters and digits
-    unsigned mods = 0;   // far::PKF_CONTROL | PKF_ALT | PKF_SHIFT
-    char32_t ch = 0;     // the character it types, 0 for none (also with Ctrl or Alt)
+    int vk = 0;         // VK_* code; 'A'..'Z' and '0'..'9' for letters and digits
+    unsigned mods = 0;  // far::PKF_CONTROL | PKF_ALT | PKF_SHIFT
+    char32_t ch = 0;    // the character it types, 0 for none (also with Ctrl or Alt)
 
     bool operator==(const Key&) const = default;
     bool Is(int code, unsigned modifiers = 0) const { return vk == code && mods == modifiers; }

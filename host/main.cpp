@@ -13,11 +13,12 @@
 namespace {
 
 void PrintUsage() {
-    std::fputs("usage: quibel-console [--plugins DIR] [FOLDER]\n"
-               "  A two-panel file manager that runs plugins of the ANSI plugin interface 1.70.\n"
-               "  --plugins DIR  load the plugin folders under DIR (default: <bin>/../lib/quibel/plugins)\n"
-               "  FOLDER         the folder both panels open on (default: the current folder)\n",
-               stdout);
+    std::fputs(
+        "usage: quibel-console [--plugins DIR] [FOLDER]\n"
+        "  A two-panel file manager that runs plugins of the ANSI plugin interface 1.70.\n"
+        "  --plugins DIR  load the plugin folders under DIR (default: <bin>/../lib/quibel/plugins)\n"
+        "  FOLDER         the folder both panels open on (default: the current folder)\n",
+        stdout);
 }
 
 }  // namespace

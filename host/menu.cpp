@@ -18,7 +18,8 @@ std::vector<char32_t> MenuHotkeys(const MenuSpec& menuSpec) {
     if (!menuSpec.autoHighlight) return hotkeys;
     for (std::size_t i = 0; i < menuSpec.entries.size(); ++i) {
         if (menuSpec.entries[i].separator || hotkeys[i] != 0) continue;
-        const std::string plain = menuSpec.showAmpersand ? menuSpec.entries[i].text : WithoutHotkeyMarker(menuSpec.entries[i].text);
+        const std::string plain =
+            menuSpec.showAmpersand ? menuSpec.entries[i].text : WithoutHotkeyMarker(menuSpec.entries[i].text);
         for (std::size_t at = 0; at < plain.size();) {
             const char32_t ch = LowerCharacter(NextCharacter(plain, at));
             const bool letterOrDigit = (ch >= U'a' && ch <= U'z') || (ch >= U'0' && ch <= U'9');

@@ -119,8 +119,8 @@ void MessageWindow::Draw(Grid& grid) {
     for (const std::string& line : spec_.lines) contentWidth = std::max(contentWidth, CharacterCount(line));
     contentWidth = std::max(1, std::min(contentWidth, grid.Columns() - 10));
     const std::vector<std::string> lines = WrappedLines(contentWidth);
-    const int visibleLines = std::max(0, std::min(static_cast<int>(lines.size()),
-                                                   grid.Rows() - 4 - (spec_.buttons.empty() ? 0 : 1)));
+    const int visibleLines =
+        std::max(0, std::min(static_cast<int>(lines.size()), grid.Rows() - 4 - (spec_.buttons.empty() ? 0 : 1)));
     const int width = contentWidth + 10;
     const int height = visibleLines + 4 + (spec_.buttons.empty() ? 0 : 1);
     const int left = std::max(0, (grid.Columns() - width) / 2);

@@ -375,7 +375,8 @@ void Panel::InvertSelection() {
 }
 
 int Panel::SelectedCount() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
+    return static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
 }
 
 PanelModeView Panel::CurrentMode() const {
@@ -391,10 +392,10 @@ std::string Panel::ShownName(const PanelEntry& entry, bool stripPath) const {
 }
 
 std::string Panel::CellText(const PanelEntry& entry, const ColumnSpec& column, int width) const {
-    const PluginPanelItem* item = IsPlugin() && pluginItems_ && entry.pluginIndex >= 0 &&
-                                          entry.pluginIndex < pluginItemCount_
-                                      ? &pluginItems_[entry.pluginIndex]
-                                      : nullptr;
+    const PluginPanelItem* item =
+        IsPlugin() && pluginItems_ && entry.pluginIndex >= 0 && entry.pluginIndex < pluginItemCount_
+            ? &pluginItems_[entry.pluginIndex]
+            : nullptr;
     switch (column.kind) {
         case ColumnKind::Name: {
             // File panels show bare names; plugin panels strip a path only where asked (O).
@@ -487,8 +488,8 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
                 for (int row = rect.top + 1; row < bottom - 2; ++row) {
                     const int index = top_ + s * rowsPerStripe_ + (row - rect.top - 2);
                     const bool cursorRow = active && index == cursor_ && !lastOfStripe && row > rect.top + 1;
-                    const Color color = cursorRow ? EntryColor(entries_[static_cast<std::size_t>(index)], true)
-                                                  : Color::PanelBorder;
+                    const Color color =
+                        cursorRow ? EntryColor(entries_[static_cast<std::size_t>(index)], true) : Color::PanelBorder;
                     grid.Put(row, x, U'│', color);
                 }
                 ++x;
@@ -555,7 +556,8 @@ void Panel::FillPanelInfo(PanelInfo& info, bool active) {
         if (entry.selected) infoSelected_.push_back(item);
     }
     // Nothing selected: the cursor item stands for the selection, unflagged.
-    if (infoSelected_.empty() && !infoItems_.empty()) infoSelected_.push_back(infoItems_[static_cast<std::size_t>(cursor_)]);
+    if (infoSelected_.empty() && !infoItems_.empty())
+        infoSelected_.push_back(infoItems_[static_cast<std::size_t>(cursor_)]);
     info.PanelItems = infoItems_.data();
     info.ItemsNumber = static_cast<int>(infoItems_.size());
     info.SelectedItems = infoSelected_.data();

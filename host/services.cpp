@@ -22,8 +22,8 @@ App* target = nullptr;
 
 // --- PluginStartupInfo services -----------------------------------------------------
 
-int ServiceMenu(intptr, int x, int y, int maxHeight, DWORD flags, const char* title, const char* bottom,
-                const char*, const int* breakKeys, int* breakCode, const FarMenuItem* items, int count) {
+int ServiceMenu(intptr, int x, int y, int maxHeight, DWORD flags, const char* title, const char* bottom, const char*,
+                const int* breakKeys, int* breakCode, const FarMenuItem* items, int count) {
     if (breakCode) *breakCode = -1;
     if (!target || !items || count <= 0) return -1;
     MenuSpec menuSpec;
@@ -38,7 +38,7 @@ int ServiceMenu(intptr, int x, int y, int maxHeight, DWORD flags, const char* ti
     for (int i = 0; i < count; ++i) {
         const FarMenuItem& item = items[i];
         menuSpec.entries.push_back(MenuEntry{std::string(item.Text, strnlen(item.Text, sizeof item.Text)),
-                                         item.Separator != 0, item.Checked != 0, item.Selected != 0});
+                                             item.Separator != 0, item.Checked != 0, item.Selected != 0});
     }
     // Each break key: a virtual-key code with the PKF_* modifiers in the high word.
     for (int i = 0; breakKeys && breakKeys[i] != 0; ++i)
@@ -59,8 +59,8 @@ int ServiceDialog(intptr, int x1, int y1, int x2, int y2, const char*, FarDialog
     return RunDialogService(x1, y1, x2, y2, items, count, nullptr, 0);
 }
 
-int ServiceDialogEx(intptr, int x1, int y1, int x2, int y2, const char*, FarDialogItem* items, int count, DWORD,
-                    DWORD, FarDialogProc proc, intptr param) {
+int ServiceDialogEx(intptr, int x1, int y1, int x2, int y2, const char*, FarDialogItem* items, int count, DWORD, DWORD,
+                    FarDialogProc proc, intptr param) {
     return RunDialogService(x1, y1, x2, y2, items, count, proc, param);
 }
 
@@ -105,10 +105,9 @@ int ServiceViewer(const char* file, const char* title, int, int, int, int, DWORD
     return RunViewer(target->TheConsole(), request) ? 1 : 0;
 }
 
-int ServiceEditor(const char* file, const char* title, int, int, int, int, DWORD flags, int startLine,
-                  int startChar) {
+int ServiceEditor(const char* file, const char* title, int, int, int, int, DWORD flags, int startLine, int startChar) {
     if (!target || !file) return EEC_OPEN_ERROR;
-    EditorRequest request{file,       title ? title : "", (flags & EF_ENABLE_F6) != 0, (flags & EF_DELETEONCLOSE) != 0,
+    EditorRequest request{file,      title ? title : "", (flags & EF_ENABLE_F6) != 0, (flags & EF_DELETEONCLOSE) != 0,
                           startLine, startChar};
     return RunEditor(target->TheConsole(), request);
 }
@@ -137,6 +136,7 @@ intptr ServiceAdvControl(intptr, int command, void* param) {
             const auto* sequence = static_cast<const KeySequence*>(param);
             if (!target || !sequence || !sequence->Sequence || sequence->Count <= 0) return 0;
             std::vector<Key> keys;
+            keys.reserve(static_cast<std::size_t>(sequence->Count));
             for (int i = 0; i < sequence->Count; ++i) keys.push_back(KeyFromHostCode(sequence->Sequence[i]));
             target->TheConsole().PostKeys(keys);
             return 1;
@@ -252,13 +252,18 @@ char* StdPointToName(char* path) {
 }
 
 void StdGetPathRoot(const char* path, char* root) {
-    if (root) std::strcpy(root, path && path[0] == '/' ? "/" : "");
+    if (!root) return;
+    root[0] = path && path[0] == '/' ? '/' : '\0';
+    root[1] = '\0';
 }
 
 int StdAddEndSlash(char* path) {
     if (!path) return 0;
     const std::size_t length = std::strlen(path);
-    if (length == 0 || path[length - 1] != '/') std::strcat(path, "/");
+    if (length == 0 || path[length - 1] != '/') {
+        path[length] = '/';
+        path[length + 1] = '\0';
+    }
     return 1;
 }
 
@@ -281,10 +286,12 @@ int StdIsUpper(unsigned ch) { return ch < 128 && std::isupper(static_cast<int>(c
 int StdIsAlpha(unsigned ch) { return ch < 128 && std::isalpha(static_cast<int>(ch)) ? 1 : 0; }
 int StdIsAlphanum(unsigned ch) { return ch < 128 && std::isalnum(static_cast<int>(ch)) ? 1 : 0; }
 void StdUpperBuf(char* buffer, int length) {
-    for (int i = 0; buffer && i < length; ++i) buffer[i] = static_cast<char>(StdUpper(static_cast<unsigned char>(buffer[i])));
+    for (int i = 0; buffer && i < length; ++i)
+        buffer[i] = static_cast<char>(StdUpper(static_cast<unsigned char>(buffer[i])));
 }
 void StdLowerBuf(char* buffer, int length) {
-    for (int i = 0; buffer && i < length; ++i) buffer[i] = static_cast<char>(StdLower(static_cast<unsigned char>(buffer[i])));
+    for (int i = 0; buffer && i < length; ++i)
+        buffer[i] = static_cast<char>(StdLower(static_cast<unsigned char>(buffer[i])));
 }
 void StdStrupr(char* s) { StdUpperBuf(s, s ? static_cast<int>(std::strlen(s)) : 0); }
 void StdStrlwr(char* s) { StdLowerBuf(s, s ? static_cast<int>(std::strlen(s)) : 0); }
@@ -329,7 +336,7 @@ int StdMkLink(const char*, const char*, DWORD) { return 0; }
 int StdConvertNameToReal(const char* source, char* dest, int size) {
     if (!source) return 0;
     const int length = static_cast<int>(std::strlen(source));
-    if (dest && size > length) std::strcpy(dest, source);
+    if (dest && size > length) std::memcpy(dest, source, static_cast<std::size_t>(length) + 1);
     return length + 1;
 }
 int StdGetReparsePointInfo(const char*, char* dest, int size) {

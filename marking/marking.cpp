@@ -6,7 +6,7 @@
 #include "marking/text_lines.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
@@ -143,10 +143,8 @@ bool ApplyMarks(const std::vector<std::string>& names, far::PanelInfo& info) {
     for (const std::string& name : names) wanted.insert(FirstComponent(name));
     for (int i = 0; i < info.ItemsNumber; ++i) {
         far::PluginPanelItem& item = info.PanelItems[i];
-        if (wanted.contains(ItemName(item)))
-            item.Flags |= far::PPIF_SELECTED;
-        else
-            item.Flags &= ~far::DWORD{far::PPIF_SELECTED};
+        if (wanted.contains(ItemName(item))) item.Flags |= far::PPIF_SELECTED;
+        else item.Flags &= ~far::DWORD{far::PPIF_SELECTED};
     }
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_SETSELECTION, &info);
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_REDRAWPANEL, nullptr);

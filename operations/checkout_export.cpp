@@ -7,8 +7,8 @@
 
 #include "operations/confirm.hpp"
 #include "platform/files.hpp"
-#include "plugin/dialog_items.hpp"
-#include "plugin/host_services.hpp"
+#include "services/dialog_items.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"

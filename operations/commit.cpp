@@ -6,7 +6,7 @@
 #include "marking/text_lines.hpp"
 #include "operations/confirm.hpp"
 #include "platform/files.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"

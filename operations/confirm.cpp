@@ -1,6 +1,6 @@
 #include "operations/confirm.hpp"
 
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 

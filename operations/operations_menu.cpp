@@ -11,7 +11,7 @@
 #include "operations/option_dialogs.hpp"
 #include "operations/targets.hpp"
 #include "panel/panel_entry.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
@@ -35,9 +35,9 @@ far::FarMenuItem MenuItem(const char* text, int selected = 0, int separator = 0)
 
 // Never changed, so the menus always open with the cursor on their first entry.
 const far::FarMenuItem kMainMenu[] = {
-    MenuItem("&Update...", 1), MenuItem("&Commit"),      MenuItem("R&esolved"),    MenuItem("Check&out..."),
-    MenuItem("E&xport..."),    MenuItem("&Log"),         MenuItem("&Stat"),        MenuItem("&Differences"),
-    MenuItem("Bla&me"),        MenuItem("", 0, 1),       MenuItem("&Add"),         MenuItem("&Remove"),
+    MenuItem("&Update...", 1), MenuItem("&Commit"), MenuItem("R&esolved"), MenuItem("Check&out..."),
+    MenuItem("E&xport..."),    MenuItem("&Log"),    MenuItem("&Stat"),     MenuItem("&Differences"),
+    MenuItem("Bla&me"),        MenuItem("", 0, 1),  MenuItem("&Add"),      MenuItem("&Remove"),
     MenuItem("&Browse"),       MenuItem("&Mark >"),
 };
 constexpr int kMainMenuCount = static_cast<int>(sizeof kMainMenu / sizeof kMainMenu[0]);
@@ -52,8 +52,7 @@ const far::FarMenuItem kMarkSubmenu[] = {
     MenuItem("&Not in repository"),
 };
 constexpr int kMarkMenuCount = static_cast<int>(sizeof kMarkSubmenu / sizeof kMarkSubmenu[0]);
-const MarkKind kMarkKinds[] = {MarkKind::Modified, MarkKind::Conflicts, MarkKind::OutOfDate,
-                               MarkKind::NotInRepository};
+const MarkKind kMarkKinds[] = {MarkKind::Modified, MarkKind::Conflicts, MarkKind::OutOfDate, MarkKind::NotInRepository};
 
 int ShowMenuOf(const char* title, const char* bottom, const far::FarMenuItem* items, int count) {
     return ShowMenu(kMenuFlags, title, bottom, items, count);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/dialog_items.hpp"
-#include "plugin/host_services.hpp"
+#include "services/dialog_items.hpp"
+#include "services/host_services.hpp"
 #include "svn/svn_setup.hpp"
 
 namespace quibel {
@@ -65,8 +65,19 @@ far::FarDialogItem items[] = {
 
 namespace diff {
 enum : int {
-    kBox, kWorkingCopy, kSpecificRevision, kRevision, kRule1, kRecursive, kRule2,
-    kInternalDiff, kExternalDiff, kRule3, kOk, kCancel, kTitle
+    kBox,
+    kWorkingCopy,
+    kSpecificRevision,
+    kRevision,
+    kRule1,
+    kRecursive,
+    kRule2,
+    kInternalDiff,
+    kExternalDiff,
+    kRule3,
+    kOk,
+    kCancel,
+    kTitle
 };
 far::FarDialogItem items[] = {
     MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 47, 12, 0, 0, 0, ""),

@@ -11,7 +11,7 @@
 #include "panel/working_copy_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 
@@ -34,8 +34,8 @@ char* const kUnknownColumns[] = {const_cast<char*>(kUnknownColumn)};
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 far::DWORD AttributesOf(const platform::FileStatus& status) {
-    far::DWORD attributes = status.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY}
-                                               : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
+    far::DWORD attributes =
+        status.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
     if (status.isReadOnly) attributes |= far::FILE_ATTRIBUTE_READONLY;
     if (status.isHidden) attributes |= far::FILE_ATTRIBUTE_HIDDEN;
     return attributes;
@@ -214,9 +214,7 @@ public:
     ListingThread(std::string path, std::string folder) : path_(std::move(path)), folder_(std::move(folder)) {
         try {
             thread_ = std::thread([this] { result_ = ListEntries(path_, folder_); });
-        } catch (const std::system_error&) {
-            result_ = ListEntries(path_, folder_);
-        }
+        } catch (const std::system_error&) { result_ = ListEntries(path_, folder_); }
     }
     ~ListingThread() {
         if (thread_.joinable()) thread_.join();

@@ -6,7 +6,7 @@
 #include "panel/folder_listing.hpp"
 #include "panel/panel_keys.hpp"
 #include "panel/working_copy_panel.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 

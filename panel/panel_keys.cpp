@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "panel/command_output.hpp"
@@ -12,7 +12,7 @@
 #include "panel/working_copy_panel.hpp"
 #include "platform/command_line.hpp"
 #include "platform/files.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 
@@ -110,18 +110,12 @@ bool RunQuickMenu(const WorkingCopyPanel& panel, far::HANDLE handle) {
     if (selected.empty() && letter == '?') return false;
 
     switch (ShowQuickMenu(name, static_cast<int>(selected.size()))) {
-        case kView:
-            return false;
-        case kLogOfItem:
-            return !name || RunOnNames(panel.Folder, "log", {*name});
-        case kDiffOfItem:
-            return !name || RunOnNames(panel.Folder, "diff", {*name});
-        case kLogOfSelection:
-            return selected.empty() || RunOnNames(panel.Folder, "log", selected);
-        case kDiffOfSelection:
-            return selected.empty() || RunOnNames(panel.Folder, "diff", selected);
-        default:
-            return true;
+        case kView: return false;
+        case kLogOfItem: return !name || RunOnNames(panel.Folder, "log", {*name});
+        case kDiffOfItem: return !name || RunOnNames(panel.Folder, "diff", {*name});
+        case kLogOfSelection: return selected.empty() || RunOnNames(panel.Folder, "log", selected);
+        case kDiffOfSelection: return selected.empty() || RunOnNames(panel.Folder, "diff", selected);
+        default: return true;
     }
 }
 
@@ -147,8 +141,7 @@ int ShowQuickMenu(const std::optional<std::string>& name, int selectedCount) {
 
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
     switch (key) {
-        case far::VK_RETURN:
-            return controlState == far::PKF_CONTROL && PutNameOnCommandLine(handle) ? 1 : 0;
+        case far::VK_RETURN: return controlState == far::PKF_CONTROL && PutNameOnCommandLine(handle) ? 1 : 0;
         case far::VK_ESCAPE: {
             if (controlState != far::PKF_SHIFT) return 0;
             // The host may close the panel while it handles the request: keep
@@ -157,10 +150,8 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             ControlPanel(handle, far::FCTL_CLOSEPLUGIN, folder.data());
             return 1;
         }
-        case far::VK_F3:
-            return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
-        default:
-            return 0;
+        case far::VK_F3: return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
+        default: return 0;
     }
 }
 

@@ -2,8 +2,8 @@
 #include "api/host_api.hpp"
 #include "operations/operations_menu.hpp"
 #include "panel/panel_entry.hpp"
-#include "plugin/host_context.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_context.hpp"
+#include "services/host_services.hpp"
 
 using namespace far;
 
@@ -26,12 +26,9 @@ QUIBEL_EXPORT void GetPluginInfo(PluginInfo* info) {
 
 QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr) {
     switch (openFrom) {
-        case OPEN_COMMANDLINE:
-            return quibel::OpenWorkingCopyPanel();
-        case OPEN_PLUGINSMENU:
-            return quibel::RunOperationsMenu();
-        default:
-            return INVALID_HANDLE_VALUE;
+        case OPEN_COMMANDLINE: return quibel::OpenWorkingCopyPanel();
+        case OPEN_PLUGINSMENU: return quibel::RunOperationsMenu();
+        default: return INVALID_HANDLE_VALUE;
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/dialog_items.hpp"
-#include "plugin/host_services.hpp"
+#include "services/dialog_items.hpp"
+#include "services/host_services.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -64,8 +64,7 @@ std::uint32_t SvnCommand::Run(const std::string& capturePath) {
     const SvnSetup& setup = Setup();
     // svn writes its standard output straight into the capture file where the
     // system allows it; elsewhere the watcher writes it there as it arrives.
-    auto child =
-        platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value()});
+    auto child = platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value()});
     if (!child) {
         // The user who opens the output sees why nothing ran.
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
@@ -84,7 +83,8 @@ std::uint32_t SvnCommand::Run(const std::string& capturePath) {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 38, 5, 0, 0, 0, "SVN Running..."),
         MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "Break"),
     };
-    int dialogResult = ShowDialogEx(42, 7, items, 2, &SvnCommand::RunningDialogProc, reinterpret_cast<far::intptr>(this));
+    int dialogResult =
+        ShowDialogEx(42, 7, items, 2, &SvnCommand::RunningDialogProc, reinterpret_cast<far::intptr>(this));
     if (watcherStarted_) {
         if (watcher_.joinable()) watcher_.join();
     } else {

@@ -17,9 +17,9 @@
 namespace quibel {
 
 // Results of Run besides svn's own exit code.
-inline constexpr std::uint32_t kStartFailed = platform::kTerminatedExitCode;          // 572
-inline constexpr std::uint32_t kTerminated = platform::kTerminatedExitCode;           // 572
-inline constexpr std::uint32_t kBrokenOff = platform::kBreakExitCode;                 // 0xC000013A
+inline constexpr std::uint32_t kStartFailed = platform::kTerminatedExitCode;  // 572
+inline constexpr std::uint32_t kTerminated = platform::kTerminatedExitCode;   // 572
+inline constexpr std::uint32_t kBrokenOff = platform::kBreakExitCode;         // 0xC000013A
 inline constexpr std::uint32_t kCaptureFailed = static_cast<std::uint32_t>(-1001);
 
 class SvnCommand {

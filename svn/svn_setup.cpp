@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/environment.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 

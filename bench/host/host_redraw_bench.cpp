@@ -45,8 +45,8 @@ Figures MeasureCursorKeys(App& app, Console& console, int presses) {
 }
 
 void Print(const char* what, const char* output, const Figures& figures, double goal) {
-    std::printf("%-38s %-16s mean %7.3f ms  p99 %7.3f ms  worst %7.3f ms  goal %5.2f ms  p99/goal %.3f\n", what,
-                output, figures.mean, figures.p99, figures.worst, goal, figures.p99 / goal);
+    std::printf("%-38s %-16s mean %7.3f ms  p99 %7.3f ms  worst %7.3f ms  goal %5.2f ms  p99/goal %.3f\n", what, output,
+                figures.mean, figures.p99, figures.worst, goal, figures.p99 / goal);
 }
 
 std::string MakeFolderOfFiles(int count) {

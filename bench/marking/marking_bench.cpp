@@ -16,8 +16,8 @@
 #include "marking/marking.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
-#include "plugin/host_context.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_context.hpp"
+#include "services/host_services.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "bench/bench_timing.hpp"
 #include "bench/direct_start.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/svn_fixture.hpp"

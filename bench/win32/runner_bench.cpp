@@ -11,7 +11,7 @@
 #include "bench/bench_timing.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/test_host.hpp"

@@ -7,9 +7,7 @@
 
 namespace platform {
 
-void* LibraryRef::Symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
+void* LibraryRef::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
 LibraryRef FindLoadedLibrary(const std::string& name) {
     // RTLD_NOLOAD hands out a reference to an already loaded library only. The
@@ -48,8 +46,6 @@ Result<OwnedLibrary> OwnedLibrary::Open(const std::string& path) {
     return OwnedLibrary(handle);
 }
 
-void* OwnedLibrary::Symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
+void* OwnedLibrary::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
 }  // namespace platform

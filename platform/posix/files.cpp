@@ -19,9 +19,7 @@ namespace platform {
 using posix::RetryOnInterrupt;
 using posix::UniqueFd;
 
-static Error Failure(const char* what, const std::string& path) {
-    return Error{errno, std::string(what) + " " + path};
-}
+static Error Failure(const char* what, const std::string& path) { return Error{errno, std::string(what) + " " + path}; }
 
 // --- File ------------------------------------------------------------------------
 
@@ -49,9 +47,7 @@ Result<File> File::OpenTruncated(const std::string& path) {
     return OpenWith(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0, "open");
 }
 
-Result<File> File::OpenForReading(const std::string& path) {
-    return OpenWith(path, O_RDONLY | O_CLOEXEC, 0, "open");
-}
+Result<File> File::OpenForReading(const std::string& path) { return OpenWith(path, O_RDONLY | O_CLOEXEC, 0, "open"); }
 
 static Result<File> OpenWith(const std::string& path, int flags, mode_t mode, const char* what) {
     const int fd = RetryOnInterrupt([&] { return posix::Sys().open(path.c_str(), flags, mode); });
@@ -158,8 +154,7 @@ Result<void> MakeFolder(const std::string& path) {
 // --- Folders -------------------------------------------------------------------------
 
 Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
-    const int folderFd = RetryOnInterrupt(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int folderFd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folderFd < 0) return Failure("open folder", path);
     DIR* folder = ::fdopendir(folderFd);
     if (!folder) {

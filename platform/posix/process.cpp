@@ -44,9 +44,7 @@ RunningChild::~RunningChild() = default;
 RunningChild::RunningChild(RunningChild&&) noexcept = default;
 RunningChild& RunningChild::operator=(RunningChild&&) noexcept = default;
 
-std::uint32_t RunningChild::ProcessId() const {
-    return state_ ? static_cast<std::uint32_t>(state_->pid) : 0;
-}
+std::uint32_t RunningChild::ProcessId() const { return state_ ? static_cast<std::uint32_t>(state_->pid) : 0; }
 
 namespace {
 
@@ -149,8 +147,8 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
         return copies.back().Get();
     };
     const int inputEnd = aboveStandardStreams(input->read.Get());
-    const int outputEnd = aboveStandardStreams(
-        outputToFile ? static_cast<int>(command.standardOutput->NativeHandle()) : output->write.Get());
+    const int outputEnd = aboveStandardStreams(outputToFile ? static_cast<int>(command.standardOutput->NativeHandle())
+                                                            : output->write.Get());
     const int errorEnd = aboveStandardStreams(error->write.Get());
     if (inputEnd < 0 || outputEnd < 0 || errorEnd < 0) return Error{errno, "dup"};
 
@@ -167,8 +165,8 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     std::vector<char*> envp = PointersTo(environment);
 
     pid_t pid = -1;
-    const int failed = posix::Sys().posix_spawn(&pid, command.program.c_str(), settings.Actions(), settings.Attributes(),
-                                     argv.data(), envp.data());
+    const int failed = posix::Sys().posix_spawn(&pid, command.program.c_str(), settings.Actions(),
+                                                settings.Attributes(), argv.data(), envp.data());
     if (failed) return Error{failed, command.program.empty() ? std::string("svn") : command.program};
 
     RunningChild child;

@@ -44,6 +44,7 @@ Result<int> RunShellCommand(const std::string& command, const std::string& folde
     // Prepared before fork: the child may only call async-signal-safe functions.
     std::vector<std::string> environment = posix::ChildEnvironment();
     std::vector<char*> environmentPointers;
+    environmentPointers.reserve(environment.size() + 1);
     for (std::string& entry : environment) environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
     std::string shellName = "sh", dashC = "-c", text = command;

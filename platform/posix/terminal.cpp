@@ -89,9 +89,7 @@ InputReadiness WaitForInput(std::intptr_t inputFd, const Event& wake, int timeou
 
 Result<std::size_t> ReadInput(std::intptr_t fd, char* buffer, std::size_t size) {
     const ssize_t count = RetryOnInterrupt([&] { return ::read(static_cast<int>(fd), buffer, size); });
-    if (count < 0) {
-        return Error{errno, "read terminal input"};
-    }
+    if (count < 0) { return Error{errno, "read terminal input"}; }
     return static_cast<std::size_t>(count);
 }
 

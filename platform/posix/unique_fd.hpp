@@ -1,8 +1,8 @@
 // A move-only owner of a POSIX descriptor, and the one EINTR retry helper.
 #pragma once
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -12,9 +12,7 @@ namespace platform::posix {
 template <class Call>
 auto RetryOnInterrupt(Call call) {
     decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
+    do { result = call(); } while (result == -1 && errno == EINTR);
     return result;
 }
 

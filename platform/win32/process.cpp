@@ -391,10 +391,8 @@ ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const Pum
     if (!child.exited) terminate();
 
     DWORD code = 1;
-    if (outcome.terminated)
-        code = kTerminatedExitCode;
-    else if (!::GetExitCodeProcess(child.process.Get(), &code))
-        code = 1;
+    if (outcome.terminated) code = kTerminatedExitCode;
+    else if (!::GetExitCodeProcess(child.process.Get(), &code)) code = 1;
     outcome.exitCode = code;
     return outcome;
 }

@@ -64,7 +64,9 @@ public:
     void Type(const std::string& text) { Tmux("send-keys -t main -l " + Quoted(text)); }
     void Bytes(const std::string& hex) { Tmux("send-keys -t main -H " + hex); }
 
-    std::string Screen() { return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt"); }
+    std::string Screen() {
+        return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt");
+    }
 
     // Polls the screen until text shows, for at most limit.
     bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 20s) {
@@ -102,14 +104,16 @@ private:
     std::string home_;
 };
 
-#define EXPECT_SCREEN(session, text) EXPECT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
-#define ASSERT_SCREEN(session, text) ASSERT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
+#define EXPECT_SCREEN(session, text) \
+    EXPECT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
+#define ASSERT_SCREEN(session, text) \
+    ASSERT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
 
 class ConsoleE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string output = ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"),
-                                               folder / "demo.log");
+        const std::string output =
+            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
         const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
         workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
         while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
@@ -183,9 +187,9 @@ TEST_F(ConsoleE2E, CtrlEnterPutsTheNameOnTheCommandLineThroughEachForm) {
     session.Start(folder / "names");
     ASSERT_SCREEN(session, "first.txt");
     session.Keys("Down");
-    session.Keys("C-j");  // the fallback every terminal sends
+    session.Keys("C-j");                      // the fallback every terminal sends
     EXPECT_SCREEN(session, "$ first.txt\n");  // capture-pane drops the trailing blank
-    session.Keys("C-x Enter");  // the prefix fallback
+    session.Keys("C-x Enter");                // the prefix fallback
     EXPECT_SCREEN(session, "$ first.txt first.txt\n");
     session.Bytes("1b 5b 32 37 3b 35 3b 31 33 7e");  // modifyOtherKeys: CSI 27;5;13~
     EXPECT_SCREEN(session, "$ first.txt first.txt first.txt\n");
@@ -233,7 +237,8 @@ TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallbac
     for (const char* line : {"README.txt", "added.txt", "conflict.txt", "unversioned.txt"})
         EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
     // The status column: M, A, C and ? for the demo's files.
-    for (const char* letter : {"│M", "│A", "│C", "│?"}) EXPECT_NE(screen.find(letter), std::string::npos) << letter << "\n" << screen;
+    for (const char* letter : {"│M", "│A", "│C", "│?"})
+        EXPECT_NE(screen.find(letter), std::string::npos) << letter << "\n" << screen;
     session.Keys("C-x Escape");
     EXPECT_TRUE(session.WaitUntilGone("SVN:")) << session.Screen();
     EXPECT_SCREEN(session, "README.txt");

@@ -33,18 +33,31 @@ TEST_F(CommandTest, FragmentsArgumentsAndQuotedValues) {
         std::vector<std::string> arguments;
     };
     const std::vector<Case> cases = {
-        {[](SvnCommand& c) { c.AppendText(" "), c.AppendText("info"), c.AppendText(" --"), c.AppendText("non-interactive"); },
-         "svn info --non-interactive", {"info", "--non-interactive"}},
+        {[](SvnCommand& c) {
+             c.AppendText(" "), c.AppendText("info"), c.AppendText(" --"), c.AppendText("non-interactive");
+         },
+         "svn info --non-interactive",
+         {"info", "--non-interactive"}},
         {[](SvnCommand& c) { c.AppendText(" "), c.AppendText("blame"), c.AppendArgument("my file.txt"); },
-         "svn blame \"my file.txt\"", {"blame", "my file.txt"}},
+         "svn blame \"my file.txt\"",
+         {"blame", "my file.txt"}},
         {[](SvnCommand& c) { c.AppendArgument("tab\there"); }, "svn tab\there", {"tab\there"}},
         {[](SvnCommand& c) { c.AppendArgument(""); }, "svn ", {}},
-        {[](SvnCommand& c) { c.AppendText(" -"), c.AppendText("r"), c.AppendArgument("42"), c.AppendText(" -"), c.AppendText("N"); },
-         "svn -r 42 -N", {"-r", "42", "-N"}},
-        {[](SvnCommand& c) { c.AppendText(" --"), c.AppendText("revision"), c.AppendText(" "), c.AppendQuoted("{2026-01-01 10:00}"); },
-         "svn --revision \"{2026-01-01 10:00}\"", {"--revision", "{2026-01-01 10:00}"}},
-        {[](SvnCommand& c) { c.AppendText(" --"), c.AppendText("depth"), c.AppendText(" "), c.AppendQuoted("immediates"); },
-         "svn --depth immediates", {"--depth", "immediates"}},
+        {[](SvnCommand& c) {
+             c.AppendText(" -"), c.AppendText("r"), c.AppendArgument("42"), c.AppendText(" -"), c.AppendText("N");
+         },
+         "svn -r 42 -N",
+         {"-r", "42", "-N"}},
+        {[](SvnCommand& c) {
+             c.AppendText(" --"), c.AppendText("revision"), c.AppendText(" "), c.AppendQuoted("{2026-01-01 10:00}");
+         },
+         "svn --revision \"{2026-01-01 10:00}\"",
+         {"--revision", "{2026-01-01 10:00}"}},
+        {[](SvnCommand& c) {
+             c.AppendText(" --"), c.AppendText("depth"), c.AppendText(" "), c.AppendQuoted("immediates");
+         },
+         "svn --depth immediates",
+         {"--depth", "immediates"}},
         {[](SvnCommand& c) { c.AppendArgument("say \"hi\"\nnext"); }, "svn \"say \"hi\"\nnext\"", {"say \"hi\"\nnext"}},
     };
     for (const Case& example : cases) {
@@ -57,8 +70,9 @@ TEST_F(CommandTest, FragmentsArgumentsAndQuotedValues) {
 
 TEST_F(CommandTest, PathOperandsSvnWouldMisread) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a.c", "a.c"},           {"my file.txt", "my file.txt"}, {"--force", "./--force"},
-        {"-r", "./-r"},           {"a@b.txt", "a@b.txt@"},        {"-x@1", "./-x@1@"},
+        {"a.c", "a.c"},           {"my file.txt", "my file.txt"},
+        {"--force", "./--force"}, {"-r", "./-r"},
+        {"a@b.txt", "a@b.txt@"},  {"-x@1", "./-x@1@"},
         {"sub/-a", "sub/-a"},     {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& [name, operand] : cases) {
@@ -86,8 +100,8 @@ TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
 
 TEST(CommandInterpreter, QuotedNamesReachTheShellAsOneWordUnchanged) {
     const std::vector<std::string> names = {
-        "main.c", "a b.c", "cost $HOME.txt", "say \"hi\"", "back`tick`", "it's", "*.c", "semi;colon",
-        "new\nline", "\xC3\xA9t\xC3\xA9", "-dash", "a\\b",
+        "main.c", "a b.c",      "cost $HOME.txt", "say \"hi\"",        "back`tick`", "it's",
+        "*.c",    "semi;colon", "new\nline",      "\xC3\xA9t\xC3\xA9", "-dash",      "a\\b",
     };
     for (const std::string& name : names) {
         const std::string quoted = platform::QuoteForCommandInterpreter(name);

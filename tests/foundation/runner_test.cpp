@@ -10,7 +10,7 @@
 
 #include "platform/files.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -272,7 +272,10 @@ TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
 }
 
 TEST_F(RunnerTest, PipesThatCannotBeMadeAreAStartFailure) {
-    platform::posix::Sys().pipe2 = [](int*, int) { errno = EMFILE; return -1; };
+    platform::posix::Sys().pipe2 = [](int*, int) {
+        errno = EMFILE;
+        return -1;
+    };
     host.AnswerMessage(0);
     SvnCommand command;
     EXPECT_EQ(RunScript("exit 0", command), 572u);
@@ -289,7 +292,10 @@ TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
     auto path = NewCapturePath();
     ASSERT_TRUE(path);
     capture = *path;
-    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
+    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
     EXPECT_EQ(command.Run(capture), kCaptureFailed);
 }
 

@@ -1,7 +1,7 @@
 // Presenting a run's result: the message box, the locked editor.
 #include <gtest/gtest.h>
 
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "svn/show_result.hpp"
 #include "tests/support/test_host.hpp"
 

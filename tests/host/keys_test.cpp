@@ -23,23 +23,57 @@ struct Case {
 
 TEST(KeyDecoder, DecodesTheTerminalSequencesIntoOneKeyEach) {
     const Case cases[] = {
-        {"\x1b[A", "Up"},             {"\x1bOB", "Down"},           {"\x1b[1;5C", "Ctrl+Right"},
-        {"\x1b[1;2A", "Shift+Up"},    {"\x1b[H", "Home"},           {"\x1b[4~", "End"},
-        {"\x1b[5~", "PgUp"},          {"\x1b[6;3~", "Alt+PgDn"},    {"\x1b[2~", "Ins"},
-        {"\x1b[3~", "Del"},           {"\x1bOP", "F1"},             {"\x1b[1;2R", "Shift+F3"},
-        {"\x1b[14~", "F4"},           {"\x1b[21~", "F10"},          {"\x1b[23~", "F11"},
-        {"\x1b[24;5~", "Ctrl+F12"},   {"\x1b[[C", "F3"},            {"\x1b[Z", "Shift+Tab"},
-        {"\r", "Enter"},              {"\t", "Tab"},                {"\x7f", "Backspace"},
-        {"\x01", "Ctrl+A"},           {"\x1b", "Esc"},              {"\x1bx", "Alt+X"},
-        {"\x1b\r", "Alt+Enter"},      {"a", "A"},                   {"A", "Shift+A"},
+        {"\x1b[A", "Up"},
+        {"\x1bOB", "Down"},
+        {"\x1b[1;5C", "Ctrl+Right"},
+        {"\x1b[1;2A", "Shift+Up"},
+        {"\x1b[H", "Home"},
+        {"\x1b[4~", "End"},
+        {"\x1b[5~", "PgUp"},
+        {"\x1b[6;3~", "Alt+PgDn"},
+        {"\x1b[2~", "Ins"},
+        {"\x1b[3~", "Del"},
+        {"\x1bOP", "F1"},
+        {"\x1b[1;2R", "Shift+F3"},
+        {"\x1b[14~", "F4"},
+        {"\x1b[21~", "F10"},
+        {"\x1b[23~", "F11"},
+        {"\x1b[24;5~", "Ctrl+F12"},
+        {"\x1b[[C", "F3"},
+        {"\x1b[Z", "Shift+Tab"},
+        {"\r", "Enter"},
+        {"\t", "Tab"},
+        {"\x7f", "Backspace"},
+        {"\x01", "Ctrl+A"},
+        {"\x1b", "Esc"},
+        {"\x1bx", "Alt+X"},
+        {"\x1b\r", "Alt+Enter"},
+        {"a", "A"},
+        {"A", "Shift+A"},
         {"+", "Shift++"},
         // modifyOtherKeys and the CSI u form
-        {"\x1b[27;5;13~", "Ctrl+Enter"}, {"\x1b[27;2;27~", "Shift+Esc"}, {"\x1b[27;5;49~", "Ctrl+1"},
-        {"\x1b[13;5u", "Ctrl+Enter"},    {"\x1b[27;2u", "Shift+Esc"},    {"\x1b[48;5u", "Ctrl+0"},
+        {"\x1b[27;5;13~", "Ctrl+Enter"},
+        {"\x1b[27;2;27~", "Shift+Esc"},
+        {"\x1b[27;5;49~", "Ctrl+1"},
+        {"\x1b[13;5u", "Ctrl+Enter"},
+        {"\x1b[27;2u", "Shift+Esc"},
+        {"\x1b[48;5u", "Ctrl+0"},
         // fallbacks every terminal can send
-        {"\n", "Ctrl+Enter"},            {"\x18\r", "Ctrl+Enter"},       {"\x18\x1b", "Shift+Esc"},
-        {"\x18" "7", "Ctrl+7"},          {"\x18\x1b[15~", "Shift+F5"},   {"\x18\t", "Shift+Tab"},
-        {"\x18\x18", "Ctrl+X"},          {"\x1b" "1", "F1"},             {"\x1b" "0", "F10"},
+        {"\n", "Ctrl+Enter"},
+        {"\x18\r", "Ctrl+Enter"},
+        {"\x18\x1b", "Shift+Esc"},
+        {"\x18"
+         "7",
+         "Ctrl+7"},
+        {"\x18\x1b[15~", "Shift+F5"},
+        {"\x18\t", "Shift+Tab"},
+        {"\x18\x18", "Ctrl+X"},
+        {"\x1b"
+         "1",
+         "F1"},
+        {"\x1b"
+         "0",
+         "F10"},
         {"\x1b-", "F11"},
     };
     for (const Case& c : cases) {
@@ -84,7 +118,9 @@ TEST(KeyDecoder, ALoneEscapeIsEscOnlyOnceTheDelayPassed) {
 
 TEST(KeyDecoder, IgnoresMouseReportsAndBytesThatAreNotUtf8) {
     EXPECT_TRUE(Decode("\x1b[<0;3;4M").empty());
-    const std::vector<Key> keys = Decode("\xff" "b");
+    const std::vector<Key> keys = Decode(
+        "\xff"
+        "b");
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].ch, U'b');
 }

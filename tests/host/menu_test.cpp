@@ -85,8 +85,8 @@ TEST(MessageFromItems, SplitsTheOneTextOrTakesTitleLinesAndButtons) {
     EXPECT_TRUE(listed.warning);
 
     const char* error = "Error\n Revision is required";
-    const MessageSpec ok = MessageFromItems(FMSG_WARNING | FMSG_ALLINONE | FMSG_MB_OK,
-                                            reinterpret_cast<const char* const*>(error), 0, 0);
+    const MessageSpec ok =
+        MessageFromItems(FMSG_WARNING | FMSG_ALLINONE | FMSG_MB_OK, reinterpret_cast<const char* const*>(error), 0, 0);
     EXPECT_EQ(ok.lines, (std::vector<std::string>{" Revision is required"}));
     EXPECT_EQ(ok.buttons, (std::vector<std::string>{"OK"}));
 }

@@ -34,7 +34,8 @@ TEST(LoadPlugins, UsesTheGoodOnesAndNamesEachFileThatIsNot) {
         const std::string target = std::string(name) == "fake_good.so" ? folder / "good" : folder / "bad";
         ASSERT_TRUE(platform::WriteFileAtomically(target + "/" + name, bytes.value()).ok());
     }
-    ASSERT_TRUE(platform::WriteFileAtomically(folder / "good/fake_good_en.lng", ".Language=English,English\n\"one\"\n").ok());
+    ASSERT_TRUE(
+        platform::WriteFileAtomically(folder / "good/fake_good_en.lng", ".Language=English,English\n\"one\"\n").ok());
     ASSERT_TRUE(platform::WriteFileAtomically(folder / "bad/notes.so", "this is not a library").ok());
 
     const PluginSet set = LoadPlugins(folder.Path());

@@ -152,7 +152,7 @@ TEST_F(CheckoutExportTest, BadUrlOpensSvnsErrorWithoutABox) {
 TEST_F(CheckoutExportTest, EntriesCarryOverAndTheDestinationIsEmptied) {
     Answer(1, {url, "first", "1", false});
     CheckoutOrExport(kCheckout);
-    CheckoutOrExport(kExport);  // Esc
+    CheckoutOrExport(kExport);    // Esc
     CheckoutOrExport(kCheckout);  // Esc
     ASSERT_EQ(host.dialogs.size(), 3u);
     for (std::size_t i : {1u, 2u}) {

@@ -18,16 +18,15 @@ protected:
     // history), conflicted (by a change committed from a second working
     // copy), out of date (committed from there too) and unversioned.
     std::string MakeWorkingCopyWithEveryStatus() {
-        const std::string url = sandbox.CreateRepository(
-            "repo", {{"a.c", "a\n"},
-                     {"b.c", "b\n"},
-                     {"name with blank.txt", "n\n"},
-                     {"caf\xc3\xa9.txt", "c\n"},
-                     {"sub/f.c", "f\n"},
-                     {kLongFolder + "/" + kLongFile, "l\n"},
-                     {"conflict.c", "base\n"},
-                     {"stale.c", "s\n"},
-                     {"stale dir/g.c", "g\n"}});
+        const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"},
+                                                                  {"b.c", "b\n"},
+                                                                  {"name with blank.txt", "n\n"},
+                                                                  {"caf\xc3\xa9.txt", "c\n"},
+                                                                  {"sub/f.c", "f\n"},
+                                                                  {kLongFolder + "/" + kLongFile, "l\n"},
+                                                                  {"conflict.c", "base\n"},
+                                                                  {"stale.c", "s\n"},
+                                                                  {"stale dir/g.c", "g\n"}});
         const std::string wc = sandbox.Checkout(url, "wc");
         const std::string other = sandbox.Checkout(url, "other");
         WriteFile(other + "/conflict.c", "theirs\n");
@@ -83,8 +82,8 @@ TEST_F(MarkByStatusTest, EachKindSelectsItsItemsAndNothingElse) {
         host.controls.clear();
         MarkByStatus(c.kind);
         EXPECT_EQ(SelectedNames(host.ActivePanel()), c.selected);
-        EXPECT_EQ(ControlCommands(), (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION,
-                                                       far::FCTL_REDRAWPANEL}));
+        EXPECT_EQ(ControlCommands(),
+                  (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION, far::FCTL_REDRAWPANEL}));
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.editors.empty());
@@ -146,8 +145,8 @@ TEST_F(MarkByStatusTest, ConflictsWhenStatusFailsMarkWhatMatches) {
     MarkByStatus(MarkKind::Conflicts);  // svn's error names nothing
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(SelectedNames(host.ActivePanel()).empty());
-    EXPECT_EQ(ControlCommands(), (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION,
-                                                   far::FCTL_REDRAWPANEL}));
+    EXPECT_EQ(ControlCommands(),
+              (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION, far::FCTL_REDRAWPANEL}));
 }
 
 TEST_F(MarkByStatusTest, ConflictsFromTheOutputOfAFailingRun) {

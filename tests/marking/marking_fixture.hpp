@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 

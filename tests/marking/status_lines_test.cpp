@@ -3,7 +3,7 @@
 #include <string>
 
 #include "marking/marking.hpp"
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
 namespace quibel::test {
@@ -19,13 +19,13 @@ TEST(StatusLineName, TakesTheWholeNameAfterTheStatusColumns) {
     const std::string longName = std::string(200, 'd') + "/" + std::string(200, 'f');
     const LineCase cases[] = {
         {"M       a.c", "MA", "a.c"},
-        {" M      props.c", "MA", "props.c"},            // a property change: second column
-        {"A  +    copy of b.c", "MA", "copy of b.c"},    // an addition with history
+        {" M      props.c", "MA", "props.c"},          // a property change: second column
+        {"A  +    copy of b.c", "MA", "copy of b.c"},  // an addition with history
         {"A       sub/new.c", "MA", "sub/new.c"},
         {"?       new file.txt", "?", "new file.txt"},
         {"?       caf\xc3\xa9 \xe2\x82\xac.txt", "?", "caf\xc3\xa9 \xe2\x82\xac.txt"},
         {"C       both.c", "C", "both.c"},
-        {"      C tree.c", "C", "tree.c"},               // a tree conflict: seventh column
+        {"      C tree.c", "C", "tree.c"},  // a tree conflict: seventh column
         {"M       ends in blank ", "MA", "ends in blank "},
         {"MM      both changed.c", "MA", std::nullopt},  // the letter must be followed by a blank
         {"M       a.c", "C", std::nullopt},
@@ -34,10 +34,10 @@ TEST(StatusLineName, TakesTheWholeNameAfterTheStatusColumns) {
         {"Status against revision:      2", "MA", std::nullopt},
         {"svn: E155007: '/x' is not a working copy", "C", std::nullopt},
         {"------ command line ------", "C", std::nullopt},
-        {"M       ", "MA", std::nullopt},                // no name at all
+        {"M       ", "MA", std::nullopt},  // no name at all
         {"M", "MA", std::nullopt},
         {"", "MA", std::nullopt},
-        {"        M x", "MA", std::nullopt},             // the letter is outside the status columns
+        {"        M x", "MA", std::nullopt},  // the letter is outside the status columns
     };
     for (const LineCase& c : cases) {
         const auto name = StatusLineName(c.line, c.letters);
@@ -53,7 +53,7 @@ TEST(OutOfDateLineName, TakesTheNameAfterTheWorkingRevision) {
         {"        *        1   sub/f.c", "sub/f.c"},
         {"M       *        7   with blank.c", "with blank.c"},
         {"        *            added elsewhere.c", "added elsewhere.c"},  // not in the working copy
-        {"        *  123456789   wide.c", "wide.c"},                     // a revision wider than its field
+        {"        *  123456789   wide.c", "wide.c"},                      // a revision wider than its field
         {"        * 1234567890   wider.c", "wider.c"},
         {"A  +             -   copy.c", std::nullopt},
         {"M                1   b.c", std::nullopt},
@@ -98,8 +98,8 @@ TEST_F(ApplyMarksTest, SelectsExactlyTheNamedItemsAndRedraws) {
     EXPECT_TRUE(ApplyMarks(names, info));
     // A backslash is an ordinary character of a name here.
     EXPECT_EQ(SelectedNames(host.ActivePanel()), (std::set<std::string>{"sub", "A.C", "x\\y"}));
-    ASSERT_EQ(ControlCommands(), (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION,
-                                                   far::FCTL_REDRAWPANEL}));
+    ASSERT_EQ(ControlCommands(),
+              (std::vector<int>{far::FCTL_GETPANELINFO, far::FCTL_SETSELECTION, far::FCTL_REDRAWPANEL}));
     EXPECT_EQ(host.controls[1].panel, far::INVALID_HANDLE_VALUE);
     EXPECT_EQ(host.controls[1].selection, (std::vector<bool>{false, true, false, false, true, true, false, false}));
     EXPECT_EQ(host.controls[2].panel, far::INVALID_HANDLE_VALUE);

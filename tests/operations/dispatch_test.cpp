@@ -7,7 +7,7 @@ namespace {
 
 struct Operation {
     const char* entry;
-    std::vector<std::string> prefix;  // the arguments before the targets
+    std::vector<std::string> prefix;        // the arguments before the targets
     std::function<void(TestHost&)> answer;  // the questions before the run
 };
 

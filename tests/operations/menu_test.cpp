@@ -10,8 +10,8 @@ namespace quibel::test {
 namespace {
 
 const std::vector<std::string> kFullMenu = {
-    "&Update...", "&Commit", "R&esolved", "Check&out...", "E&xport...", "&Log",    "&Stat",
-    "&Differences", "Bla&me", "",         "&Add",         "&Remove",    "&Browse", "&Mark >",
+    "&Update...",   "&Commit", "R&esolved", "Check&out...", "E&xport...", "&Log",    "&Stat",
+    "&Differences", "Bla&me",  "",          "&Add",         "&Remove",    "&Browse", "&Mark >",
 };
 
 void ExpectMenuShownAsTheHostWants(const MenuCall& menu) {

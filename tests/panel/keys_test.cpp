@@ -143,9 +143,8 @@ TEST_F(KeysTest, SelectionAddsLogAndDiffOfAllSelectedNames) {
     host.EscapeMenu();
     EXPECT_EQ(Key(far::VK_F3), 1);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"&View notes.txt", "&Log notes.txt",
-                                                               "&Diff notes.txt", "", "Lo&g 3 files",
-                                                               "Di&ff 3 files"}));
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"&View notes.txt", "&Log notes.txt", "&Diff notes.txt",
+                                                               "", "Lo&g 3 files", "Di&ff 3 files"}));
     EXPECT_EQ(host.menus[0].items[3].Separator, 1);
 
     // Real svn: one diff of the three, each name reaching svn whole.
@@ -299,8 +298,7 @@ TEST_F(KeysTest, ShiftEscClosesOnTheFolderReachedByNavigation) {
 TEST_F(KeysTest, OtherKeysAreTheHosts) {
     OpenMixed();
     ShowPanel("main.c");
-    for (int key : {int{far::VK_F4}, int{far::VK_F5}, int{far::VK_DELETE}, int{'A'}})
-        EXPECT_EQ(Key(key, 0), 0) << key;
+    for (int key : {int{far::VK_F4}, int{far::VK_F5}, int{far::VK_DELETE}, int{'A'}}) EXPECT_EQ(Key(key, 0), 0) << key;
     EXPECT_TRUE(host.menus.empty());
     EXPECT_TRUE(host.controls.size() <= 1u);  // nothing but FCTL_GETPANELINFO, if at all
 }

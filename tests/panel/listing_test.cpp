@@ -53,8 +53,8 @@ protected:
         const bool unknown = entry.description == "Unknown";
         const std::vector<std::optional<std::string>> columns =
             unknown ? std::vector<std::optional<std::string>>{"?"}
-                    : std::vector<std::optional<std::string>>{std::string(1, entry.letter), std::nullopt,
-                                                              std::nullopt, std::nullopt};
+                    : std::vector<std::optional<std::string>>{std::string(1, entry.letter), std::nullopt, std::nullopt,
+                                                              std::nullopt};
         EXPECT_EQ(item->columns, columns);
     }
 };
@@ -70,7 +70,7 @@ const std::vector<Expected> kMixedRoot = {
     {"conf.c.r2", '?', "?"},
     {"copy.c", 'A', "A", kCompressed},  // added with history
     {"gone.c", 'D', "D"},
-    {"keep.c", '?', "Unknown"},  // unmodified
+    {"keep.c", '?', "Unknown"},        // unmodified
     {"lib.c", 'M', "M", kCompressed},  // a property change
     {"main.c", 'M', "M", kCompressed},
     {"new.c", 'A', "A", kCompressed},
@@ -162,8 +162,8 @@ TEST_F(ListingTest, StatusLinesApplyByTheirPathColumn) {
     const std::string wc = MakeTemporaryFolder();
     RunProgram({"mkdir", wc + "/.svn", wc + "/dir", wc + "/known"});
     const std::string longName = std::string(250, 'x') + ".c";
-    for (const char* name : {"plain.c", "trail.c", "trail2.c ", "twice.c", "up.c", "rep.c", "prop.c", "lower.c",
-                             "quiet.c", "tab\tin.c"})
+    for (const char* name :
+         {"plain.c", "trail.c", "trail2.c ", "twice.c", "up.c", "rep.c", "prop.c", "lower.c", "quiet.c", "tab\tin.c"})
         WriteFile(wc + "/" + name, "x\n");
     WriteFile(wc + "/" + longName, "long\n");
     setenv("SVN", QUIBEL_TEST_HELPER, 1);
@@ -183,20 +183,21 @@ TEST_F(ListingTest, StatusLinesApplyByTheirPathColumn) {
             "garbage\\n"
             "\\n"
             "M      \\n"
-            "M       " + longName + "\\n'")
+            "M       " +
+            longName + "\\n'")
                .c_str(),
            1);
     Open(wc);
     const std::vector<ListedItem> items = List();
     for (const Expected& entry : std::vector<Expected>{
              {"plain.c", 'M', "M", kCompressed},
-             {"trail.c", 'M', "M", kCompressed},      // trailing blanks dropped when nothing matches exactly
-             {"trail2.c ", 'M', "M", kCompressed},    // a name that ends in a blank matches as it is
-             {"twice.c", 'C', "C"},                   // the later line stands
+             {"trail.c", 'M', "M", kCompressed},    // trailing blanks dropped when nothing matches exactly
+             {"trail2.c ", 'M', "M", kCompressed},  // a name that ends in a blank matches as it is
+             {"twice.c", 'C', "C"},                 // the later line stands
              {"up.c", 'U', "U", kEncrypted},
              {"rep.c", 'R', "R", kCompressed},
-             {"prop.c", 'M', "M", kCompressed},       // second column: leading blanks skipped
-             {"lower.c", '?', "Unknown"},             // letter case must match
+             {"prop.c", 'M', "M", kCompressed},  // second column: leading blanks skipped
+             {"lower.c", '?', "Unknown"},        // letter case must match
              {"quiet.c", '?', "Unknown"},
              {"tab\tin.c", 'M', "M", kCompressed},
              {"known", 'A', "A", kCompressed},
@@ -204,7 +205,8 @@ TEST_F(ListingTest, StatusLinesApplyByTheirPathColumn) {
          })
         ExpectItem(items, entry);
     // A full path that does not fit the record: the bare name, with its status.
-    const auto found = std::find_if(items.begin(), items.end(), [&](const ListedItem& item) { return item.fileName == longName; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const ListedItem& item) { return item.fileName == longName; });
     ASSERT_NE(found, items.end());
     EXPECT_EQ(found->description, "M");
     EXPECT_EQ(items.size(), 13u);  // ghost.c is not listed
@@ -215,8 +217,8 @@ TEST_F(ListingTest, StatusLinesApplyByTheirPathColumn) {
 TEST_F(ListingTest, FailingSvnShowsItsOutputAndMarksEveryFileUnknown) {
     const std::string wc = MakeMixedWorkingCopy();
     setenv("SVN", QUIBEL_TEST_HELPER, 1);
-    setenv("QBHELPER_SCRIPT", "say 'M       main.c\\n' warn 'svn: E155037: Previous operation has not finished\\n' exit 1",
-           1);
+    setenv("QBHELPER_SCRIPT",
+           "say 'M       main.c\\n' warn 'svn: E155037: Previous operation has not finished\\n' exit 1", 1);
     Open(wc);
     const std::vector<ListedItem> items = List();
     EXPECT_EQ(Find(items, "main.c")->description, "Unknown");

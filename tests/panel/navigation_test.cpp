@@ -48,13 +48,23 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
     };
     const Mode expected[] = {
         {"NOM,C3,C1,Z,D", "0,3,4,0,5", {"Name", "Opt", "WRev", "Status", "Date"}, 0, 1, "NOR,Z", "0,0"},
-        {"NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", {"Name", "S", "Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T",
+        {"NO,C0,NO,C0,NO,C0",
+         "0,1,0,1,0,1",
+         {"Name", "S", "Name", "S", "Name", "S"},
+         0,
+         0,
+         "NOR,C1,S,D,T",
          "0,4,5,5,5"},
         {"NO,C0,NO,C0", "0,1,0,1", {"Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
         {"NO,Z,C1,C3,S", "0,10,5,3,5", {"Name", "Status", "WorkRev", "Opt", "Size"}, 0, 1, "C0,NOR,D,T", "1,0,0,5"},
         {"C0,NO,C1", "1,0,8", {"S", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
-        {"NO,Z,S,DM,C1,C2,C3", "0,0,6,14,7,7,3", {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"},
-         1, 1, "C0,NR", "1,0"},
+        {"NO,Z,S,DM,C1,C2,C3",
+         "0,0,6,14,7,7,3",
+         {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"},
+         1,
+         1,
+         "C0,NR",
+         "1,0"},
     };
     ASSERT_EQ(info.raw.PanelModesNumber, 6);
     ASSERT_NE(info.raw.PanelModesArray, nullptr);
@@ -89,20 +99,20 @@ TEST_F(NavigationTest, SetDirectoryMovesAndRetitles) {
     Open(wc, 3);
     const std::string sub = wc + "/sub";
     const std::vector<Step> steps = {
-        {"sub", sub},                                  // a name inside the folder
+        {"sub", sub},  // a name inside the folder
         {"deeper", sub + "/deeper"},
         {"..", sub},
         {sub + "/deeper", sub + "/deeper"},  // the full path an item carries
-        {"../other", sub + "/other"},                  // relative: from the folder, resolved
+        {"../other", sub + "/other"},        // relative: from the folder, resolved
         {"../../sub/./deeper/..", sub},
         {"deeper/", sub + "/deeper"},
         {"..", sub},
         {"..", wc},
-        {"no-such-folder", wc + "/no-such-folder"},     // accepted; lists empty
+        {"no-such-folder", wc + "/no-such-folder"},  // accepted; lists empty
         {wc, wc},
         {"/", "/"},
-        {"..", "/"},                                   // nothing above the root
-        {"tmp", "/tmp"},                               // no doubled separator
+        {"..", "/"},      // nothing above the root
+        {"tmp", "/tmp"},  // no doubled separator
         {"..", "/"},
         {sub, sub},
         {std::nullopt, "/"},

@@ -31,9 +31,7 @@ std::vector<ListedItem> PanelTest::List() {
     EXPECT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
     std::vector<ListedItem> copies;
     EXPECT_GE(count, 0);
-    if (count == 0) {
-        EXPECT_EQ(items, nullptr);
-    }
+    if (count == 0) { EXPECT_EQ(items, nullptr); }
     for (int i = 0; i < count; ++i) {
         const far::PluginPanelItem& item = items[i];
         ListedItem copy;
@@ -42,10 +40,8 @@ std::vector<ListedItem> PanelTest::List() {
         if (item.Description) copy.description = item.Description;
         for (int k = 0; k < item.CustomColumnNumber; ++k)
             copy.columns.push_back(item.CustomColumnData[k] ? std::optional<std::string>(item.CustomColumnData[k])
-                                                           : std::nullopt);
-        if (item.CustomColumnNumber == 0) {
-            EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName;
-        }
+                                                            : std::nullopt);
+        if (item.CustomColumnNumber == 0) { EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName; }
         copy.userData = item.UserData;
         copy.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
         copy.writeTime = item.FindData.ftLastWriteTime;
@@ -98,18 +94,17 @@ void PanelTest::ShowPanel(const std::string& cursorName, std::initializer_list<c
 std::string PanelTest::Full(const std::string& name) const { return platform::JoinPath(folder, name); }
 
 std::string PanelTest::MakeMixedWorkingCopy() {
-    const std::string url = sandbox.CreateRepository(
-        "repo", {{"main.c", "int main;\n"},
-                 {"lib.c", "lib\n"},
-                 {"keep.c", "keep\n"},
-                 {"gone.c", "gone\n"},
-                 {"conf.c", "base\n"},
-                 {"a b.c", "blank\n"},
-                 {"v@2.c", "at\n"},
-                 {"-dash.c", "dash\n"},
-                 {"\xC3\xA9t\xC3\xA9.c", "summer\n"},
-                 {"sub/inner.c", "inner\n"},
-                 {"sub/deeper/leaf.c", "leaf\n"}});
+    const std::string url = sandbox.CreateRepository("repo", {{"main.c", "int main;\n"},
+                                                              {"lib.c", "lib\n"},
+                                                              {"keep.c", "keep\n"},
+                                                              {"gone.c", "gone\n"},
+                                                              {"conf.c", "base\n"},
+                                                              {"a b.c", "blank\n"},
+                                                              {"v@2.c", "at\n"},
+                                                              {"-dash.c", "dash\n"},
+                                                              {"\xC3\xA9t\xC3\xA9.c", "summer\n"},
+                                                              {"sub/inner.c", "inner\n"},
+                                                              {"sub/deeper/leaf.c", "leaf\n"}});
     const std::string wc = sandbox.Checkout(url, "wc");
     // A conflict: another working copy commits over the line this one changes.
     const std::string other = sandbox.Checkout(url, "other");

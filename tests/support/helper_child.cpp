@@ -104,7 +104,11 @@ std::vector<std::string> Steps(int argc, char** argv) {
         std::string word;
         bool quoted = false, any = false;
         for (const char* c = script; *c; ++c) {
-            if (*c == '\'') { quoted = !quoted; any = true; continue; }
+            if (*c == '\'') {
+                quoted = !quoted;
+                any = true;
+                continue;
+            }
             if (*c == ' ' && !quoted) {
                 if (any) steps.push_back(word);
                 word.clear();
@@ -132,7 +136,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string& step = steps[i];
         const std::string value = i + 1 < steps.size() ? steps[i + 1] : std::string();
-        auto number = [&] { ++i; return std::strtoull(value.c_str(), nullptr, 10); };
+        auto number = [&] {
+            ++i;
+            return std::strtoull(value.c_str(), nullptr, 10);
+        };
         if (step == "out") {
             WritePattern(output, number(), outPosition);
         } else if (step == "err") {

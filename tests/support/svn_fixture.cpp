@@ -54,7 +54,8 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     std::string* texts[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             ADD_FAILURE() << argv[0] << " exceeded its time limit";
@@ -77,8 +78,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     for (auto& entry : fds)
         if (entry.fd >= 0) close(entry.fd);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

@@ -116,13 +116,20 @@ struct TestHost::RunningDialog {
 // --- Services ------------------------------------------------------------------------------
 
 struct TestHost::Services {
-    static int Menu(far::intptr, int x, int y, int maxHeight, far::DWORD flags, const char* title,
-                    const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
-                    const far::FarMenuItem* items, int count) {
+    static int Menu(far::intptr, int x, int y, int maxHeight, far::DWORD flags, const char* title, const char* bottom,
+                    const char* helpTopic, const int* breakKeys, int* breakCode, const far::FarMenuItem* items,
+                    int count) {
         TestHost& host = Get();
         host.callLog.push_back("Menu");
-        MenuCall call{x, y, maxHeight, flags, OptionalText(title), OptionalText(bottom), OptionalText(helpTopic),
-                      breakKeys != nullptr, breakCode != nullptr,
+        MenuCall call{x,
+                      y,
+                      maxHeight,
+                      flags,
+                      OptionalText(title),
+                      OptionalText(bottom),
+                      OptionalText(helpTopic),
+                      breakKeys != nullptr,
+                      breakCode != nullptr,
                       std::vector<far::FarMenuItem>(items, items + std::max(count, 0))};
         int result = -1;
         if (!host.menuScript.empty()) {
@@ -156,8 +163,8 @@ struct TestHost::Services {
         return host.dialogs.back().result;
     }
 
-    static int Message(far::intptr, far::DWORD flags, const char* helpTopic, const char* const* items,
-                       int itemsNumber, int buttonsNumber) {
+    static int Message(far::intptr, far::DWORD flags, const char* helpTopic, const char* const* items, int itemsNumber,
+                       int buttonsNumber) {
         TestHost& host = Get();
         host.callLog.push_back("Message");
         MessageCall call;
@@ -238,8 +245,8 @@ struct TestHost::Services {
         return -1;
     }
 
-    static int DialogEx(far::intptr, int x1, int y1, int x2, int y2, const char*, far::FarDialogItem* items,
-                        int count, far::DWORD, far::DWORD, far::FarDialogProc proc, far::intptr param) {
+    static int DialogEx(far::intptr, int x1, int y1, int x2, int y2, const char*, far::FarDialogItem* items, int count,
+                        far::DWORD, far::DWORD, far::FarDialogProc proc, far::intptr param) {
         return Get().RunDialogEx(x1, y1, x2, y2, items, count, proc, param);
     }
 
@@ -390,10 +397,10 @@ void TestHost::EscapeRunningDialogAfter(std::chrono::milliseconds delay) {
 
 // --- DialogEx: the running dialog -----------------------------------------------------------
 
-int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count,
-                          far::FarDialogProc proc, far::intptr param) {
+int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count, far::FarDialogProc proc,
+                          far::intptr param) {
     callLog.push_back("DialogEx");
-    RunningDialogCall call{x1, y1, x2, y2, std::vector<far::FarDialogItem>(items, items + std::max(count, 0)),
+    RunningDialogCall call{x1,    y1, x2, y2, std::vector<far::FarDialogItem>(items, items + std::max(count, 0)),
                            param, -1};
     RunningDialogScript script;
     if (!runningScript.empty()) {
@@ -459,7 +466,8 @@ void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
         far::PluginPanelItem& item = panelItems_[i];
         std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", itemSpec.name.c_str());
         item.FindData.dwFileAttributes =
-            (itemSpec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) | itemSpec.extraAttributes;
+            (itemSpec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) |
+            itemSpec.extraAttributes;
         item.FindData.nFileSizeLow = static_cast<far::DWORD>(itemSpec.size);
         item.FindData.nFileSizeHigh = static_cast<far::DWORD>(itemSpec.size >> 32);
         item.UserData = itemSpec.userData;
@@ -507,14 +515,10 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
             if (call.text) commandLineText += *call.text;
             break;
         case far::FCTL_CLOSEPLUGIN:
-        case far::FCTL_SETPANELDIR:
-            call.text = OptionalText(static_cast<const char*>(param));
-            break;
+        case far::FCTL_SETPANELDIR: call.text = OptionalText(static_cast<const char*>(param)); break;
         case far::FCTL_REDRAWPANEL:
-        case far::FCTL_UPDATEPANEL:
-            break;
-        default:
-            result = 0;
+        case far::FCTL_UPDATEPANEL: break;
+        default: result = 0;
     }
     controls.push_back(std::move(call));
     return result;

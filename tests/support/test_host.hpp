@@ -34,8 +34,8 @@ struct MenuCall {
 struct DialogCall {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::optional<std::string> helpTopic;
-    std::vector<far::FarDialogItem> before;  // as the plugin passed them
-    std::vector<far::FarDialogItem> after;   // as the host wrote them back
+    std::vector<far::FarDialogItem> before;             // as the plugin passed them
+    std::vector<far::FarDialogItem> after;              // as the host wrote them back
     std::vector<std::optional<std::string>> histories;  // History of each edit item
     int result = -1;
 };

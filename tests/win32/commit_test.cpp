@@ -6,7 +6,7 @@
 #include "operations/commit.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
 

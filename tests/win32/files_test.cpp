@@ -156,9 +156,7 @@ TEST(Win32Files, ListingMapsAttributesAndTimes) {
         EXPECT_EQ(entry.status.isRegular, entry.name != "sub");
         EXPECT_EQ(entry.status.isHidden, entry.name == "hidden");
         EXPECT_EQ(entry.status.isReadOnly, entry.name == "locked");
-        if (entry.name == "plain.txt") {
-            EXPECT_EQ(entry.status.size, 5u);
-        }
+        if (entry.name == "plain.txt") { EXPECT_EQ(entry.status.size, 5u); }
     }
     auto missing = platform::ListFolder(folder.File("absent"));
     ASSERT_FALSE(missing.ok());

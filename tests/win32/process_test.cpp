@@ -163,9 +163,7 @@ void ExpectBrokenOff(const std::string& steps, bool mustBeTerminated) {
     } else {
         EXPECT_EQ(outcome.exitCode, platform::kBreakExitCode);
     }
-    if (mustBeTerminated) {
-        EXPECT_TRUE(outcome.terminated);
-    }
+    if (mustBeTerminated) { EXPECT_TRUE(outcome.terminated); }
     EXPECT_EQ(sink.output, "before\n");
     EXPECT_EQ(sink.error, "warned\n");
 }
@@ -211,9 +209,7 @@ TEST(Win32Child, ChildInheritsOnlyItsThreeStreams) {
     const DWORD reason = ::GetLastError();
     ::CloseHandle(read);
     EXPECT_FALSE(open) << "the child holds the host's pipe";
-    if (!open) {
-        EXPECT_EQ(reason, static_cast<DWORD>(ERROR_BROKEN_PIPE));
-    }
+    if (!open) { EXPECT_EQ(reason, static_cast<DWORD>(ERROR_BROKEN_PIPE)); }
     // The child is terminated with its owner.
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/test_host.hpp"

@@ -1,4 +1,4 @@
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "plugin/host_services.hpp"
+#include "services/host_services.hpp"
 
 #include <cstdio>
 #include <vector>
 
 #include "platform/path.hpp"
-#include "plugin/host_context.hpp"
+#include "services/host_context.hpp"
 
 namespace quibel {
 
@@ -30,8 +30,7 @@ std::string FormatMessage(std::size_t maxLength, MessageId id, ...) {
 
 int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count) {
     if (!Info().Menu) return -1;
-    return Info().Menu(Host().ModuleNumber, -1, -1, 0, flags, title, bottom, nullptr, nullptr, nullptr, items,
-                       count);
+    return Info().Menu(Host().ModuleNumber, -1, -1, 0, flags, title, bottom, nullptr, nullptr, nullptr, items, count);
 }
 
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count) {

@@ -1,4 +1,4 @@
-#include "plugin/dialog_items.hpp"
+#include "services/dialog_items.hpp"
 
 #include <cstdio>
 
