@@ -373,7 +373,9 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
+    // The POSIX shell can take every name.
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true));
+    if (quoted) command_.Insert(*quoted + " ");
 }
 
 void App::SelectByPattern(bool select) {

@@ -18,6 +18,8 @@ enum class MessageId : int {
     ResultTitle = 3,
     ShowOutputButton = 4,
     PluginMenuString = 5,
+    SvnRelativePath = 6,        // format: SVN's value (string)
+    NameNotForCommandLine = 7,  // format: the name (string)
 };
 
 const char* MessageText(MessageId id);
