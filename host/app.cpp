@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/change_folder.hpp"
 #include "host/dialog.hpp"
 #include "host/editor.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
+#include "host/panel_sort.hpp"
 #include "host/services.hpp"
 #include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/executable.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/shell.hpp"
@@ -281,17 +285,47 @@ void App::RunPluginsMenu() {
 void App::RunShell(const std::string& command) {
     std::string folder = ActivePanel().Folder();
     if (!platform::IsDirectory(folder)) folder.clear();
+    // The output stays on the terminal's own screen, where Ctrl+O shows it.
     console_.Output().Suspend();
     std::printf("%s$ %s\n", folder.c_str(), command.c_str());
     std::fflush(stdout);
     auto result = platform::RunShellCommand(command, folder);
-    if (!result) std::printf("\nThe shell could not run: %s\n", result.error().Describe().c_str());
-    else if (result.value() != 0) std::printf("\n[exit code %d]\n", result.value());
-    std::printf("Press any key to return to Quibel...");
+    if (!result) std::printf("The shell could not run: %s\n", result.error().Describe().c_str());
+    else if (result.value() != 0) std::printf("[exit code %d]\n", result.value());
     std::fflush(stdout);
     console_.Output().Resume();
-    (void)console_.ReadKey();
     RereadFilePanels();
+}
+
+void App::ShowTerminalScreen() {
+    console_.Output().Suspend();
+    console_.Output().Resume();
+    (void)console_.ReadKey();
+}
+
+void App::ChangeActiveFolder(const std::string& argument) {
+    Panel& panel = ActivePanel();
+    std::string current = panel.Folder();
+    if (!platform::IsDirectory(current)) current = panel.FileFolder();
+    const ChangeFolderContext context{current, previousFolder_,
+                                      platform::GetEnvironment("HOME").value_or(std::string())};
+    const std::optional<std::string> target = ChangeFolderTarget(argument, context);
+    if (!target) {
+        ShowError(console_, "cd", {argument == "-" ? "No earlier folder to go back to." : "HOME is not set."});
+        return;
+    }
+    if (!platform::IsDirectory(*target)) {
+        ShowError(console_, "cd", {"Cannot open the folder", *target});
+        return;
+    }
+    if (panel.IsPlugin()) {
+        panel.DetachPlugin(*target);
+    } else if (auto changed = panel.ChangeFolder(*target); !changed) {
+        ShowError(console_, "cd", {"Cannot open the folder", *target, changed.error().Describe()});
+        return;
+    }
+    previousFolder_ = current;
+    SyncCurrentFolder();
 }
 
 void App::ExecuteCommandLine() {
@@ -317,12 +351,19 @@ void App::ExecuteCommandLine() {
             }
         }
     }
+    if (const std::optional<std::string> argument = PlainChangeFolderArgument(line))
+        return ChangeActiveFolder(*argument);
     RunShell(line);
 }
 
 void App::EnterCursorItem() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
+    if (entry && !entry->folder && !panel.IsPlugin()) {
+        const std::string path = platform::JoinPath(panel.FileFolder(), entry->name);
+        if (platform::IsExecutableFile(path)) RunShell("./" + platform::QuoteForCommandInterpreter(entry->name));
+        return;
+    }
     if (!entry || !entry->folder) return;
     if (panel.IsPlugin()) {
         const std::string directory = entry->dots ? std::string("..") : entry->name;
@@ -347,6 +388,14 @@ void App::EnterCursorItem() {
     }
     if (!cameFrom.empty()) panel.SetCursorByName(cameFrom);
     SyncCurrentFolder();
+}
+
+void App::GoToParentFolder() {
+    Panel& panel = ActivePanel();
+    if (!panel.Entries().empty() && panel.Entries().front().dots) {
+        panel.SetCursor(0);
+        EnterCursorItem();
+    }
 }
 
 std::optional<std::string> App::CursorFilePath() {
@@ -485,6 +534,8 @@ void App::HandleKey(const Key& key) {
         return;
     }
     if (key.Is('E', PKF_CONTROL)) return command_.Browse(-1);
+    if (key.Is('X', PKF_CONTROL)) return command_.Browse(1);
+    if (key.Is('O', PKF_CONTROL)) return ShowTerminalScreen();
     if (key.mods == PKF_CONTROL && key.vk >= '0' && key.vk <= '9') {
         panel.SetViewMode(key.vk - '0');
         return;
@@ -494,7 +545,10 @@ void App::HandleKey(const Key& key) {
         return EnterCursorItem();
     }
     if (key.Is(VK_RETURN, PKF_CONTROL)) return InsertCursorName();
-    if (typing && (key.Is(VK_UP) || key.Is(VK_DOWN))) return command_.Browse(key.Is(VK_UP) ? -1 : 1);
+    if (key.Is(VK_PRIOR, PKF_CONTROL)) return GoToParentFolder();
+    if (key.Is(VK_OEM_5, PKF_CONTROL)) return ChangeActiveFolder("/");
+    for (const SortModeSpec& sort : SortModes())
+        if (key.Is(sort.key, PKF_CONTROL)) return panel.ChooseSort(sort.mode);
     if (key.Is(VK_UP)) return panel.MoveCursor(-1);
     if (key.Is(VK_DOWN)) return panel.MoveCursor(1);
     if (key.Is(VK_PRIOR)) return panel.PageCursor(-1);

@@ -74,6 +74,7 @@ private:
     void SyncCurrentFolder();
     void OpenPluginPanel(LoadedPlugin& plugin, far::HANDLE handle);
     void EnterCursorItem();
+    void GoToParentFolder();
     void ViewOrEdit(bool edit);
     std::optional<std::string> CursorFilePath();
     void InsertCursorName();
@@ -82,6 +83,9 @@ private:
     void ShowCommandHistory();
     void ConfirmQuit();
     void RunShell(const std::string& command);
+    void ShowTerminalScreen();
+    // `cd argument` on the active panel.
+    void ChangeActiveFolder(const std::string& argument);
     void RereadFilePanels();
 
     Console& console_;
@@ -94,6 +98,7 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
+    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
 };
 
