@@ -11,6 +11,7 @@
 #include "host/message_box.hpp"
 #include "host/panel_sort.hpp"
 #include "host/services.hpp"
+#include "host/text_wrap.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
 #include "platform/executable.hpp"
@@ -451,18 +452,27 @@ void App::ShowHelp() {
         "\n"
         "Panels\n"
         "  Up, Down, PgUp, PgDn, Home, End   move the cursor; Left, Right: the next column\n"
-        "  Enter            open the folder; run the command line when it holds text\n"
+        "  Enter            open the folder, run the program; run the command line when it holds text\n"
+        "  Ctrl+PgUp        the parent folder        Ctrl+\\  the root folder\n"
         "  Tab              the other panel          Ctrl+U  swap the panels\n"
         "  Insert           select and move down     Shift+Up/Down  select while moving\n"
         "  + and -          select and deselect by a mask (with an empty command line); *: invert\n"
-        "  Ctrl+R           read the panel again     Ctrl+0 .. Ctrl+9  view modes\n"
+        "  Ctrl+R           read the panel again (it also follows changes on disk by itself)\n"
+        "  Ctrl+0 .. Ctrl+9 view modes\n"
+        "  Ctrl+F3 .. F7    sort by name, extension, time, size, unsorted; again: reversed\n"
+        "  Alt+letter       quick search by the start of a name (Up, Down: the other matches)\n"
+        "  Alt+F7           find files by mask and text under the panel's folder\n"
         "  F3, F4           view, edit the file      F11  plugins menu\n"
         "  F10              quit                     F1   this help\n"
+        "  Mouse            click: cursor and panel; double click: open; right click: select;\n"
+        "                   wheel: scroll; the key bar's labels press their keys\n"
         "\n"
         "Command line\n"
         "  typing goes to the command line; Enter runs it with /bin/sh in the panel's folder\n"
+        "  cd DIR           change the panel's folder (~, - and relative folders too)\n"
         "  a line starting with a plugin's prefix and a colon (svn:) opens that plugin\n"
-        "  Up, Down         earlier commands (while the line holds text); Ctrl+E the last one\n"
+        "  Ctrl+O           show the commands' output; any key comes back\n"
+        "  Ctrl+E, Ctrl+X   the earlier, the later command\n"
         "  Alt+F8           the list of earlier commands    Esc clears the line\n"
         "  Ctrl+Enter       put the cursor item's name on the line\n"
         "\n"
@@ -478,8 +488,8 @@ void App::ShowHelp() {
         "  Shift+F1..F12    Ctrl+X then F1..F12\n"
         "  Shift+Tab        Ctrl+X then Tab\n"
         "  F1..F10          Alt+1..Alt+0 (or Esc then the digit); F11 Alt+-, F12 Alt+=\n"
-        "  Ctrl+X           Ctrl+X twice\n";
-    ShowText(console_, "Help", kHelp);
+        "  Ctrl+X           Ctrl+X twice (at once where the terminal reports modified keys)\n";
+    ShowText(console_, "Help", WrapToWidth(kHelp, console_.Columns()));
 }
 
 void App::ShowCommandHistory() {
@@ -503,6 +513,7 @@ void App::ConfirmQuit() {
 }
 
 void App::HandleKey(const Key& key) {
+    if (key.IsMouse()) return HandleMouse(key);
     Panel& panel = ActivePanel();
     if (panel.IsPlugin() && key.vk != 0) {
         SyncCurrentFolder();
@@ -517,6 +528,8 @@ void App::HandleKey(const Key& key) {
     if (key.Is(VK_F3)) return ViewOrEdit(false);
     if (key.Is(VK_F4)) return ViewOrEdit(true);
     if (key.Is(VK_F8, PKF_ALT)) return ShowCommandHistory();
+    if (key.Is(VK_F7, PKF_ALT)) return FindFilesDialog();
+    if (const char32_t first = QuickSearchCharacter(key)) return QuickSearch(first);
     if (key.Is(VK_TAB)) {
         active_ = 1 - active_;
         SyncCurrentFolder();
@@ -593,7 +606,7 @@ void App::Draw(Grid& grid) {
     grid.cursorRow = commandRow;
     grid.cursorColumn = promptWidth + command_.cursor - scroll;
     static const char* kLabels[] = {"Help", "", "View", "Edit", "", "", "", "", "", "Quit", "Plugin", ""};
-    const int slot = std::max(1, columns / 12);
+    const int slot = KeyBarSlotWidth(columns);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
         const int x = i * slot;

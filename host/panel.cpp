@@ -69,6 +69,19 @@ PanelModeView ModeOf(const char* types, const char* widths, const char* statusTy
     return {ParseColumns(types, widths), ParseColumns(statusTypes, statusWidths), fullScreen};
 }
 
+// The status line shows each column whole: where the line is too narrow the
+// columns after the first are left out from the right, never cut.
+std::vector<ColumnSpec> StatusColumnsThatFit(std::vector<ColumnSpec> columns, int width) {
+    while (columns.size() > 1) {
+        const std::vector<int> widths = ColumnWidths(columns, width);
+        int total = static_cast<int>(columns.size()) - 1;
+        for (int w : widths) total += w;
+        if (total <= width) break;
+        columns.pop_back();
+    }
+    return columns;
+}
+
 PanelEntry DotsEntry() {
     PanelEntry dots;
     dots.name = "..";
@@ -518,7 +531,7 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
 
     // The status line describes the cursor item.
     if (const PanelEntry* entry = CursorEntry()) {
-        const std::vector<ColumnSpec>& status = mode.statusColumns;
+        const std::vector<ColumnSpec> status = StatusColumnsThatFit(mode.statusColumns, innerWidth);
         const std::vector<int> widths = ColumnWidths(status, innerWidth);
         int x = rect.left + 1;
         for (std::size_t c = 0; c < status.size() && x < rect.left + rect.width - 1; ++c) {
