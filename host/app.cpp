@@ -6,6 +6,7 @@
 
 #include "host/dialog.hpp"
 #include "host/editor.hpp"
+#include "host/file_commands.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
 #include "host/services.hpp"
@@ -408,6 +409,9 @@ void App::ShowHelp() {
         "  + and -          select and deselect by a mask (with an empty command line); *: invert\n"
         "  Ctrl+R           read the panel again     Ctrl+0 .. Ctrl+9  view modes\n"
         "  F3, F4           view, edit the file      F11  plugins menu\n"
+        "  F5               copy to the other panel  F6   move or rename there\n"
+        "  Shift+F6         rename in place          F7   make a folder (nested paths too)\n"
+        "  F8               delete                   Esc  while one of them works: stop?\n"
         "  F10              quit                     F1   this help\n"
         "\n"
         "Command line\n"
@@ -461,6 +465,7 @@ void App::HandleKey(const Key& key) {
         AfterPluginCall();
         if (handled) return;
     }
+    if (HandleFileOperationKey(*this, key)) return;
     const bool typing = !command_.text.empty();
     if (key.Is(VK_F10)) return ConfirmQuit();
     if (key.Is(VK_F1)) return ShowHelp();
@@ -538,7 +543,8 @@ void App::Draw(Grid& grid) {
               room);
     grid.cursorRow = commandRow;
     grid.cursorColumn = promptWidth + command_.cursor - scroll;
-    static const char* kLabels[] = {"Help", "", "View", "Edit", "", "", "", "", "", "Quit", "Plugin", ""};
+    static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
+                                    "MkFold", "Delete", "",     "Quit", "Plugin", ""};
     const int slot = std::max(1, columns / 12);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
