@@ -30,4 +30,8 @@ void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool dir
     OpenEditor(capturePath, "SVN log", far::EF_ENABLE_F6);
 }
 
+void ShowResult(const RunResult& result, const std::string& capturePath, bool direct) {
+    if (!result.ShownByRun()) ShowResult(HostCode(result), capturePath, direct);
+}
+
 }  // namespace quibel
