@@ -7,6 +7,7 @@
 #include "host/change_folder.hpp"
 #include "host/dialog.hpp"
 #include "host/editor.hpp"
+#include "host/file_commands.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
 #include "host/panel_sort.hpp"
@@ -463,6 +464,9 @@ void App::ShowHelp() {
         "  Alt+letter       quick search by the start of a name (Up, Down: the other matches)\n"
         "  Alt+F7           find files by mask and text under the panel's folder\n"
         "  F3, F4           view, edit the file      F11  plugins menu\n"
+        "  F5               copy to the other panel  F6   move or rename there\n"
+        "  Shift+F6         rename in place          F7   make a folder (nested paths too)\n"
+        "  F8               delete                   Esc  while one of them works: stop?\n"
         "  F10              quit                     F1   this help\n"
         "  Mouse            click: cursor and panel; double click: open; right click: select;\n"
         "                   wheel: scroll; the key bar's labels press their keys\n"
@@ -521,6 +525,7 @@ void App::HandleKey(const Key& key) {
         AfterPluginCall();
         if (handled) return;
     }
+    if (HandleFileOperationKey(*this, key)) return;
     const bool typing = !command_.text.empty();
     if (key.Is(VK_F10)) return ConfirmQuit();
     if (key.Is(VK_F1)) return ShowHelp();
@@ -605,7 +610,8 @@ void App::Draw(Grid& grid) {
               room);
     grid.cursorRow = commandRow;
     grid.cursorColumn = promptWidth + command_.cursor - scroll;
-    static const char* kLabels[] = {"Help", "", "View", "Edit", "", "", "", "", "", "Quit", "Plugin", ""};
+    static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
+                                    "MkFold", "Delete", "",     "Quit", "Plugin", ""};
     const int slot = KeyBarSlotWidth(columns);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
