@@ -29,7 +29,7 @@ std::string NewOpsTest::Status(const std::string& folder) {
 }
 
 std::string NewOpsTest::Property(const std::string& name, const std::string& path) {
-    const ProcessResult read = RunProgram({"svn", "propget", name, path + "@"});
+    const ProcessResult read = RunProgram({"svn", "propget", "--no-newline", name, path + "@"});
     return read.exitCode == 0 ? read.out : "";
 }
 
