@@ -109,7 +109,9 @@ enum : int {
     DM_ENABLE = 2,
     DM_KEY = 9,
     DN_KEY = 9,
+    DM_SETTEXTPTR = 22,
     DN_BTNCLICK = 0x1001,
+    DN_ENTERIDLE = 0x1008,
     DN_INITDIALOG = 0x100C,
 };
 

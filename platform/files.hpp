@@ -50,6 +50,8 @@ public:
     static Result<File> CreateExclusive(const std::string& path);
     // An existing file, opened for writing and emptied.
     static Result<File> OpenTruncated(const std::string& path);
+    // An existing file, opened for writing from its start as it is.
+    static Result<File> OpenForWriting(const std::string& path);
     static Result<File> OpenForReading(const std::string& path);
 
     bool IsOpen() const;
@@ -58,6 +60,10 @@ public:
     Result<void> WriteAll(std::string_view bytes);
     // Reads up to size bytes; 0 at the end of the file.
     Result<std::size_t> Read(char* buffer, std::size_t size);
+    // Its size now; another process may be writing it.
+    Result<std::uint64_t> Size() const;
+    // Up to maxBytes from its end, without moving the file position.
+    Result<std::string> ReadTail(std::size_t maxBytes) const;
     // Appends the whole content of source (read from its start) to this file.
     Result<void> AppendContentsOf(File& source);
     Result<void> Close();
@@ -90,8 +96,15 @@ Result<void> ChangeFolder(const std::string& path);
 // the current folder.
 std::string TemporaryFolder();
 
+struct CreatedFile {
+    std::string path;
+    File file;  // open for reading and writing
+};
+
 // Creates a new, empty, owner-only file named folder + prefix + a unique part,
-// and returns its name. Never reuses an existing name.
+// and returns its name (and, with CreateUniqueOpenFile, the file as created).
+// Never reuses an existing name.
 Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix);
+Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix);
 
 }  // namespace platform

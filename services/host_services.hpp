@@ -83,6 +83,32 @@ enum class MessageId : int {
     MenuLogOptions = 68,
     SvnRelativePath = 69,        // format: SVN's value (string)
     NameNotForCommandLine = 70,  // format: the name (string)
+    StartFailedLine = 71,        // format: the reason (string)
+    StoppedLine = 72,
+    StoppingLine = 73,       // format: seconds since the break (int)
+    ProgressLine = 74,       // format: seconds (int), amount (string)
+    CaptureFailedLine = 75,  // format: folder (string), reason (string)
+    CaptureCutOffLine = 76,  // format: what went wrong (string)
+    NoTemporaryFolder = 77,
+    LoginTitle = 78,
+    LoginRepository = 79,  // format: URL or realm (string)
+    LoginUserName = 80,
+    LoginPassword = 81,
+    LoginSavePassword = 82,
+    NewerSvnNeeded = 83,
+    CertificateTitle = 84,
+    CertificateServer = 85,  // format: server (string)
+    CertificateUnknownCa = 86,
+    CertificateCnMismatch = 87,
+    CertificateExpired = 88,
+    CertificateNotYetValid = 89,
+    CertificateOther = 90,
+    AcceptOnceButton = 91,
+    RejectButton = 92,
+    SshNoTerminal = 93,
+    SshSuggestion = 94,
+    BreakButton = 95,
+    RunningTitle = 96,
 };
 
 const char* MessageText(MessageId id);

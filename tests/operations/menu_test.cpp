@@ -171,7 +171,7 @@ TEST_F(OperationsTest, BreakDuringTheProbeShowsNoMenu) {
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     EXPECT_TRUE(host.menus.empty());
     ASSERT_EQ(Runs(), 1u);
-    EXPECT_EQ(host.runningDialogs[0].result, 1);
+    EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_TRUE(host.editors.empty());
 }
 

@@ -7,7 +7,10 @@
 //   say TEXT / warn TEXT write TEXT (\n and \t understood) to stdout / stderr
 //   stdin                read standard input to its end, then say "stdin:<bytes>"
 //   echo-stdin           read standard input to its end and write it to stdout
-//   args FILE            write every argument, each followed by a NUL, to FILE
+//   args FILE            write every argument, each followed by a NUL, to FILE;
+//                        a first --non-interactive (which Run gives every
+//                        command) is left out
+//   all-args FILE        the same, leaving nothing out
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
 //   env NAME             say "NAME=value" or "NAME unset"
@@ -197,10 +200,12 @@ int main(int argc, char** argv) {
             const std::string text = ReadStandardInput();
             std::fwrite(text.data(), 1, text.size(), output);
             std::fflush(output);
-        } else if (step == "args") {
+        } else if (step == "args" || step == "all-args") {
             ++i;
             std::ofstream file(value, std::ios::binary);
-            for (int a = 1; a < argc; ++a) file << argv[a] << '\0';
+            int first = 1;
+            if (step == "args" && argc > 1 && std::strcmp(argv[1], "--non-interactive") == 0) first = 2;
+            for (int a = first; a < argc; ++a) file << argv[a] << '\0';
         } else if (step == "fds") {
             ++i;
             WriteOpenDescriptors(value);
