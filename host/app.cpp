@@ -243,6 +243,14 @@ void App::RereadFilePanels() {
         if (!panel->IsPlugin()) (void)panel->Reread();
 }
 
+void App::WatchFilePanels() {
+    std::vector<std::string> folders;
+    for (auto& panel : panels_)
+        if (!panel->IsPlugin() && std::find(folders.begin(), folders.end(), panel->FileFolder()) == folders.end())
+            folders.push_back(panel->FileFolder());
+    watcher_->Watch(folders);
+}
+
 void App::RunPluginsMenu() {
     struct Choice {
         LoadedPlugin* plugin;
@@ -623,14 +631,18 @@ int App::Run() {
         std::vector<std::string> lines = problems_;
         RunMessage(console_, MessageSpec{"Quibel", lines, {"OK"}, true, true});
     }
+    watcher_ = std::make_unique<PanelWatcher>(console_);
     while (!quit_) {
         SyncCurrentFolder();
+        WatchFilePanels();
         console_.Redraw();
         const InputEvent event = console_.Read();
         if (event.kind == InputEvent::Kind::Closed) break;
+        if (watcher_->TakeChange()) RereadFilePanels();
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }
+    watcher_.reset();
     return 0;
 }
 
