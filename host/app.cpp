@@ -1,4 +1,5 @@
 #include "host/app.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include "host/change_folder.hpp"
 #include "host/dialog.hpp"
 #include "host/editor.hpp"
+#include "host/file_commands.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
 #include "host/panel_sort.hpp"
@@ -471,6 +473,9 @@ void App::ShowHelp() {
         "  Alt+letter       quick search by the start of a name (Up, Down: the other matches)\n"
         "  Alt+F7           find files by mask and text under the panel's folder\n"
         "  F3, F4           view, edit the file      F11  plugins menu\n"
+        "  F5               copy to the other panel  F6   move or rename there\n"
+        "  Shift+F6         rename in place          F7   make a folder (nested paths too)\n"
+        "  F8               delete                   Esc  while one of them works: stop?\n"
         "  F10              quit                     F1   this help\n"
         "  Mouse            click: cursor and panel; double click: open; right click: select;\n"
         "                   wheel: scroll; the key bar's labels press their keys\n"
@@ -529,6 +534,7 @@ void App::HandleKey(const Key& key) {
         AfterPluginCall();
         if (handled) return;
     }
+    if (HandleFileOperationKey(*this, key)) return;
     const bool typing = !command_.text.empty();
     if (key.Is(VK_F10)) return ConfirmQuit();
     if (key.Is(VK_F1)) return ShowHelp();
@@ -601,19 +607,17 @@ void App::Draw(Grid& grid) {
     // The command line, then the key bar.
     const int commandRow = rows - 2;
     std::string prompt = active.Folder() + "$ ";
-    const int promptWidth = std::min(CharacterCount(prompt), std::max(0, columns / 2));
+    const int promptWidth = std::min(TextWidth(prompt), std::max(0, columns / 2));
     grid.Fill(commandRow, 0, 1, columns, U' ', Color::CommandLine);
-    if (CharacterCount(prompt) > promptWidth)
-        prompt = "…" + prompt.substr(ByteOffsetOfCharacter(prompt, CharacterCount(prompt) - promptWidth + 1));
+    prompt = KeepEnd(prompt, promptWidth);
     grid.Text(commandRow, 0, prompt, Color::CommandLine, promptWidth);
     const int room = std::max(1, columns - promptWidth - 1);
-    const int scroll = std::max(0, command_.cursor - room + 1);
-    grid.Text(commandRow, promptWidth,
-              std::string_view(command_.text).substr(ByteOffsetOfCharacter(command_.text, scroll)), Color::CommandLine,
-              room);
+    const FieldView view = ScrollToCursor(command_.text, command_.cursor, room);
+    grid.Text(commandRow, promptWidth, std::string_view(command_.text).substr(view.first), Color::CommandLine, room);
     grid.cursorRow = commandRow;
-    grid.cursorColumn = promptWidth + command_.cursor - scroll;
-    static const char* kLabels[] = {"Help", "", "View", "Edit", "", "", "", "", "", "Quit", "Plugin", ""};
+    grid.cursorColumn = promptWidth + view.cursorColumn;
+    static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
+                                    "MkFold", "Delete", "",     "Quit", "Plugin", ""};
     const int slot = KeyBarSlotWidth(columns);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
