@@ -116,13 +116,14 @@ App::App(Console& console, HistoryStore& history, const AppOptions& options)
     : console_(console), history_(history), options_(options) {
     std::string start = options.startFolder;
     if (start.empty()) start = platform::CurrentFolder().ok() ? platform::CurrentFolder().value() : "/";
-    for (auto& panel : panels_) {
-        panel = std::make_unique<Panel>(start);
-        if (!panel->ChangeFolder(start)) {
-            problems_.push_back("Cannot read the folder " + start + ": " + panel->LastError());
-            (void)panel->ChangeFolder("/");
-        }
+    panels_[0] = std::make_unique<Panel>(start);
+    if (!panels_[0]->ChangeFolder(start)) {
+        problems_.push_back("Cannot read the folder " + start + ": " + panels_[0]->LastError());
+        (void)panels_[0]->ChangeFolder("/");
     }
+    // Both panels start on the same folder: it is read once.
+    panels_[1] = std::make_unique<Panel>(start);
+    panels_[1]->ShowListingOf(*panels_[0]);
     SetServiceTarget(this);
 }
 
