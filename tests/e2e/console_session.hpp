@@ -87,6 +87,10 @@ public:
         return false;
     }
     bool Running() { return Tmux("has-session -t main") == 0; }
+    // Ends the host at once, as a crash or a power cut would.
+    void KillHost() {
+        Shell("kill -KILL $(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')");
+    }
 
     void Quit() {
         Keys("F10");
