@@ -134,17 +134,6 @@ int EditorWindow::BeforeMarks(const std::string& line, int index) const {
     return index;
 }
 
-// Whether the text may change; a locked text says so instead.
-bool EditorWindow::Change() {
-    if (locked_) {
-        status_ = "The text is locked: Ctrl+L unlocks it";
-        return false;
-    }
-    modified_ = true;
-    status_.clear();
-    return true;
-}
-
 void EditorWindow::InsertText(std::string_view text) {
     std::string& line = document_.lines[static_cast<std::size_t>(line_)];
     line.insert(ByteOffsetOfCharacter(line, column_), text);
@@ -166,8 +155,13 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
         return Outcome::None;
     }
     if (ChangesText(key)) {
-        if (!Change()) return Outcome::None;
+        if (locked_) {
+            status_ = "The text is locked: Ctrl+L unlocks it";
+            return Outcome::None;
+        }
         if (source_) return Outcome::Load;
+        modified_ = true;
+        status_.clear();
     }
     const int lastLine = LastLine();
     const std::string current = LineText(line_);

@@ -89,7 +89,6 @@ public:
     bool Find(const SearchRequest& request);
 
 private:
-    bool Change();
     void InsertText(std::string_view text);
     void ClampCursor();
     bool HasLine(int line);
