@@ -141,6 +141,10 @@ void EditorWindow::InsertText(std::string_view text) {
 }
 
 EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
+    if (key.IsWheel()) {
+        for (const Key& step : WheelAsKeys(key)) HandleKey(step);
+        return Outcome::None;
+    }
     using namespace far;
     found_.reset();
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10)) return Outcome::Close;
