@@ -132,6 +132,10 @@ bool SearchToRun(Console& console, HistoryStore& history, std::optional<SearchRe
 std::string NotFoundText(const SearchRequest& request) { return "Could not find the string \"" + request.text + "\""; }
 
 ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
+    if (key.IsWheel()) {
+        for (const Key& step : WheelAsKeys(key)) HandleKey(step);
+        return Outcome::None;
+    }
     using namespace far;
     status_.clear();
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10) || key.Is(VK_F3)) return Outcome::Close;
