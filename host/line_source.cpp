@@ -8,7 +8,7 @@ namespace quibel::console {
 namespace {
 
 // How much of a file one step of a search reads.
-constexpr std::size_t kSearchWindow = 2 << 20;
+constexpr std::size_t kSearchWindow = 256 << 10;
 
 }  // namespace
 

@@ -1,5 +1,10 @@
 #include "host/text_search.hpp"
 
+#include <string.h>
+
+#include <algorithm>
+#include <cctype>
+
 namespace quibel::console {
 
 bool IsWordByte(unsigned char byte) {
@@ -13,6 +18,9 @@ Matcher::Matcher(const SearchRequest& request) : needle_(request.text), wholeWor
         fold_[i] =
             !request.matchCase && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
     }
+    const bool hasLetters =
+        std::any_of(needle_.begin(), needle_.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    exact_ = request.matchCase || !hasLetters;
     for (char& c : needle_) c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
     // Horspool's table: how far the window may move when its last byte is b.
     shift_.fill(needle_.size());
@@ -40,11 +48,25 @@ std::size_t Matcher::FindFirst(std::string_view bytes, std::size_t from, std::si
     const std::size_t n = needle_.size();
     if (n == 0 || bytes.size() < n) return std::string_view::npos;
     const std::size_t lastStart = std::min(startsBefore, bytes.size() - n + 1);
+    if (exact_) return FindExact(bytes, from, lastStart);
     const auto lastByte = static_cast<unsigned char>(needle_.back());
     for (std::size_t at = from; at < lastStart;) {
         const unsigned char tail = fold_[static_cast<unsigned char>(bytes[at + n - 1])];
         if (tail == lastByte && MatchesAt(bytes, at) && WordBoundariesHold(bytes, at)) return at;
         at += shift_[tail];
+    }
+    return std::string_view::npos;
+}
+
+// The C library's search is the fastest where bytes compare as they are.
+std::size_t Matcher::FindExact(std::string_view bytes, std::size_t from, std::size_t lastStart) const {
+    const std::size_t n = needle_.size();
+    while (from < lastStart) {
+        const void* found = ::memmem(bytes.data() + from, lastStart - from + n - 1, needle_.data(), n);
+        if (!found) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+        if (WordBoundariesHold(bytes, at)) return at;
+        from = at + 1;
     }
     return std::string_view::npos;
 }

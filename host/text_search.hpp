@@ -34,9 +34,11 @@ public:
 private:
     bool MatchesAt(std::string_view bytes, std::size_t at) const;
     bool WordBoundariesHold(std::string_view bytes, std::size_t at) const;
+    std::size_t FindExact(std::string_view bytes, std::size_t from, std::size_t lastStart) const;
 
     std::string needle_;  // folded when the case does not matter
     bool wholeWords_;
+    bool exact_;  // no byte of the needle folds to another: compare as they are
     std::array<unsigned char, 256> fold_{};
     std::array<std::size_t, 256> shift_{};
 };
