@@ -425,8 +425,8 @@ std::optional<std::string> App::CursorFilePath() {
 void App::ViewOrEdit(bool edit) {
     const std::optional<std::string> path = CursorFilePath();
     if (!path) return;
-    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1});
-    else RunViewer(console_, ViewerRequest{*path, *path, true, false});
+    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1, &history_});
+    else RunViewer(console_, ViewerRequest{*path, *path, true, false, &history_});
     RereadFilePanels();
 }
 
