@@ -18,6 +18,10 @@ enum class MessageId : int {
     ResultTitle = 3,
     ShowOutputButton = 4,
     PluginMenuString = 5,
+    StatusUnreadable = 6,  // format: the reader's reason (string)
+    NothingToCommit = 7,
+    NothingToAdd = 8,
+    CommitMessageKept = 9,
 };
 
 const char* MessageText(MessageId id);
