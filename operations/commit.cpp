@@ -87,8 +87,7 @@ void CommitWithMessage(const std::vector<std::string>& targets) {
 
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const std::uint32_t code = command.Run(capture->Path());
-    ShowResult(code, capture->Path(), true);
+    ShowResult(command.Run(capture->Path()), capture->Path(), true);
 }
 
 }  // namespace quibel

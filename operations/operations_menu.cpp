@@ -70,10 +70,10 @@ Probe ProbeWorkingCopy() {
     probe.AppendText("non-interactive");
     auto capture = TemporaryFile::Create();
     if (!capture) return Probe::NoAnswer;
-    const std::uint32_t code = probe.Run(capture->Path());
+    const RunResult result = probe.Run(capture->Path());
     // Run has already reported a break or a failed start.
-    if (code == kBrokenOff || code == kStartFailed) return Probe::NoAnswer;
-    return code == 0 ? Probe::WorkingCopy : Probe::NotWorkingCopy;
+    if (result.ShownByRun()) return Probe::NoAnswer;
+    return result.Succeeded() ? Probe::WorkingCopy : Probe::NotWorkingCopy;
 }
 
 int ShowWorkingCopyMenu(const char* title) {
@@ -125,8 +125,7 @@ void RunWithTargets(SvnCommand& command, int operation, const PanelTargets& targ
     AppendTargets(command, operation, targets);
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const std::uint32_t code = command.Run(capture->Path());
-    ShowResult(code, capture->Path(), true);
+    ShowResult(command.Run(capture->Path()), capture->Path(), true);
 }
 
 void AppendSubcommand(SvnCommand& command, const char* name) {
