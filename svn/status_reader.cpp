@@ -238,17 +238,20 @@ StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
     SvnCommand command;
     BuildStatusCommand(command, query);
     auto capture = TemporaryFile::Create();
-    if (!capture) return {StatusOutcome::Kind::Unreadable, kCaptureFailed, "no temporary file"};
-    const std::uint32_t code = command.Run(capture->Path());
-    if (code != 0) {
-        if (query.showFailure) ShowResult(code, capture->Path(), true);
-        return {StatusOutcome::Kind::SvnFailed, code, {}};
+    if (!capture) {
+        RunResult none = RunResult::CaptureFailed("no temporary file");
+        return {StatusOutcome::Kind::SvnFailed, none, none.reason};
+    }
+    const RunResult run = command.Run(capture->Path());
+    if (!run.Succeeded()) {
+        if (query.showFailure) ShowResult(run, capture->Path(), true);
+        return {StatusOutcome::Kind::SvnFailed, run, run.reason};
     }
     auto read = ReadStatusFile(capture->Path(), visit);
     if (read) return {};
     const std::string detail = read.error().Describe();
     if (query.showFailure) ShowUnreadable(detail);
-    return {StatusOutcome::Kind::Unreadable, code, detail};
+    return {StatusOutcome::Kind::Unreadable, run, detail};
 }
 
 }  // namespace quibel

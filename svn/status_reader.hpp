@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/result.hpp"
+#include "svn/run_result.hpp"
 
 namespace quibel {
 
@@ -104,8 +105,8 @@ struct StatusQuery {
 struct StatusOutcome {
     enum class Kind { Complete, SvnFailed, Unreadable };
     Kind kind = Kind::Complete;
-    std::uint32_t exitCode = 0;  // svn's, or one of Run's own results
-    std::string detail;          // why the output could not be read
+    RunResult run;       // how svn's run ended
+    std::string detail;  // why the output could not be read
 
     bool ok() const { return kind == Kind::Complete; }
 };
