@@ -86,7 +86,11 @@ enum class MessageId : int {
     ConfirmOneItem,      // format: operation title (string), the item's name (string)
     ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
     RefusedWholeFolder,  // format: operation (string), the folder's name (string)
-    RefusedFolder,      // format: operation (string), the folder item's name (string)
+    RefusedFolder,       // format: operation (string), the folder item's name (string)
+    StatusUnreadable,    // format: the reader's reason (string)
+    NothingToCommit,
+    NothingToAdd,
+    CommitMessageKept,
 };
 
 const char* MessageText(MessageId id);
