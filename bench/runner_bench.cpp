@@ -33,7 +33,7 @@ double TimeThroughRun(const std::string& program, const std::vector<std::string>
             quibel::SvnCommand command;
             for (const auto& argument : arguments) command.AppendArgument(argument);
             auto capture = quibel::TemporaryFile::Create();
-            if (!capture || command.Run(capture->Path()) != 0) std::fprintf(stderr, "run failed\n");
+            if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
         }
     });
 }

@@ -44,12 +44,6 @@ ScanRule RuleOf(MarkKind kind) {
     return {};
 }
 
-// Run made no capture, or removed it after the user broke the run: nothing
-// of svn's is there to read.
-bool RunLeftNoOutput(std::uint32_t code) {
-    return code == kStartFailed || code == kBrokenOff || code == kCaptureFailed;
-}
-
 std::string_view FirstComponent(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i)
         if (platform::IsPathSeparator(name[i])) return name.substr(0, i);
@@ -116,13 +110,14 @@ bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::strin
 
     auto capture = TemporaryFile::Create();
     if (!capture) return false;
-    const std::uint32_t code = command.Run(capture->Path());
-    if (code != 0) {
+    const RunResult result = command.Run(capture->Path());
+    if (!result.Succeeded()) {
         if (!rule.parseOnFailure) {
-            ShowResult(code, capture->Path(), true);
+            ShowResult(result, capture->Path(), true);
             return false;
         }
-        if (RunLeftNoOutput(code)) return false;
+        // Without svn's own end there is nothing of its to read.
+        if (!result.Exited()) return false;
     }
     names.clear();
     return ScanCapture(capture->Path(), kind, names);

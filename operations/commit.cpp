@@ -94,8 +94,7 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
 
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const std::uint32_t code = command.Run(capture->Path());
-    ShowResult(code, capture->Path(), true);
+    ShowResult(command.Run(capture->Path()), capture->Path(), true);
 }
 
 }  // namespace quibel

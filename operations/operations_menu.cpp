@@ -20,9 +20,6 @@ namespace {
 
 constexpr far::DWORD kMenuFlags = far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT;
 
-// Run has already reported a break or a failed start.
-bool RunReported(std::uint32_t code) { return code == kBrokenOff || code == kStartFailed; }
-
 enum class Answer { Yes, No, NoAnswer };
 
 // svn info on folder, or on the current folder when folder is empty. Its
@@ -36,9 +33,10 @@ Answer IsWorkingCopy(const std::string& folder) {
     if (!folder.empty()) probe.AppendPath(folder);
     auto capture = TemporaryFile::Create();
     if (!capture) return Answer::NoAnswer;
-    const std::uint32_t code = probe.Run(capture->Path());
-    if (RunReported(code)) return Answer::NoAnswer;
-    return code == 0 ? Answer::Yes : Answer::No;
+    const RunResult result = probe.Run(capture->Path());
+    // Run has already reported a break or a failed start.
+    if (result.ShownByRun()) return Answer::NoAnswer;
+    return result.Succeeded() ? Answer::Yes : Answer::No;
 }
 
 std::string_view WithoutTrailingSeparators(std::string_view path) {
@@ -104,13 +102,13 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
 // targets.
 bool Refused(const OperationRow& row, const PanelTargets& targets) {
     if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Refused) {
-        RefuseOperation(row.name, targets.FolderName(), true);
+        RefuseWholeFolder(row.name);
         return true;
     }
     if (!row.filesOnly) return false;
     for (const Target& target : targets.items) {
         if (!target.folder) continue;
-        RefuseOperation(row.name, target.name, false);
+        RefuseFolderItem(row.name, target.name);
         return true;
     }
     return false;
@@ -152,35 +150,36 @@ void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place)
 void RunAndShow(SvnCommand& command) {
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const std::uint32_t code = command.Run(capture->Path());
-    ShowResult(code, capture->Path(), true);
+    ShowResult(command.Run(capture->Path()), capture->Path(), true);
 }
 
 // One command per item, their outputs one after another in one capture, each
-// under a heading that names its item. The first failure's exit code is
-// reported for the whole.
+// under a heading that names its item. The first failure is reported for the
+// whole.
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     auto combined = TemporaryFile::Create();
     if (!combined) return;
     auto output = platform::File::OpenTruncated(combined->Path());
     if (!output) return;
-    std::uint32_t result = 0;
+    const RunResult notWritten = RunResult::CaptureFailed("the combined output could not be written");
+    RunResult overall = RunResult::ExitedWith(0);
     for (const Target& target : context.targets.items) {
         SvnCommand command;
         AppendSubcommand(command, row, context.place);
         command.AppendPath(target.name);
         auto capture = TemporaryFile::Create();
         if (!capture) return;
-        const std::uint32_t code = command.Run(capture->Path());
-        if (RunReported(code)) return;
+        const RunResult result = command.Run(capture->Path());
+        if (result.ShownByRun()) return;
+        if (!result.Exited()) return ShowResult(result, capture->Path(), true);
         auto part = platform::File::OpenForReading(capture->Path());
         if (!part || !output->WriteAll("====== " + target.name + " ======\n") ||
             !output->AppendContentsOf(part.value()) || !output->WriteAll("\n"))
-            return ShowResult(kCaptureFailed, combined->Path(), true);
-        if (result == 0) result = code;
+            return ShowResult(notWritten, combined->Path(), true);
+        if (overall.Succeeded()) overall = result;
     }
-    if (!output->Close()) return ShowResult(kCaptureFailed, combined->Path(), true);
-    ShowResult(result, combined->Path(), true);
+    if (!output->Close()) return ShowResult(notWritten, combined->Path(), true);
+    ShowResult(overall, combined->Path(), true);
 }
 
 // The common flow: refusal, options, confirmation, the command, its result.

@@ -6,8 +6,8 @@
 
 namespace quibel {
 
-void ShowCommandOutput(std::uint32_t runResult, std::uint32_t shownCode, const std::string& capturePath) {
-    if (runResult == kStartFailed || !platform::PathExists(capturePath)) return;
+void ShowCommandOutput(const RunResult& runResult, std::uint32_t shownCode, const std::string& capturePath) {
+    if (runResult.ShownByRun() || !platform::PathExists(capturePath)) return;
     ShowResult(shownCode, capturePath, true);
 }
 

@@ -172,7 +172,7 @@ namespace {
 // What a run of svn status -N left behind.
 struct StatusRun {
     std::optional<TemporaryFile> capture = TemporaryFile::Create();  // none: no name, nothing runs
-    std::uint32_t result = 0;
+    RunResult result;
 };
 
 // svn status -N in the current folder.
@@ -243,7 +243,7 @@ std::optional<EntryMap> ListWithStatus(const std::string& folder) {
     std::optional<EntryMap> entries = listing.Take();
     // An unreadable folder shows nothing, not even what svn said of it.
     if (!entries || !status.capture) return entries;
-    if (status.result != 0) {
+    if (!status.result.Succeeded()) {
         ShowCommandOutput(status.result, 0, status.capture->Path());
         return entries;
     }

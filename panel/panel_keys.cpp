@@ -93,9 +93,9 @@ bool RunOnNames(const std::string& folder, const char* operation, const std::vec
     command.AppendText(operation);
     const bool isDiff = std::strcmp(operation, "diff") == 0;
     for (const std::string& name : names) command.AppendPath(name);
-    const std::uint32_t result = command.Run(capture->Path());
+    const RunResult result = command.Run(capture->Path());
     // svn diff's exit code says nothing the output does not show.
-    ShowCommandOutput(result, isDiff ? 0 : result, capture->Path());
+    ShowCommandOutput(result, isDiff ? 0 : HostCode(result), capture->Path());
     return true;
 }
 

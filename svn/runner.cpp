@@ -1,6 +1,7 @@
 // Run: svn as a child under the running dialog, its output streamed into the
 // capture file while a watcher thread waits for it.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/files.hpp"
@@ -39,39 +40,42 @@ public:
     explicit CaptureSink(platform::File file) : file_(std::move(file)) {}
 
     void StandardOutput(std::string_view bytes) override {
-        if (writeFailed_) return;
-        if (!file_.WriteAll(bytes)) writeFailed_ = true;
+        if (writeError_) return;
+        if (auto written = file_.WriteAll(bytes); !written) writeError_ = written.error();
     }
     void StandardError(std::string_view bytes) override { standardError_.append(bytes); }
 
     platform::File& File() { return file_; }
     const std::string& StandardErrorText() const { return standardError_; }
-    bool WriteFailed() const { return writeFailed_; }
+    const std::optional<platform::Error>& WriteError() const { return writeError_; }
 
 private:
     platform::File file_;
     std::string standardError_;
-    bool writeFailed_ = false;
+    std::optional<platform::Error> writeError_;
 };
 
-std::uint32_t SvnCommand::Run(const std::string& capturePath) {
+RunResult SvnCommand::Run(const std::string& capturePath) {
     closeClaim_ = static_cast<int>(CloseClaim::None);
     watcherStarted_ = false;
     dialog_ = nullptr;
     auto capture = platform::File::OpenTruncated(capturePath);
-    if (!capture) return kCaptureFailed;  // nothing runs whose output would be lost
+    if (!capture)
+        return RunResult::CaptureFailed(capture.error().Describe());  // nothing runs whose output would be lost
 
     const SvnSetup& setup = Setup();
     // svn writes its standard output straight into the capture file where the
     // system allows it; elsewhere the watcher writes it there as it arrives.
-    auto child = platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value()});
+    auto child =
+        platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value(), {}});
     if (!child) {
         // The user who opens the output sees why nothing ran.
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
-        (void)capture->WriteAll(program + ": " + platform::SystemErrorText(child.error().code) + "\n");
+        const std::string reason = platform::SystemErrorText(child.error().code);
+        (void)capture->WriteAll(program + ": " + reason + "\n");
         (void)capture->Close();
-        ShowResult(exitCode_, capturePath, false);
-        return kStartFailed;
+        ShowResult(1, capturePath, false);
+        return RunResult::NotStarted(reason);
     }
     child_ = std::move(child).value();
     CaptureSink sink(std::move(capture).value());
@@ -94,24 +98,29 @@ std::uint32_t SvnCommand::Run(const std::string& capturePath) {
     }
     sink_ = nullptr;
 
-    if (FinishCapture(sink, capturePath) != 0) return kCaptureFailed;
-    if (dialogResult == 1 || dialogResult == -1) {
-        ShowResult(exitCode_, capturePath, false);
+    if (auto finished = FinishCapture(sink, capturePath); !finished)
+        return RunResult::CaptureFailed(finished.error().Describe());
+    const bool brokenOff = dialogResult == 1 || dialogResult == -1;
+    RunResult result = outcome_.terminated ? RunResult::Terminated()
+                       : brokenOff         ? RunResult::BrokenOff()
+                                           : RunResult::ExitedWith(outcome_.exitCode);
+    if (brokenOff) {
+        ShowResult(HostCode(result), capturePath, false);
         (void)platform::RemoveFile(capturePath);
     }
-    return exitCode_;
+    return result;
 }
 
 // Puts the command line and standard error in front of the output already in
 // the file, through a new file renamed over it.
-std::uint32_t SvnCommand::FinishCapture(CaptureSink& sink, const std::string& capturePath) {
-    const bool outputWritten = !sink.WriteFailed() && sink.File().Close().ok();
-    if (!outputWritten) return kCaptureFailed;
-    if (sink.StandardErrorText().empty()) return 0;
+platform::Result<void> SvnCommand::FinishCapture(CaptureSink& sink, const std::string& capturePath) {
+    if (sink.WriteError()) return *sink.WriteError();
+    if (auto closed = sink.File().Close(); !closed) return closed;
+    if (sink.StandardErrorText().empty()) return {};
 
     auto combinedPath = platform::CreateUniqueFile(std::string(platform::FolderPart(capturePath)),
                                                    std::string(platform::FileNamePart(capturePath)) + ".");
-    if (!combinedPath) return kCaptureFailed;
+    if (!combinedPath) return combinedPath.error();
     auto combine = [&]() -> platform::Result<void> {
         auto combined = platform::File::OpenTruncated(combinedPath.value());
         if (!combined) return combined.error();
@@ -127,9 +136,8 @@ std::uint32_t SvnCommand::FinishCapture(CaptureSink& sink, const std::string& ca
         (void)output->Close();
         return platform::ReplaceFile(combinedPath.value(), capturePath);
     }();
-    if (combine) return 0;
-    (void)platform::RemoveFile(combinedPath.value());
-    return kCaptureFailed;
+    if (!combine) (void)platform::RemoveFile(combinedPath.value());
+    return combine;
 }
 
 far::intptr SvnCommand::RunningDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
@@ -167,10 +175,9 @@ void SvnCommand::StopWatcherForUser() {
 }
 
 void SvnCommand::Watch() {
-    const platform::ChildOutcome outcome = child_.Pump(*sink_, cancel_, timings_);
-    exitCode_ = outcome.exitCode;
+    outcome_ = child_.Pump(*sink_, {&cancel_, nullptr}, timings_);
     int expected = static_cast<int>(CloseClaim::None);
-    if (dialog_ && !outcome.breakRequested &&
+    if (dialog_ && !outcome_.breakRequested &&
         closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::Watcher)))
         SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
 }

@@ -3,10 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "svn/run_result.hpp"
+
 namespace quibel {
 
 // Reports the exit code in a message box (skipped for 0 when direct) and opens
 // the capture file, locked, in the host's editor when asked to.
 void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct);
+// The same for what Run returned; nothing when Run has shown it itself.
+void ShowResult(const RunResult& result, const std::string& capturePath, bool direct);
+// Opens the capture file, locked, in the host's editor.
+void ShowCapture(const std::string& capturePath);
 
 }  // namespace quibel

@@ -13,14 +13,9 @@
 #include "api/host_api.hpp"
 #include "platform/event.hpp"
 #include "platform/process.hpp"
+#include "svn/run_result.hpp"
 
 namespace quibel {
-
-// Results of Run besides svn's own exit code.
-inline constexpr std::uint32_t kStartFailed = platform::kTerminatedExitCode;  // 572
-inline constexpr std::uint32_t kTerminated = platform::kTerminatedExitCode;   // 572
-inline constexpr std::uint32_t kBrokenOff = platform::kBreakExitCode;         // 0xC000013A
-inline constexpr std::uint32_t kCaptureFailed = static_cast<std::uint32_t>(-1001);
 
 class SvnCommand {
 public:
@@ -49,13 +44,11 @@ public:
     void AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values);
 
     // Runs svn under the running dialog, capturing into capturePath (made by
-    // NewCapturePath). Returns svn's exit code, kStartFailed, kTerminated,
-    // kBrokenOff or kCaptureFailed.
-    std::uint32_t Run(const std::string& capturePath);
+    // NewCapturePath), and says what happened.
+    RunResult Run(const std::string& capturePath);
 
     const std::string& CommandLine() const { return commandLine_; }
     const std::vector<std::string>& Arguments() const { return arguments_; }
-    std::uint32_t ExitCode() const { return exitCode_; }
 
     // The dialog procedure of the running dialog; public for the host callback.
     static far::intptr RunningDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
@@ -67,7 +60,7 @@ private:
     void Watch();
     void StopWatcherForUser();
     class CaptureSink;
-    std::uint32_t FinishCapture(CaptureSink& sink, const std::string& capturePath);
+    platform::Result<void> FinishCapture(CaptureSink& sink, const std::string& capturePath);
 
     std::string commandLine_ = "svn";
     std::vector<std::string> arguments_;
@@ -81,7 +74,7 @@ private:
     far::HANDLE dialog_ = nullptr;
     std::atomic<int> closeClaim_{static_cast<int>(CloseClaim::None)};
     bool watcherStarted_ = false;
-    std::uint32_t exitCode_ = 1;
+    platform::ChildOutcome outcome_;
     CaptureSink* sink_ = nullptr;
 };
 

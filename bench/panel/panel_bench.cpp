@@ -48,7 +48,7 @@ void RunSvnStatusThroughRun(const std::string& folder) {
     quibel::SvnCommand command;
     command.AppendText(" status -N");
     auto capture = quibel::TemporaryFile::Create();
-    if (!capture || command.Run(capture->Path()) != 0) std::fprintf(stderr, "run failed\n");
+    if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
 }
 
 std::string MakeLargeWorkingCopy(SvnSandbox& sandbox) {

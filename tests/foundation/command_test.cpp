@@ -19,11 +19,10 @@ protected:
     void SetUp() override { setenv("SVN", "/bin/true", 1); }
 };
 
-TEST_F(CommandTest, NewCommandReadsSvnWithExitCodeOne) {
+TEST_F(CommandTest, NewCommandReadsSvn) {
     SvnCommand command;
     EXPECT_EQ(command.CommandLine(), "svn");
     EXPECT_TRUE(command.Arguments().empty());
-    EXPECT_EQ(command.ExitCode(), 1u);
 }
 
 TEST_F(CommandTest, FragmentsArgumentsAndQuotedValues) {

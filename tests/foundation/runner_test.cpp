@@ -14,6 +14,7 @@
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
+#include "tests/support/run_result_print.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
@@ -43,7 +44,7 @@ protected:
     }
 
     // Runs the helper with the given script into a fresh capture file.
-    std::uint32_t RunScript(const std::string& script, SvnCommand& command) {
+    RunResult RunScript(const std::string& script, SvnCommand& command) {
         setenv("QBHELPER_SCRIPT", script.c_str(), 1);
         auto path = NewCapturePath();
         EXPECT_TRUE(path.has_value());
@@ -67,7 +68,7 @@ protected:
 TEST_F(RunnerTest, OnlyStandardOutputHasNoCommandLineSection) {
     SvnCommand command;
     command.AppendText(" status");
-    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), 0u);
+    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "M       a.c\n");
     ASSERT_EQ(host.runningDialogs.size(), 1u);
     const auto& dialog = host.runningDialogs[0];
@@ -87,13 +88,13 @@ TEST_F(RunnerTest, StandardErrorComesFirstAfterTheCommandLine) {
     SvnCommand command;
     command.AppendText(" update");
     command.AppendArgument("my file");
-    EXPECT_EQ(RunScript("say out1 warn 'bad\\n' say out2 exit 1", command), 1u);
+    EXPECT_EQ(RunScript("say out1 warn 'bad\\n' say out2 exit 1", command), RunResult::ExitedWith(1));
     EXPECT_EQ(Capture(), "svn update \"my file\"\n------ command line ------\nbad\nout1out2");
 }
 
 TEST_F(RunnerTest, SilentChildLeavesAnEmptyFile) {
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), 0u);
+    EXPECT_EQ(RunScript("exit 0", command), RunResult::ExitedWith(0));
     EXPECT_TRUE(platform::PathExists(capture));
     EXPECT_EQ(Capture(), "");
 }
@@ -101,7 +102,7 @@ TEST_F(RunnerTest, SilentChildLeavesAnEmptyFile) {
 TEST_F(RunnerTest, TenMegabytesOfMixedOutputArriveWhole) {
     SvnCommand command;
     constexpr std::size_t kEach = 5 * 1024 * 1024;
-    EXPECT_EQ(RunScript("mixed " + std::to_string(kEach) + " exit 3", command), 3u);
+    EXPECT_EQ(RunScript("mixed " + std::to_string(kEach) + " exit 3", command), RunResult::ExitedWith(3));
     const std::string expected = "svn\n------ command line ------\n" + Pattern(kEach) + Pattern(kEach);
     const std::string content = Capture();
     ASSERT_EQ(content.size(), expected.size());
@@ -110,7 +111,7 @@ TEST_F(RunnerTest, TenMegabytesOfMixedOutputArriveWhole) {
 
 TEST_F(RunnerTest, StandardInputIsEmptyAndAtItsEnd) {
     SvnCommand command;
-    EXPECT_EQ(RunScript("stdin exit 0", command), 0u);
+    EXPECT_EQ(RunScript("stdin exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "stdin:0\n");
 }
 
@@ -122,7 +123,7 @@ TEST_F(RunnerTest, ArgumentsReachTheChildUnchanged) {
     SvnCommand command;
     command.AppendText(" log");
     for (const auto& value : values) command.AppendArgument(value);
-    EXPECT_EQ(RunScript("args " + argsFile, command), 0u);
+    EXPECT_EQ(RunScript("args " + argsFile, command), RunResult::ExitedWith(0));
     std::string expected = "log";
     expected += '\0';
     for (const auto& value : values) expected += value + '\0';
@@ -135,7 +136,7 @@ TEST_F(RunnerTest, ChildHoldsOnlyItsThreeStandardStreams) {
     ASSERT_GE(leaked, 0);
     const std::string fdsFile = sandbox.Root() + "/fds";
     SvnCommand command;
-    EXPECT_EQ(RunScript("fds " + fdsFile, command), 0u);
+    EXPECT_EQ(RunScript("fds " + fdsFile, command), RunResult::ExitedWith(0));
     close(leaked);
     EXPECT_EQ(ReadFile(fdsFile), "0\n1\n2\n");
 }
@@ -144,7 +145,7 @@ TEST_F(RunnerTest, ChildGetsAUtf8CharacterTypeInAPlainLocale) {
     setenv("LC_ALL", "C", 1);
     setenv("LANG", "C", 1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("env LC_CTYPE env LC_ALL env LANG", command), 0u);
+    EXPECT_EQ(RunScript("env LC_CTYPE env LC_ALL env LANG", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "LC_CTYPE=C.UTF-8\nLC_ALL unset\nLANG=C\n");
 }
 
@@ -152,7 +153,7 @@ TEST_F(RunnerTest, Utf8LocaleIsLeftAsItIs) {
     unsetenv("LC_ALL");
     setenv("LC_CTYPE", "en_US.UTF-8", 1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("env LC_CTYPE", command), 0u);
+    EXPECT_EQ(RunScript("env LC_CTYPE", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "LC_CTYPE=en_US.UTF-8\n");
 }
 
@@ -160,7 +161,7 @@ TEST_F(RunnerTest, BreakEndsAChildThatHonoursIt) {
     host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
     host.AnswerMessage(1);  // the result box: do not open the output
     SvnCommand command;
-    EXPECT_EQ(RunScript("say partial sleep 20000 exit 0", command), 0xC000013Au);
+    EXPECT_EQ(RunScript("say partial sleep 20000 exit 0", command), RunResult::BrokenOff());
     ASSERT_EQ(host.runningDialogs.size(), 1u);
     EXPECT_EQ(host.runningDialogs[0].result, 1);
     // Run shows the output itself, with the box first, and deletes the file.
@@ -173,7 +174,7 @@ TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
     host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
     host.AnswerMessage(0);  // open the output
     SvnCommand command;
-    EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), 572u);
+    EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), RunResult::Terminated());
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "kept output");
     EXPECT_EQ(host.editors[0].title, "SVN log");
@@ -184,7 +185,7 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
     host.AnswerMessage(-1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("sleep 20000", command), 0xC000013Au);
+    EXPECT_EQ(RunScript("sleep 20000", command), RunResult::BrokenOff());
     EXPECT_EQ(host.runningDialogs[0].result, -1);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(platform::PathExists(capture));
@@ -192,14 +193,14 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
 
 TEST_F(RunnerTest, ChildKilledBySignalReportsItsNumber) {
     SvnCommand command;
-    EXPECT_EQ(RunScript("say x signal 15", command), 128u + 15u);
+    EXPECT_EQ(RunScript("say x signal 15", command), RunResult::ExitedWith(128 + 15));
     EXPECT_EQ(Capture(), "x");
 }
 
 TEST_F(RunnerTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
     const std::string marker = sandbox.Root() + "/grandchild-done";
     SvnCommand command;
-    EXPECT_EQ(RunScript("say before grandchild 15000 " + marker + " exit 0", command), 0u);
+    EXPECT_EQ(RunScript("say before grandchild 15000 " + marker + " exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "before");
     // Run came back while the grandchild still held the pipes.
     EXPECT_FALSE(platform::PathExists(marker));
@@ -211,7 +212,7 @@ TEST_F(RunnerTest, GrandchildChatteringAfterTheBreakDoesNotHoldTheRun) {
     host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
     host.AnswerMessage(1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("ignore-int chatter 60000 sleep 60000", command), 572u);
+    EXPECT_EQ(RunScript("ignore-int chatter 60000 sleep 60000", command), RunResult::Terminated());
     EXPECT_EQ(host.runningDialogs.at(0).result, 1);
 }
 
@@ -219,9 +220,9 @@ TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRun) {
     // The system reaps the child itself then, and its exit status is lost.
     std::signal(SIGCHLD, SIG_IGN);
     SvnCommand command;
-    const std::uint32_t code = RunScript("say hi exit 0", command);
+    const RunResult code = RunScript("say hi exit 0", command);
     std::signal(SIGCHLD, SIG_DFL);
-    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(code, RunResult::ExitedWith(1));
     EXPECT_EQ(Capture(), "hi");
 }
 
@@ -231,12 +232,12 @@ TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
     close(0);
     close(1);
     SvnCommand command;
-    const std::uint32_t code = RunScript("say hello warn w exit 0", command);
+    const RunResult code = RunScript("say hello warn w exit 0", command);
     dup2(savedInput, 0);
     dup2(savedOutput, 1);
     close(savedInput);
     close(savedOutput);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "svn\n------ command line ------\nwhello");
 }
 
@@ -244,7 +245,7 @@ TEST_F(RunnerTest, MissingSvnShowsCodeOneAndTheReason) {
     setenv("SVN", "/no/such/svn", 1);
     host.AnswerMessage(0);
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("No such file or directory"));
     EXPECT_TRUE(host.runningDialogs.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items.at(1), "svn ended with exit code 1");
@@ -256,7 +257,7 @@ TEST_F(RunnerTest, EmptySvnVariableStartsNothing) {
     setenv("SVN", "", 1);
     host.AnswerMessage(1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("No such file or directory"));
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_EQ(Capture(), "svn: No such file or directory\n");
 }
@@ -265,7 +266,7 @@ TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     const std::string marker = sandbox.Root() + "/ran";
     setenv("QBHELPER_SCRIPT", ("args " + marker).c_str(), 1);
     SvnCommand command;
-    EXPECT_EQ(command.Run(sandbox.Root() + "/no-such-folder/capture"), kCaptureFailed);
+    EXPECT_EQ(command.Run(sandbox.Root() + "/no-such-folder/capture").end, RunEnd::CaptureFailed);
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(platform::PathExists(marker));
@@ -278,7 +279,7 @@ TEST_F(RunnerTest, PipesThatCannotBeMadeAreAStartFailure) {
     };
     host.AnswerMessage(0);
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), 572u);
+    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("Too many open files"));
     EXPECT_TRUE(host.runningDialogs.empty());
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, std::string(QUIBEL_TEST_HELPER) + ": Too many open files\n");
@@ -296,14 +297,16 @@ TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_EQ(command.Run(capture), kCaptureFailed);
+    const RunResult result = command.Run(capture);
+    EXPECT_EQ(result.end, RunEnd::CaptureFailed);
+    EXPECT_NE(result.reason.find("No space left on device"), std::string::npos) << result.reason;
 }
 
 TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
     host.offerDialogEx = false;
     Install();
     SvnCommand command;
-    EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), 0u);
+    EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "svn\n------ command line ------\ne" + Pattern(100000));
 }
 
@@ -338,7 +341,7 @@ TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {
         SvnCommand version;
         version.AppendText(" --");
         version.AppendText("version");
-        EXPECT_EQ(RunScript("", version), 0u);
+        EXPECT_EQ(RunScript("", version), RunResult::ExitedWith(0));
         EXPECT_NE(Capture().find("svn, version 1."), std::string::npos) << Capture();
         (void)platform::RemoveFile(capture);
     }
@@ -347,7 +350,7 @@ TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {
     info.AppendText("info");
     info.AppendText(" --");
     info.AppendText("non-interactive");
-    EXPECT_EQ(RunScript("", info), 0u);
+    EXPECT_EQ(RunScript("", info), RunResult::ExitedWith(0));
     EXPECT_NE(Capture().find("URL: " + url), std::string::npos) << Capture();
 }
 
@@ -356,7 +359,7 @@ TEST_F(RunnerTest, RealSvnErrorOutsideAWorkingCopy) {
     ASSERT_EQ(chdir(sandbox.Root().c_str()), 0);
     SvnCommand info;
     info.AppendText(" info --non-interactive");
-    EXPECT_NE(RunScript("", info), 0u);
+    EXPECT_NE(RunScript("", info), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture().rfind("svn info --non-interactive\n------ command line ------\nsvn: ", 0), 0u) << Capture();
 }
 

@@ -9,6 +9,7 @@
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
+#include "tests/support/run_result_print.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
@@ -29,7 +30,7 @@ protected:
         EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
     }
 
-    std::uint32_t RunScript(const std::string& script, SvnCommand& command) {
+    RunResult RunScript(const std::string& script, SvnCommand& command) {
         ScopedVariable steps("QBHELPER_SCRIPT", script);
         auto path = NewCapturePath();
         EXPECT_TRUE(path.has_value());
@@ -50,7 +51,7 @@ protected:
 TEST_F(Win32Run, StandardOutputOnlyIsTheWholeCapture) {
     SvnCommand command;
     command.AppendText(" status");
-    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), 0u);
+    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "M       a.c\n");
     EXPECT_EQ(platform::FolderPart(capture), tmp.Path() + "\\");
     EXPECT_EQ(host.runningDialogs.size(), 1u);
@@ -60,7 +61,7 @@ TEST_F(Win32Run, TenMegabytesOfMixedOutputLoseNoByte) {
     constexpr std::size_t kSize = 10u << 20;
     SvnCommand command;
     command.AppendText(" log");
-    EXPECT_EQ(RunScript("mixed " + std::to_string(kSize) + " exit 0", command), 0u);
+    EXPECT_EQ(RunScript("mixed " + std::to_string(kSize) + " exit 0", command), RunResult::ExitedWith(0));
     const std::string expected = "svn log" + std::string(kMarker) + HelperPattern(kSize) + HelperPattern(kSize);
     const std::string content = Capture();
     ASSERT_EQ(content.size(), expected.size());
@@ -70,13 +71,13 @@ TEST_F(Win32Run, TenMegabytesOfMixedOutputLoseNoByte) {
 TEST_F(Win32Run, InputAtItsEndAndTheExitCodeComesBack) {
     SvnCommand command;
     command.AppendText(" update");
-    EXPECT_EQ(RunScript("stdin warn 'conflict\\n' exit 3", command), 3u);
+    EXPECT_EQ(RunScript("stdin warn 'conflict\\n' exit 3", command), RunResult::ExitedWith(3));
     EXPECT_EQ(Capture(), "svn update" + std::string(kMarker) + "conflict\nstdin:0\n");
 }
 
 TEST_F(Win32Run, SilentChildLeavesAnEmptyCapture) {
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), 0u);
+    EXPECT_EQ(RunScript("exit 0", command), RunResult::ExitedWith(0));
     EXPECT_EQ(Capture(), "");
 }
 
@@ -87,7 +88,7 @@ TEST_F(Win32Run, ArgumentsReachSvnUnchanged) {
     SvnCommand command;
     command.AppendText(" commit");
     for (const auto& value : values) command.AppendArgument(value);
-    EXPECT_EQ(RunScript("args '" + file + "'", command), 0u);
+    EXPECT_EQ(RunScript("args '" + file + "'", command), RunResult::ExitedWith(0));
     auto seen = platform::ReadWholeFile(file);
     ASSERT_TRUE(seen.ok());
     std::string expected = "commit";
@@ -107,8 +108,9 @@ TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
     host.AnswerMessage(0);  // Show output
     SvnCommand command;
     command.AppendText(" update");
-    const std::uint32_t result = RunScript("say 'U    a.c\\n' ignore-int sleep 60000", command);
-    EXPECT_TRUE(result == kTerminated || result == kBrokenOff) << result;
+    const RunResult result = RunScript("say 'U    a.c\\n' ignore-int sleep 60000", command);
+    EXPECT_TRUE(result == RunResult::Terminated() || result == RunResult::BrokenOff())
+        << testing::PrintToString(result);
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "U    a.c\n");
     EXPECT_EQ(host.editors[0].title.value_or(""), "SVN log");
@@ -123,7 +125,7 @@ TEST_F(Win32Run, MissingSvnWritesTheReasonAndReports572) {
     host.AnswerMessage(1);
     SvnCommand command;
     command.AppendText(" --version");
-    EXPECT_EQ(RunScript("exit 0", command), kStartFailed);
+    EXPECT_EQ(RunScript("exit 0", command).end, RunEnd::StartFailed);
     EXPECT_TRUE(host.runningDialogs.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string content = Capture();
@@ -136,7 +138,7 @@ TEST_F(Win32Run, EmptySvnStartsNothing) {
     ScopedVariable empty("SVN", std::string());
     host.AnswerMessage(1);
     SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), kStartFailed);
+    EXPECT_EQ(RunScript("exit 0", command).end, RunEnd::StartFailed);
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_EQ(Capture().rfind("svn: ", 0), 0u);
 }

@@ -1,0 +1,44 @@
+// What a run of svn came to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quibel {
+
+enum class RunEnd {
+    Exited,         // svn ran to its end; its exit code and capture are there
+    StartFailed,    // svn never ran (reason says why)
+    BrokenOff,      // the user broke the run and svn ended
+    Terminated,     // the user broke the run and svn had to be terminated
+    CaptureFailed,  // svn's output could not be written (reason says why)
+};
+
+struct RunResult {
+    RunEnd end = RunEnd::Exited;
+    std::uint32_t exitCode = 0;  // svn's own code when it exited
+    std::string reason;
+
+    static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}}; }
+    static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why)}; }
+    static RunResult BrokenOff() { return {RunEnd::BrokenOff, 0, {}}; }
+    static RunResult Terminated() { return {RunEnd::Terminated, 0, {}}; }
+    static RunResult CaptureFailed(std::string why) { return {RunEnd::CaptureFailed, 0, std::move(why)}; }
+
+    bool Exited() const { return end == RunEnd::Exited; }
+    bool Succeeded() const { return Exited() && exitCode == 0; }
+    // Run has already shown the user what happened (a failed start, a break)
+    // and left no capture of svn's output to read.
+    bool ShownByRun() const {
+        return end == RunEnd::StartFailed || end == RunEnd::BrokenOff || end == RunEnd::Terminated;
+    }
+
+    bool operator==(const RunResult&) const = default;
+};
+
+// The number the host is shown for a result: svn's exit code, or the codes
+// that stand for a failed start or a termination (572), a break (0xC000013A)
+// and a capture that could not be written (-1001).
+std::uint32_t HostCode(const RunResult& result);
+
+}  // namespace quibel
