@@ -75,7 +75,14 @@ bool PutNameOnCommandLine(far::HANDLE handle) {
     if (name.empty()) return false;
     // Quoted as the host quotes its own panels' names: the command line runs
     // through the command interpreter, which must take the name as one word.
-    std::string text = platform::QuoteForCommandInterpreter(name) + " ";
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(name);
+    if (!quoted) {
+        const std::string line = FormatMessage(1024, MessageId::NameNotForCommandLine, name.c_str());
+        const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
+        ShowMessage(far::FMSG_WARNING, items, 3, 1);
+        return true;
+    }
+    std::string text = *quoted + " ";
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_INSERTCMDLINE, text.data());
     return true;
 }
