@@ -1,4 +1,5 @@
-// The panel's own keys: F3's quick menu, Ctrl+Enter, Shift+Esc.
+// The panel's own keys: F3's quick menu, Shift+F7's repository check,
+// Ctrl+Enter, Shift+Esc.
 #pragma once
 
 #include <optional>
@@ -14,8 +15,5 @@ class WorkingCopyPanel;
 // panel's own handle, through which the host describes the panel's items.
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState);
 
-// The index chosen, or -1 for Esc. name is the cursor item's name (none for
-// an item without one), selectedCount the number of selected names.
-int ShowQuickMenu(const std::optional<std::string>& name, int selectedCount);
 
 }  // namespace quibel
