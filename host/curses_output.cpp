@@ -82,20 +82,21 @@ CursesOutput::CursesOutput(std::FILE* out, std::FILE* in) : out_(out) {
     SetUpColors();
     unicode_ = MB_CUR_MAX > 1;
     Grid::SetAsciiOnly(!unicode_);
-    EnableModifiedKeys(true);
+    EnableTerminalModes(true);
 }
 
 CursesOutput::~CursesOutput() {
     if (!screen_) return;
-    EnableModifiedKeys(false);
+    EnableTerminalModes(false);
     endwin();
     delscreen(static_cast<SCREEN*>(screen_));
 }
 
-void CursesOutput::EnableModifiedKeys(bool on) {
+void CursesOutput::EnableTerminalModes(bool on) {
     // xterm's modifyOtherKeys (tmux passes it with extended-keys): chords such
-    // as Ctrl+Enter arrive as CSI 27;m;k~.
-    std::fputs(on ? "\x1b[>4;1m" : "\x1b[>4;0m", out_);
+    // as Ctrl+Enter arrive as CSI 27;m;k~. Mouse presses, releases and the
+    // wheel arrive as SGR reports (CSI < b;x;y M), which have no size limit.
+    std::fputs(on ? "\x1b[>4;1m\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l\x1b[>4;0m", out_);
     std::fflush(out_);
 }
 
@@ -143,7 +144,7 @@ void CursesOutput::Show(const Grid& grid) {
 
 void CursesOutput::Suspend() {
     if (!screen_) return;
-    EnableModifiedKeys(false);
+    EnableTerminalModes(false);
     endwin();
 }
 
@@ -152,7 +153,7 @@ void CursesOutput::Resume() {
     // Raw mode again, but the screen stays as the command left it until the
     // next frame is shown (the user reads the output first).
     reset_prog_mode();
-    EnableModifiedKeys(true);
+    EnableTerminalModes(true);
     fullRedraw_ = true;
 }
 

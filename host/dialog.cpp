@@ -293,6 +293,19 @@ bool DialogModel::HandleEditKey(int index, const Key& key) {
     return true;
 }
 
+DialogModel::Action DialogModel::HandleClick(int row, int column, int& closeIndex) {
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const ItemPlace& place = places_[static_cast<std::size_t>(i)];
+        if (!place.visible || !IsFocusable(i) || place.row != row || column < place.column ||
+            column >= place.column + place.width)
+            continue;
+        SetFocus(i);
+        if (IsEdit(i)) return Action::None;
+        return HandleKey(Key{VK_SPACE, 0, U' '}, closeIndex);
+    }
+    return Action::None;
+}
+
 DialogModel::Action DialogModel::HandleKey(const Key& key, int& closeIndex) {
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10)) {
         closeIndex = -1;
@@ -538,7 +551,9 @@ void DialogRun::Draw(Grid& grid) {
     int left = request_.x1 >= 0 ? request_.x1 : (grid.Columns() - width) / 2;
     int top = request_.y1 >= 0 ? request_.y1 : (grid.Rows() - height) / 2;
     if (!fits) left = top = 0;
-    model_.Draw(grid, std::max(0, top), std::max(0, left));
+    shownTop_ = std::max(0, top);
+    shownLeft_ = std::max(0, left);
+    model_.Draw(grid, shownTop_, shownLeft_);
     if (!fits) {
         const std::string note =
             " Screen too small: this dialog needs " + std::to_string(width) + "x" + std::to_string(height) + " ";
@@ -563,10 +578,17 @@ int DialogRun::Run() {
             Finish(-1);
             break;
         }
+        int closeIndex = -1;
+        if (event.key.IsMouse()) {
+            if (event.key.IsPress(MouseButton::Left) &&
+                model_.HandleClick(event.key.row - shownTop_, event.key.column - shownLeft_, closeIndex) ==
+                    DialogModel::Action::Close)
+                TryClose(closeIndex);
+            continue;
+        }
         if (request_.procedure &&
             CallProcedure(DN_KEY, model_.Focus(), static_cast<far::intptr>(HostKeyCode(event.key))) != 0)
             continue;
-        int closeIndex = -1;
         switch (model_.HandleKey(event.key, closeIndex)) {
             case DialogModel::Action::Close: TryClose(closeIndex); break;
             case DialogModel::Action::OpenHistory: OpenHistory(); break;

@@ -100,6 +100,19 @@ MenuWindow::Outcome MenuWindow::HandleKey(const Key& key) {
             return Outcome::Broken;
         }
     }
+    if (key.IsWheel()) {
+        Move(key.mouse == MouseAction::WheelUp ? -1 : 1, false);
+        return Outcome::None;
+    }
+    if (key.IsPress(MouseButton::Left)) {
+        const int index = top_ + key.row - firstRow_;
+        if (key.row < firstRow_ || key.row >= firstRow_ + visibleRows_ || key.column <= left_ ||
+            key.column >= left_ + width_ - 1 || index >= count || !Selectable(index))
+            return Outcome::None;
+        cursor_ = index;
+        result_ = {index, -1};
+        return Outcome::Chosen;
+    }
     if (key.Is(far::VK_ESCAPE) || key.Is(far::VK_F10)) {
         result_ = {-1, -1};
         return Outcome::Cancelled;
@@ -153,6 +166,9 @@ void MenuWindow::Draw(Grid& grid) {
         if (cursor_ >= top_ + rows) top_ = cursor_ - rows + 1;
     }
     top_ = std::max(0, std::min(top_, count - rows));
+    firstRow_ = top + 1;
+    left_ = left;
+    width_ = width;
 
     grid.Fill(top, left, height, width, U' ', Color::MenuText);
     grid.Box(top, left, height, width, Color::MenuBox, true);

@@ -73,6 +73,16 @@ MessageWindow::Outcome MessageWindow::HandleKey(const Key& key) {
         return Outcome::Cancelled;
     }
     if (count == 0) return Outcome::None;
+    if (key.IsPress(MouseButton::Left)) {
+        for (int i = 0; i < static_cast<int>(buttonPlaces_.size()); ++i) {
+            const ButtonPlace& place = buttonPlaces_[static_cast<std::size_t>(i)];
+            if (key.row == place.row && key.column >= place.column && key.column < place.column + place.width) {
+                chosen_ = i;
+                return Outcome::Chosen;
+            }
+        }
+        return Outcome::None;
+    }
     if (key.Is(far::VK_RETURN) || key.Is(far::VK_SPACE)) {
         chosen_ = focus_;
         return Outcome::Chosen;
@@ -140,10 +150,13 @@ void MessageWindow::Draw(Grid& grid) {
     if (spec_.buttons.empty()) return;
     int x = left + 5 + (contentWidth - buttonsWidth) / 2;
     const int y = top + 2 + visibleLines;
+    buttonPlaces_.clear();
     for (int i = 0; i < static_cast<int>(spec_.buttons.size()); ++i) {
         const bool focused = i == focus_;
         const std::string label = ButtonLabel(spec_.buttons[i], focused);
-        x += grid.HotkeyText(y, x, label, focused ? focus : text, focused ? focus : Color::DialogHotkey) + 1;
+        const int drawn = grid.HotkeyText(y, x, label, focused ? focus : text, focused ? focus : Color::DialogHotkey);
+        buttonPlaces_.push_back({y, x, drawn});
+        x += drawn + 1;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/panel_sort.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -13,13 +14,6 @@ namespace quibel::console {
 using namespace far;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string FormatSize(std::uint64_t size, int width) {
     std::string text = std::to_string(size);
@@ -73,6 +67,19 @@ std::string ColumnTitle(const ColumnSpec& column) {
 PanelModeView ModeOf(const char* types, const char* widths, const char* statusTypes, const char* statusWidths,
                      bool fullScreen) {
     return {ParseColumns(types, widths), ParseColumns(statusTypes, statusWidths), fullScreen};
+}
+
+// The status line shows each column whole: where the line is too narrow the
+// columns after the first are left out from the right, never cut.
+std::vector<ColumnSpec> StatusColumnsThatFit(std::vector<ColumnSpec> columns, int width) {
+    while (columns.size() > 1) {
+        const std::vector<int> widths = ColumnWidths(columns, width);
+        int total = static_cast<int>(columns.size()) - 1;
+        for (int w : widths) total += w;
+        if (total <= width) break;
+        columns.pop_back();
+    }
+    return columns;
 }
 
 PanelEntry DotsEntry() {
@@ -150,15 +157,7 @@ PluginPanelInfo CopyOpenPluginInfo(const OpenPluginInfo& info) {
     return copy;
 }
 
-bool EntryBefore(const PanelEntry& a, const PanelEntry& b) {
-    if (a.dots != b.dots) return a.dots;
-    if (a.folder != b.folder) return a.folder;
-    const std::string la = Lower(a.name), lb = Lower(b.name);
-    if (la != lb) return la < lb;
-    return a.name < b.name;
-}
-
-Panel::Panel(std::string folder) : folder_(std::move(folder)) {}
+Panel::Panel(std::string folder) : folder_(std::move(folder)), sortMode_(SortMode::Name) {}
 
 Panel::~Panel() { FreePluginItems(); }
 
@@ -179,10 +178,35 @@ platform::Result<void> Panel::ReadFolder(const std::string& folder, std::vector<
         entry.writeTime = found.status.writeTime;
         entry.creationTime = found.status.creationTime;
         entry.accessTime = found.status.accessTime;
+        entry.order = static_cast<int>(entries.size());
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(), EntryBefore);
+    SortEntries(entries, sortMode_, sortReversed_);
     return {};
+}
+
+void Panel::CountSelected() {
+    selectedCount_ = static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
+}
+
+void Panel::ChooseSort(SortMode mode) {
+    sortReversed_ = mode == sortMode_ && !sortReversed_;
+    sortMode_ = mode;
+    const std::string cursorName = CursorEntry() ? CursorEntry()->name : std::string();
+    SortEntries(entries_, sortMode_, sortReversed_);
+    if (!cursorName.empty()) SetCursorByName(cursorName);
+}
+
+int Panel::EntryAt(int row, int column) const {
+    const int innerWidth = rect_.width - 2;
+    const int stripeWidth = std::max(1, (innerWidth - (stripes_ - 1)) / stripes_);
+    const int line = row - rect_.top - 2;
+    const int x = column - rect_.left - 1;
+    if (line < 0 || line >= rowsPerStripe_ || x < 0 || x >= innerWidth) return -1;
+    const int stripe = std::min(stripes_ - 1, x / (stripeWidth + 1));
+    const int index = top_ + stripe * rowsPerStripe_ + line;
+    return index < static_cast<int>(entries_.size()) ? index : -1;
 }
 
 void Panel::KeepCursorAndSelection(std::vector<PanelEntry> fresh) {
@@ -194,6 +218,7 @@ void Panel::KeepCursorAndSelection(std::vector<PanelEntry> fresh) {
         if (!selected.empty() && selected.count(entry.name)) entry.selected = true;
     const int oldCursor = cursor_;
     entries_ = std::move(fresh);
+    CountSelected();
     cursor_ = oldCursor;
     if (!cursorName.empty()) SetCursorByName(cursorName);
     ClampCursor();
@@ -207,6 +232,7 @@ platform::Result<void> Panel::ChangeFolder(const std::string& folder) {
     }
     folder_ = folder;
     entries_ = std::move(fresh);
+    selectedCount_ = 0;
     cursor_ = 0;
     top_ = 0;
     lastError_.clear();
@@ -264,9 +290,10 @@ void Panel::ReadPlugin() {
         entry.accessTime = time(data.ftLastAccessTime);
         entry.selected = (items[i].Flags & PPIF_SELECTED) != 0;
         entry.pluginIndex = i;
+        entry.order = i;
         fresh.push_back(std::move(entry));
     }
-    std::sort(fresh.begin(), fresh.end(), EntryBefore);
+    SortEntries(fresh, sortMode_, sortReversed_);
     PluginPanelItem* oldItems = std::exchange(pluginItems_, items);
     const int oldCount = std::exchange(pluginItemCount_, count);
     KeepCursorAndSelection(std::move(fresh));
@@ -296,6 +323,7 @@ void Panel::DetachPlugin(const std::optional<std::string>& folder) {
     plugin->exports.ClosePlugin(handle);
     if (!folder || !ChangeFolder(*folder)) {
         entries_.clear();
+        selectedCount_ = 0;
         (void)ChangeFolder(folder_);
     }
 }
@@ -356,7 +384,9 @@ void Panel::MoveStripe(int direction) {
 void Panel::SetSelected(int index, bool selected) {
     if (index < 0 || index >= static_cast<int>(entries_.size())) return;
     PanelEntry& entry = entries_[static_cast<std::size_t>(index)];
-    if (!entry.dots) entry.selected = selected;
+    if (entry.dots || entry.selected == selected) return;
+    entry.selected = selected;
+    selectedCount_ += selected ? 1 : -1;
 }
 
 void Panel::ToggleSelection(int index) {
@@ -367,17 +397,16 @@ void Panel::ToggleSelection(int index) {
 void Panel::SelectMatching(const std::string& pattern, bool select) {
     for (PanelEntry& entry : entries_)
         if (!entry.dots && WildcardMatch(pattern, ShownName(entry, true))) entry.selected = select;
+    CountSelected();
 }
 
 void Panel::InvertSelection() {
     for (PanelEntry& entry : entries_)
         if (!entry.dots && !entry.folder) entry.selected = !entry.selected;
+    CountSelected();
 }
 
-int Panel::SelectedCount() const {
-    return static_cast<int>(
-        std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
-}
+int Panel::SelectedCount() const { return selectedCount_; }
 
 PanelModeView Panel::CurrentMode() const {
     if (IsPlugin() && viewMode_ >= 0 && viewMode_ < static_cast<int>(pluginInfo_.modes.size()) &&
@@ -461,6 +490,9 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
     grid.Fill(rect.top, rect.left, rect.height, rect.width, U' ', Color::PanelText);
     grid.Box(rect.top, rect.left, rect.height, rect.width, Color::PanelBorder, true);
     grid.HorizontalLine(bottom - 2, rect.left, rect.width, Color::PanelBorder, true, true);
+    const char marker = SpecOf(sortMode_).marker;
+    grid.Put(rect.top, rect.left + 1, static_cast<char32_t>(sortReversed_ ? marker - 'a' + 'A' : marker),
+             Color::PanelBorder);
 
     const int stripeWidth = std::max(1, (innerWidth - (stripes_ - 1)) / stripes_);
     for (int s = 0; s < stripes_; ++s) {
@@ -499,7 +531,7 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
 
     // The status line describes the cursor item.
     if (const PanelEntry* entry = CursorEntry()) {
-        const std::vector<ColumnSpec>& status = mode.statusColumns;
+        const std::vector<ColumnSpec> status = StatusColumnsThatFit(mode.statusColumns, innerWidth);
         const std::vector<int> widths = ColumnWidths(status, innerWidth);
         int x = rect.left + 1;
         for (std::size_t c = 0; c < status.size() && x < rect.left + rect.width - 1; ++c) {
