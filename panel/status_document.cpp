@@ -81,6 +81,8 @@ std::optional<EntryStatus> EntryOf(std::string_view element) {
                                  Attribute(working, "copied") == "true", Attribute(working, "tree-conflicted") == "true",
                                  Attribute(working, "switched") == "true", !StartTag(element, "lock").empty());
     entry.revision = Attribute(working, "revision");
+    // An entry added without history has no working revision yet.
+    if (entry.revision == "-1") entry.revision.clear();
     entry.changedRevision = Attribute(commit, "revision");
     entry.author = ElementText(element, "author");
     const std::string newer = Attribute(repository, "item");
