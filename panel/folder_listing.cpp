@@ -1,8 +1,8 @@
 #include "panel/folder_listing.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <string>
@@ -33,7 +33,7 @@ static_assert(sizeof(ItemBlockHeader) % alignof(far::PluginPanelItem) == 0);
 
 // One line of the listing: an entry of the disk, of svn, or of both.
 struct Row {
-    std::string_view name;                     // as the disk names it (svn's name for an entry only svn knows)
+    std::string_view name;  // as the disk names it (svn's name for an entry only svn knows)
     const platform::ScannedEntry* disk = nullptr;
     const EntryStatus* status = nullptr;
     StatusKind kind = StatusKind::Unknown;
@@ -60,8 +60,8 @@ bool WriteFileName(const std::string& folder, std::string_view name, far::FindDa
 }
 
 void FillFindData(const platform::ScannedEntry& entry, far::FindDataA& data) {
-    data.dwFileAttributes = entry.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY}
-                                              : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
+    data.dwFileAttributes =
+        entry.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
     if (entry.isReadOnly) data.dwFileAttributes |= far::FILE_ATTRIBUTE_READONLY;
     if (entry.isHidden) data.dwFileAttributes |= far::FILE_ATTRIBUTE_HIDDEN;
     data.ftCreationTime = SplitTime(entry.creationTime);

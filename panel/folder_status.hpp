@@ -13,7 +13,7 @@ namespace quibel {
 struct EntryStatus {
     std::string name;  // as svn writes it: UTF-8, relative to the folder
     StatusKind kind = StatusKind::Unknown;
-    bool outOfDate = false;  // the repository holds a newer one (status -u)
+    bool outOfDate = false;       // the repository holds a newer one (status -u)
     std::string revision;         // the working revision, "" when none
     std::string changedRevision;  // the last-changed revision
     std::string author;           // the last-changed revision's author

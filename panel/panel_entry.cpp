@@ -30,7 +30,8 @@ std::optional<std::string> ActiveFolder(const far::PanelInfo& info) {
     if (folder.size() + 1 < sizeof info.CurDir) return folder;
     auto current = platform::CurrentFolder();
     if (!current || current.value().size() < folder.size()) return std::nullopt;
-    if (!platform::PathTextEqual(std::string_view(current.value()).substr(0, folder.size()), folder)) return std::nullopt;
+    if (!platform::PathTextEqual(std::string_view(current.value()).substr(0, folder.size()), folder))
+        return std::nullopt;
     return std::move(current.value());
 }
 

@@ -10,11 +10,11 @@
 
 #include "panel/command_output.hpp"
 #include "panel/entry_names.hpp"
-#include "panel/status_kinds.hpp"
 #include "panel/folder_path.hpp"
+#include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
-#include "platform/command_line.hpp"
 #include "platform/child_environment.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
@@ -48,7 +48,7 @@ enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, Unreada
 enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor };
 
 struct QuickChoice {
-    const char* text;        // a prefix for the cursor's name, or a format for the selection's count
+    const char* text;  // a prefix for the cursor's name, or a format for the selection's count
     Offer offer;
     Action action;
     const char* subcommand;  // for the runs
@@ -184,7 +184,8 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
         SayRenameFailed("Not a name svn can read: " + EscapedName(wanted));
         return true;
     }
-    auto renamed = platform::RenameEntry(platform::JoinPath(panel.Folder, *name), platform::JoinPath(panel.Folder, wanted));
+    auto renamed =
+        platform::RenameEntry(platform::JoinPath(panel.Folder, *name), platform::JoinPath(panel.Folder, wanted));
     if (!renamed) {
         SayRenameFailed(renamed.error().Describe());
         return true;
@@ -222,7 +223,8 @@ int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<cons
     if (items.empty()) return -1;
     items.front().Selected = 1;
     const std::string title = "View " + KeepEnd(shownName, kMenuTitleLength - 5);
-    const int chosen = ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
+    const int chosen =
+        ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return -1;
     return choiceOfItem[static_cast<std::size_t>(chosen)];
 }

@@ -15,5 +15,4 @@ class WorkingCopyPanel;
 // panel's own handle, through which the host describes the panel's items.
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState);
 
-
 }  // namespace quibel

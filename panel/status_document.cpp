@@ -77,9 +77,10 @@ std::optional<EntryStatus> EntryOf(std::string_view element) {
     const std::string_view repository = StartTag(element, "repos-status");
     EntryStatus entry;
     entry.name = std::move(path);
-    entry.kind = KindOfSvnStatus(Attribute(working, "item"), Attribute(working, "props"),
-                                 Attribute(working, "copied") == "true", Attribute(working, "tree-conflicted") == "true",
-                                 Attribute(working, "switched") == "true", !StartTag(element, "lock").empty());
+    entry.kind =
+        KindOfSvnStatus(Attribute(working, "item"), Attribute(working, "props"), Attribute(working, "copied") == "true",
+                        Attribute(working, "tree-conflicted") == "true", Attribute(working, "switched") == "true",
+                        !StartTag(element, "lock").empty());
     entry.revision = Attribute(working, "revision");
     // An entry added without history has no working revision yet.
     if (entry.revision == "-1") entry.revision.clear();

@@ -28,7 +28,9 @@ struct FolderScan {
     std::string names;  // every name, one after the other
     std::vector<ScannedEntry> entries;
 
-    std::string_view Name(const ScannedEntry& entry) const { return {names.data() + entry.nameOffset, entry.nameLength}; }
+    std::string_view Name(const ScannedEntry& entry) const {
+        return {names.data() + entry.nameOffset, entry.nameLength};
+    }
 };
 
 // Every entry but "." and "..". A link is described by its target (a dangling

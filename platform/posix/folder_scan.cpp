@@ -19,7 +19,9 @@ namespace platform {
 
 namespace {
 
-Error Failure(int code, const char* what, const std::string& path) { return Error{code, std::string(what) + " " + path}; }
+Error Failure(int code, const char* what, const std::string& path) {
+    return Error{code, std::string(what) + " " + path};
+}
 
 // Opens a folder of any length: at once where the system takes the path,
 // else one step at a time from the root.

@@ -21,7 +21,9 @@ private:
     HANDLE handle_;
 };
 
-FileTime TimeOf(const FILETIME& time) { return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+FileTime TimeOf(const FILETIME& time) {
+    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
 // Beyond MAX_PATH the system takes a path only in its extended form, which
 // names exactly the text given (no "." or ".." steps, backslashes only).

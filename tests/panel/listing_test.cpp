@@ -129,9 +129,7 @@ const StateRow kEveryState[] = {
     {"tree.c", 'C', "Tree conflict", "", "1", true, 0},
 };
 
-std::optional<std::string> Text(const char* text) {
-    return *text ? std::optional<std::string>(text) : std::nullopt;
-}
+std::optional<std::string> Text(const char* text) { return *text ? std::optional<std::string>(text) : std::nullopt; }
 
 TEST_F(ListingTest, EveryStateIsToldApart) {
     const std::string wc = MakeEveryStateWorkingCopy(sandbox);
@@ -151,13 +149,11 @@ TEST_F(ListingTest, EveryStateIsToldApart) {
         EXPECT_EQ(item->columns[0], std::string(1, row.letter));
         EXPECT_EQ(item->columns[1], Text(row.revision));
         EXPECT_EQ(item->columns[2], Text(row.changed));
-        EXPECT_EQ(item->columns[3], row.hasAuthor ? std::optional<std::string>(author.substr(0, author.find('\n')))
-                                                  : std::nullopt);
+        EXPECT_EQ(item->columns[3],
+                  row.hasAuthor ? std::optional<std::string>(author.substr(0, author.find('\n'))) : std::nullopt);
         EXPECT_EQ(item->attributes & (kCompressed | kEncrypted), row.highlight);
         EXPECT_EQ(platform::PathExists(wc + "/" + row.name), row.onDisk);
-        if (!row.onDisk) {
-            EXPECT_EQ(item->size, 0u);
-        }
+        if (!row.onDisk) { EXPECT_EQ(item->size, 0u); }
     }
     EXPECT_EQ(SvnRuns(), 1);
     EXPECT_TRUE(host.messages.empty());
@@ -181,7 +177,8 @@ TEST_F(ListingTest, SubfolderOfAWorkingCopyShowsStatus) {
     ASSERT_EQ(SetDirectory("sub"), 1);
     folder = wc + "/sub";
     const std::vector<ListedItem> items = List();
-    ExpectItems(items, {{"deeper", ' ', "Normal"}, {"extra.c", '?', "Unversioned"}, {"inner.c", 'M', "Modified", kCompressed}});
+    ExpectItems(
+        items, {{"deeper", ' ', "Normal"}, {"extra.c", '?', "Unversioned"}, {"inner.c", 'M', "Modified", kCompressed}});
     EXPECT_EQ(SvnRuns(), 1);
 }
 
