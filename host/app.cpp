@@ -1,4 +1,5 @@
 #include "host/app.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -598,18 +599,15 @@ void App::Draw(Grid& grid) {
     // The command line, then the key bar.
     const int commandRow = rows - 2;
     std::string prompt = active.Folder() + "$ ";
-    const int promptWidth = std::min(CharacterCount(prompt), std::max(0, columns / 2));
+    const int promptWidth = std::min(TextWidth(prompt), std::max(0, columns / 2));
     grid.Fill(commandRow, 0, 1, columns, U' ', Color::CommandLine);
-    if (CharacterCount(prompt) > promptWidth)
-        prompt = "…" + prompt.substr(ByteOffsetOfCharacter(prompt, CharacterCount(prompt) - promptWidth + 1));
+    prompt = KeepEnd(prompt, promptWidth);
     grid.Text(commandRow, 0, prompt, Color::CommandLine, promptWidth);
     const int room = std::max(1, columns - promptWidth - 1);
-    const int scroll = std::max(0, command_.cursor - room + 1);
-    grid.Text(commandRow, promptWidth,
-              std::string_view(command_.text).substr(ByteOffsetOfCharacter(command_.text, scroll)), Color::CommandLine,
-              room);
+    const FieldView view = ScrollToCursor(command_.text, command_.cursor, room);
+    grid.Text(commandRow, promptWidth, std::string_view(command_.text).substr(view.first), Color::CommandLine, room);
     grid.cursorRow = commandRow;
-    grid.cursorColumn = promptWidth + command_.cursor - scroll;
+    grid.cursorColumn = promptWidth + view.cursorColumn;
     static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
                                     "MkFold", "Delete", "",     "Quit", "Plugin", ""};
     const int slot = KeyBarSlotWidth(columns);

@@ -122,9 +122,14 @@ void CursesOutput::Show(const Grid& grid) {
         for (int column = 0; column < columns; ++column) {
             const Cell& cell = grid.At(row, column);
             if (!fullRedraw_ && shown_.At(row, column) == cell) continue;
-            shown_.Put(row, column, cell.ch, cell.color);
+            shown_.Set(row, column, cell);
+            // The terminal fills the right half of a wide character itself.
+            if (cell.ch == kWideTail) continue;
             const ColorSpec colorSpec = SpecOf(cell.color);
-            wchar_t text[2] = {static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?'), 0};
+            wchar_t text[std::tuple_size_v<decltype(cell.marks)> + 2] = {};
+            text[0] = static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?');
+            for (std::size_t i = 0; unicode_ && i < cell.marks.size(); ++i)
+                text[i + 1] = static_cast<wchar_t>(cell.marks[i]);
             cchar_t character;
             setcchar(&character, text, colorSpec.bright ? A_BOLD : A_NORMAL,
                      static_cast<short>(static_cast<int>(cell.color) + 1), nullptr);

@@ -1,4 +1,5 @@
 #include "host/dialog.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,7 @@ std::string LabelOf(const FarDialogItem& item) {
 
 int LabelWidth(const FarDialogItem& item) {
     const std::string label = LabelOf(item);
-    return CharacterCount(HasFlag(item, DIF_SHOWAMPERSAND) ? label : WithoutHotkeyMarker(label));
+    return TextWidth(HasFlag(item, DIF_SHOWAMPERSAND) ? label : WithoutHotkeyMarker(label));
 }
 
 }  // namespace
@@ -375,7 +376,7 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
                      item.Type == DI_DOUBLEBOX);
             if (!data.empty()) {
                 const std::string title = " " + data + " ";
-                const int width = std::min(CharacterCount(title), std::max(0, item.X2 - item.X1 - 1));
+                const int width = std::min(TextWidth(title), std::max(0, item.X2 - item.X1 - 1));
                 grid.Text(top + item.Y1, left + item.X1 + (item.X2 - item.X1 + 1 - width) / 2, title, Color::DialogBox,
                           width);
             }
@@ -390,7 +391,7 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
                                     box >= 0 && items_[box].Type == DI_DOUBLEBOX, box >= 0);
                 if (!data.empty()) {
                     const std::string label = " " + data + " ";
-                    const int width = CharacterCount(label);
+                    const int width = TextWidth(label);
                     grid.Text(row, left + from + (to - from + 1 - width) / 2, label, text, width);
                 }
                 return;
@@ -423,17 +424,15 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
     const EditState& edit = edits_[index];
     std::string shown = data;
     if (item.Type == DI_PSWEDIT) shown.assign(static_cast<std::size_t>(CharacterCount(data)), '*');
-    int scroll = edit.scroll;
-    if (edit.cursor < scroll) scroll = edit.cursor;
-    if (edit.cursor >= scroll + place.width) scroll = edit.cursor - place.width + 1;
-    const std::string_view visible = std::string_view(shown).substr(ByteOffsetOfCharacter(shown, scroll));
+    const FieldView view = ScrollToCursor(shown, edit.cursor, place.width);
+    const std::string_view visible = std::string_view(shown).substr(view.first);
     const Color color = edit.selectAll && focused ? Color::DialogEditSelected : Color::DialogEdit;
     grid.Fill(row, column, 1, place.width, U' ', Color::DialogEdit);
     grid.Text(row, column, visible, disabled ? Color::DialogDisabled : color, place.width);
     if (HasFlag(item, DIF_HISTORY) && item.History) grid.Put(row, column + place.width, U'↓', Color::DialogText);
     if (focused) {
         grid.cursorRow = row;
-        grid.cursorColumn = column + edit.cursor - scroll;
+        grid.cursorColumn = column + view.cursorColumn;
     }
 }
 

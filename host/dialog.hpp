@@ -65,7 +65,6 @@ public:
 private:
     struct EditState {
         int cursor = 0;  // character index
-        int scroll = 0;  // first character shown
         bool selectAll = false;
     };
 

@@ -1,4 +1,5 @@
 #include "host/panel.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -36,15 +37,9 @@ std::string FormatTime(platform::FileTime time, const char* format) {
 }
 
 std::string AlignRight(const std::string& text, int width) {
-    const int length = CharacterCount(text);
+    const int length = TextWidth(text);
     if (length >= width) return text;
     return std::string(static_cast<std::size_t>(width - length), ' ') + text;
-}
-
-std::string TailOf(const std::string& text, int width) {
-    const int length = CharacterCount(text);
-    if (length <= width || width <= 1) return text;
-    return "…" + text.substr(ByteOffsetOfCharacter(text, length - width + 1));
 }
 
 std::string ColumnTitle(const ColumnSpec& column) {
@@ -430,7 +425,7 @@ std::string Panel::CellText(const PanelEntry& entry, const ColumnSpec& column, i
             // File panels show bare names; plugin panels strip a path only where asked (O).
             std::string name = ShownName(entry, !IsPlugin() || column.Has('O'));
             if (column.Has('M')) name = (entry.selected ? "√" : " ") + name;
-            return column.Has('R') ? TailOf(name, width) : name;
+            return column.Has('R') ? KeepEnd(name, width) : name;
         }
         case ColumnKind::Description: return item && item->Description ? item->Description : "";
         case ColumnKind::Size:
@@ -505,7 +500,7 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
             const int w = std::min(widths[c], rect.left + rect.width - 1 - x);
             if (w <= 0) break;
             const std::string title = ColumnTitle(columns[c]);
-            const int titleWidth = std::min(CharacterCount(title), w);
+            const int titleWidth = std::min(TextWidth(title), w);
             grid.Text(rect.top + 1, x + (w - titleWidth) / 2, title, Color::PanelHeader, titleWidth);
             for (int row = 0; row < rowsPerStripe_; ++row) {
                 const int index = top_ + s * rowsPerStripe_ + row;
@@ -544,14 +539,14 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
     }
 
     const std::string title = " " + Title() + " ";
-    const int titleWidth = std::min(CharacterCount(title), innerWidth);
-    const std::string shownTitle = TailOf(title, titleWidth);
+    const int titleWidth = std::min(TextWidth(title), innerWidth);
+    const std::string shownTitle = KeepEnd(title, titleWidth);
     grid.Text(rect.top, rect.left + 1 + (innerWidth - titleWidth) / 2, shownTitle,
               active ? Color::PanelTitleActive : Color::PanelTitle, titleWidth);
     const int selected = SelectedCount();
     const std::string info = selected > 0 ? " " + std::to_string(selected) + " selected "
                                           : " " + std::to_string(entries_.size()) + " items ";
-    const int infoWidth = std::min(CharacterCount(info), innerWidth);
+    const int infoWidth = std::min(TextWidth(info), innerWidth);
     grid.Text(bottom, rect.left + 1 + (innerWidth - infoWidth) / 2, info,
               selected > 0 ? Color::PanelSelected : Color::PanelBorder, infoWidth);
 }

@@ -499,6 +499,10 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
         case far::FCTL_GETPANELINFO:
             if (param) FillPanelInfo(target, *static_cast<far::PanelInfo*>(param));
             break;
+        case far::FCTL_GETANOTHERPANELINFO:
+            if (!anotherPanel) result = 0;
+            else if (param) FillPanelInfo(*anotherPanel, *static_cast<far::PanelInfo*>(param));
+            break;
         case far::FCTL_SETSELECTION:
             if (param) {
                 const auto* info = static_cast<const far::PanelInfo*>(param);

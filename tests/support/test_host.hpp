@@ -170,6 +170,8 @@ public:
     // A panel state to answer FCTL_GETPANELINFO on the plugin's own panel
     // (hPlugin not INVALID_HANDLE_VALUE); the active panel when unset.
     std::optional<PanelState> pluginPanel;
+    // The passive panel for FCTL_GETANOTHERPANELINFO; the call fails when unset.
+    std::optional<PanelState> anotherPanel;
 
     // Services a host may not offer, to test the plugin's fallbacks.
     bool offerDialogEx = true;

@@ -1,0 +1,16 @@
+// svn move and svn copy of panel items to a new name or into a folder of the
+// working copy, history kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quibel {
+
+enum class Transfer { Move, Copy };
+
+// names: relative to the current folder; empty means the whole folder, which
+// is refused.
+void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names);
+
+}  // namespace quibel
