@@ -27,15 +27,8 @@ std::string InheritedCharacterType() {
     return "";
 }
 
-// The plain C character type reads nothing but ASCII. A locale the system
-// does not have leaves svn in it too.
-bool IsPlainCharacterType(const std::string& locale) {
-    if (locale.empty() || locale == "C" || locale == "POSIX") return true;
-    locale_t probe = ::newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
-    if (!probe) return true;
-    ::freelocale(probe);
-    return false;
-}
+// The plain C character type reads nothing but ASCII.
+bool IsPlainCharacterType(const std::string& locale) { return locale.empty() || locale == "C" || locale == "POSIX"; }
 
 // The code set of a locale's character type ("UTF-8", "ISO-8859-1").
 std::string CodeSetOf(const std::string& locale) {
