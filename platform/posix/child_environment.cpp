@@ -3,14 +3,13 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 
 #include "platform/child_environment.hpp"
 #include "platform/environment.hpp"
-
-extern char** environ;
 
 namespace platform {
 

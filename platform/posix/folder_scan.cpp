@@ -13,8 +13,6 @@
 
 #include "platform/posix/unique_fd.hpp"
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
