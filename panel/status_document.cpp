@@ -29,12 +29,20 @@ std::string Unescaped(std::string_view text) {
     return plain;
 }
 
+// prefix + name + suffix, built without operator+ (which gcc 12 misreads).
+std::string Joined(std::string_view prefix, std::string_view name, std::string_view suffix) {
+    std::string text;
+    text.reserve(prefix.size() + name.size() + suffix.size());
+    text.append(prefix).append(name).append(suffix);
+    return text;
+}
+
 // The value of name="..." inside one element's start tag.
 std::string Attribute(std::string_view tag, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
+    const std::string key = Joined(" ", name, "=\"");
     std::size_t at = tag.find(key);
     if (at == std::string_view::npos) {
-        const std::string wrapped = "\n" + std::string(name) + "=\"";
+        const std::string wrapped = Joined("\n", name, "=\"");
         at = tag.find(wrapped);
         if (at == std::string_view::npos) return {};
     }
@@ -45,7 +53,7 @@ std::string Attribute(std::string_view tag, std::string_view name) {
 
 // The start tag of the first element named name in text, or "".
 std::string_view StartTag(std::string_view text, std::string_view name) {
-    const std::string open = "<" + std::string(name);
+    const std::string open = Joined("<", name, "");
     std::size_t at = text.find(open);
     while (at != std::string_view::npos) {
         const char next = at + open.size() < text.size() ? text[at + open.size()] : '>';
@@ -58,10 +66,10 @@ std::string_view StartTag(std::string_view text, std::string_view name) {
 }
 
 std::string ElementText(std::string_view text, std::string_view name) {
-    const std::string open = "<" + std::string(name) + ">";
+    const std::string open = Joined("<", name, ">");
     const std::size_t at = text.find(open);
     if (at == std::string_view::npos) return {};
-    const std::size_t end = text.find("</" + std::string(name) + ">", at);
+    const std::size_t end = text.find(Joined("</", name, ">"), at);
     if (end == std::string_view::npos) return {};
     return Unescaped(text.substr(at + open.size(), end - at - open.size()));
 }
