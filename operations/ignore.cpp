@@ -176,9 +176,8 @@ void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
     for (const std::string& name : names) {
-        std::string folder(platform::FolderPart(name));
-        if (folder.empty()) folder = ".";
-        std::vector<std::string>& patterns = byFolder[folder];
+        const std::string_view folder = platform::FolderPart(name);
+        std::vector<std::string>& patterns = byFolder[folder.empty() ? std::string(".") : std::string(folder)];
         std::string pattern = PatternFor(*kind, platform::FileNamePart(name));
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }
