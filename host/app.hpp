@@ -2,6 +2,7 @@
 // and the services they call.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ struct CommandLine {
     void Remember(const std::string& line);
     void Browse(int direction);
 };
+
+// The character an Alt chord starts a quick search with (Alt+letter); 0 for none.
+char32_t QuickSearchCharacter(const Key& key);
+
+// The width of one key bar label, F1 to F12 across the screen.
+int KeyBarSlotWidth(int columns);
 
 struct AppOptions {
     std::string startFolder;
@@ -73,7 +80,11 @@ private:
     void AfterPluginCall();
     void SyncCurrentFolder();
     void OpenPluginPanel(LoadedPlugin& plugin, far::HANDLE handle);
+    void HandleMouse(const Key& key);
+    void QuickSearch(char32_t first);
+    void FindFilesDialog();
     void EnterCursorItem();
+    void GoToParentFolder();
     void ViewOrEdit(bool edit);
     std::optional<std::string> CursorFilePath();
     void InsertCursorName();
@@ -82,6 +93,9 @@ private:
     void ShowCommandHistory();
     void ConfirmQuit();
     void RunShell(const std::string& command);
+    void ShowTerminalScreen();
+    // `cd argument` on the active panel.
+    void ChangeActiveFolder(const std::string& argument);
     void RereadFilePanels();
 
     Console& console_;
@@ -94,7 +108,13 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
+    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
+    struct Click {
+        const Panel* panel = nullptr;
+        int index = -1;
+        std::chrono::steady_clock::time_point time;
+    } lastClick_;
 };
 
 }  // namespace quibel::console

@@ -52,6 +52,10 @@ public:
     // closeIndex gets the item that closes the dialog (-1 for Esc).
     Action HandleKey(const Key& key, int& closeIndex);
 
+    // A mouse press at (row, column) relative to the dialog: focuses the item
+    // there and presses it as Space does.
+    Action HandleClick(int row, int column, int& closeIndex);
+
     // Enabled state (DM_ENABLE): returns the state before.
     bool Enable(int index, int state);
 
@@ -61,7 +65,6 @@ public:
 private:
     struct EditState {
         int cursor = 0;  // character index
-        int scroll = 0;  // first character shown
         bool selectAll = false;
     };
 
@@ -130,6 +133,7 @@ private:
     bool closeRequested_ = false;
     int closeRequestIndex_ = -1;
     std::optional<int> result_;
+    int shownTop_ = 0, shownLeft_ = 0;  // where the last frame put the dialog
 
     static std::mutex registryLock_;
     static std::vector<DialogRun*> registry_;

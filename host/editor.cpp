@@ -51,6 +51,10 @@ public:
 
     enum class Outcome { None, Close, Edit };
     Outcome HandleKey(const Key& key) {
+        if (key.IsWheel()) {
+            for (const Key& step : WheelAsKeys(key)) HandleKey(step);
+            return Outcome::None;
+        }
         const int lines = static_cast<int>(document_.lines.size());
         const int last = std::max(0, lines - pageRows_);
         if (key.Is(far::VK_ESCAPE) || key.Is(far::VK_F10) || key.Is(far::VK_F3)) return Outcome::Close;
@@ -199,6 +203,10 @@ void EditorWindow::InsertText(std::string_view text) {
 }
 
 EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
+    if (key.IsWheel()) {
+        for (const Key& step : WheelAsKeys(key)) HandleKey(step);
+        return Outcome::None;
+    }
     using namespace far;
     const int lineCount = static_cast<int>(document_.lines.size());
     std::string& line = document_.lines[static_cast<std::size_t>(line_)];

@@ -66,7 +66,8 @@ RunResult SvnCommand::Run(const std::string& capturePath) {
     const SvnSetup& setup = Setup();
     // svn writes its standard output straight into the capture file where the
     // system allows it; elsewhere the watcher writes it there as it arrives.
-    auto child = platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value()});
+    auto child =
+        platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value(), {}});
     if (!child) {
         // The user who opens the output sees why nothing ran.
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
@@ -174,7 +175,7 @@ void SvnCommand::StopWatcherForUser() {
 }
 
 void SvnCommand::Watch() {
-    outcome_ = child_.Pump(*sink_, cancel_, timings_);
+    outcome_ = child_.Pump(*sink_, {&cancel_, nullptr}, timings_);
     int expected = static_cast<int>(CloseClaim::None);
     if (dialog_ && !outcome_.breakRequested &&
         closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::Watcher)))

@@ -145,8 +145,7 @@ TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
     EXPECT_SCREEN(session, "unversioned.txt");
     session.Type("echo made > made-by-shell.txt");
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "Press any key");
-    session.Keys("Enter");
+    // The panels come back at once, read again.
     EXPECT_SCREEN(session, "made-by-shell.txt");
     EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"));
     session.Quit();
@@ -278,8 +277,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     // The conflict blocks a commit: resolve it first from the shell.
     session.Type("svn resolve --accept working conflict.txt");
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "Press any key");
-    session.Keys("Enter");
+    ASSERT_SCREEN(session, "README.txt");
     OpenOperationsMenu();
     session.Keys("c");
     ASSERT_SCREEN(session, "SVN commit message");

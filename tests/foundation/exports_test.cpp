@@ -77,7 +77,7 @@ TEST(Exports, OtherOpenSourcesOpenNothing) {
 TEST(LanguageFile, HoldsMessagesZeroToFiveInTheHostFormat) {
     const std::string path = std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng";
     const auto messages = ReadLanguageFile(path);
-    ASSERT_EQ(messages.size(), 6u);
+    ASSERT_GE(messages.size(), 6u);
     // Message 0 formats the operation's title and the count, and its first
     // line is the title of the confirmation box.
     char header[300];

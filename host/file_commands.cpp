@@ -1,0 +1,312 @@
+#include "host/file_commands.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/app.hpp"
+#include "host/dialog.hpp"
+#include "host/message_box.hpp"
+#include "platform/path.hpp"
+
+namespace quibel::console {
+
+using namespace far;
+
+namespace {
+
+constexpr auto kQuietTime = std::chrono::milliseconds(500);
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+constexpr auto kKeyPollInterval = std::chrono::milliseconds(30);
+
+std::string SizeText(std::uint64_t bytes) {
+    static const char* const kUnits[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(kUnits)) value /= 1024, ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+// The names an operation works on: the selection, else the cursor item.
+std::vector<std::string> OperationNames(const Panel& panel) {
+    std::vector<std::string> names;
+    for (const PanelEntry& entry : panel.Entries())
+        if (entry.selected && !entry.dots) names.push_back(entry.name);
+    if (names.empty() && panel.CursorEntry() && !panel.CursorEntry()->dots) names.push_back(panel.CursorEntry()->name);
+    return names;
+}
+
+std::string ItemsText(const std::vector<std::string>& names) {
+    return names.size() == 1 ? "\"" + names.front() + "\"" : std::to_string(names.size()) + " items";
+}
+
+struct PathDialog {
+    std::string title;
+    std::string prompt;
+    std::string initial;
+    std::string okLabel;
+    const char* history;
+};
+
+// A dialog with one path field; nullopt when cancelled.
+std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
+    constexpr int kWidth = 76;
+    FarDialogItem items[5]{};
+    items[0].Type = DI_DOUBLEBOX;
+    items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = kWidth - 4, items[0].Y2 = 6;
+    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", spec.title.c_str());
+    items[1].Type = DI_TEXT;
+    items[1].X1 = 5, items[1].Y1 = 2;
+    std::snprintf(items[1].Data, sizeof items[1].Data, "%s", spec.prompt.c_str());
+    items[2].Type = DI_EDIT;
+    items[2].X1 = 5, items[2].Y1 = 3, items[2].X2 = kWidth - 6;
+    items[2].Flags = DIF_HISTORY | DIF_SELECTONENTRY;
+    items[2].History = spec.history;
+    items[2].Focus = 1;
+    std::snprintf(items[2].Data, sizeof items[2].Data, "%s", spec.initial.c_str());
+    items[3].Type = DI_BUTTON, items[3].Y1 = 5, items[3].Flags = DIF_CENTERGROUP, items[3].DefaultButton = 1;
+    std::snprintf(items[3].Data, sizeof items[3].Data, "%s", spec.okLabel.c_str());
+    items[4].Type = DI_BUTTON, items[4].Y1 = 5, items[4].Flags = DIF_CENTERGROUP;
+    std::strcpy(items[4].Data, "Cancel");
+    DialogRun run(app.TheConsole(), app.History(), DialogRequest{-1, -1, kWidth, 8, items, 5, nullptr, 0});
+    if (run.Run() != 3) return std::nullopt;
+    const std::string typed(items[2].Data, strnlen(items[2].Data, sizeof items[2].Data));
+    // A full field may have lost its end: acting on the rest would pick another path.
+    if (typed.size() + 1 >= sizeof items[2].Data) {
+        ShowError(app.TheConsole(), spec.title, {"The path is too long for the field."});
+        return std::nullopt;
+    }
+    return typed;
+}
+
+void RereadFilePanels(App& app) {
+    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()})
+        if (!panel->IsPlugin()) (void)panel->Reread();
+}
+
+void Deselect(Panel& panel, const std::vector<std::string>& names, const OperationOutcome& outcome) {
+    for (std::size_t i = 0; i < names.size() && i < outcome.completed.size(); ++i) {
+        if (!outcome.completed[i]) continue;
+        const auto& entries = panel.Entries();
+        for (int index = 0; index < static_cast<int>(entries.size()); ++index)
+            if (entries[static_cast<std::size_t>(index)].name == names[i]) panel.SetSelected(index, false);
+    }
+}
+
+// Says what was left undone; silent when everything was done.
+void ReportOutcome(Console& console, const std::string& title, const char* doneVerb, const OperationOutcome& outcome) {
+    const int total = static_cast<int>(outcome.completed.size());
+    if (outcome.CompletedCount() == total) return;
+    std::vector<std::string> lines{std::string(doneVerb) + " " + std::to_string(outcome.CompletedCount()) + " of " +
+                                   std::to_string(total) + (total == 1 ? " item." : " items.")};
+    if (outcome.skipped > 0) lines.push_back(std::to_string(outcome.skipped) + " skipped.");
+    if (outcome.stopped) lines.emplace_back("Stopped before the end.");
+    RunMessage(console, MessageSpec{title, lines, {"OK"}, outcome.skipped > 0, false});
+}
+
+// The other panel's folder, when it names one, else the panel's own.
+std::string DefaultDestination(App& app) {
+    const std::string other = app.PassivePanel().Folder();
+    const std::string folder = platform::IsDirectory(other) ? other : app.ActivePanel().FileFolder();
+    return platform::JoinPath(folder, "");
+}
+
+void RunTransfer(App& app, TransferKind kind) {
+    Panel& panel = app.ActivePanel();
+    const std::vector<std::string> names = OperationNames(panel);
+    if (names.empty()) return;
+    const bool copy = kind == TransferKind::Copy;
+    const std::string title = copy ? "Copy" : "Rename or move";
+    const auto destination =
+        AskPath(app, PathDialog{title, (copy ? "Copy " : "Rename or move ") + ItemsText(names) + " to:",
+                                DefaultDestination(app), copy ? "Copy" : "Move", copy ? "Copy" : "Move"});
+    if (!destination) return;
+    auto plan = PlanTransfers(panel.FileFolder(), names, *destination, kind);
+    if (!plan) return ShowError(app.TheConsole(), title, {plan.error().Describe()});
+    OperationOutcome outcome;
+    {
+        ConsoleQuestions questions(app.TheConsole(), copy ? "Copying" : "Moving");
+        outcome = copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
+    }
+    RereadFilePanels(app);
+    Deselect(panel, names, outcome);
+    ReportOutcome(app.TheConsole(), title, copy ? "Copied" : "Moved", outcome);
+}
+
+void RunRenameInPlace(App& app) {
+    Panel& panel = app.ActivePanel();
+    const PanelEntry* entry = panel.CursorEntry();
+    if (!entry || entry->dots) return;
+    const std::string name = entry->name;
+    const auto typed = AskPath(app, PathDialog{"Rename", "Rename \"" + name + "\" to:", name, "Rename", "Rename"});
+    if (!typed || typed->empty() || *typed == name) return;
+    auto plan = PlanTransfers(panel.FileFolder(), {name}, *typed, TransferKind::Move);
+    if (!plan) return ShowError(app.TheConsole(), "Rename", {plan.error().Describe()});
+    OperationOutcome outcome;
+    {
+        ConsoleQuestions questions(app.TheConsole(), "Renaming");
+        outcome = MoveItems(plan.value(), questions);
+    }
+    RereadFilePanels(app);
+    const std::string& target = plan->front().target;
+    if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.FileFolder(), ""))
+        panel.SetCursorByName(std::string(platform::FileNamePart(target)));
+    ReportOutcome(app.TheConsole(), "Rename", "Renamed", outcome);
+}
+
+void RunMakeFolder(App& app) {
+    Panel& panel = app.ActivePanel();
+    const auto typed = AskPath(app, PathDialog{"Make folder", "Create the folder:", "", "OK", "NewFolder"});
+    if (!typed || typed->empty()) return;
+    const std::string path = typed->front() == '/' ? *typed : platform::JoinPath(panel.FileFolder(), *typed);
+    if (auto made = platform::MakeFolders(path); !made)
+        return ShowError(app.TheConsole(), "Make folder", {"Cannot create the folder", made.error().Describe()});
+    RereadFilePanels(app);
+    if (typed->front() != '/') panel.SetCursorByName(typed->substr(0, typed->find('/')));
+}
+
+void RunDelete(App& app) {
+    Panel& panel = app.ActivePanel();
+    const std::vector<std::string> names = OperationNames(panel);
+    if (names.empty()) return;
+    const int answer = RunMessage(
+        app.TheConsole(),
+        MessageSpec{"Delete", {"Do you wish to delete", ItemsText(names) + "?"}, {"&Delete", "&Cancel"}, true, false});
+    if (answer != 0) return;
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
+    OperationOutcome outcome;
+    {
+        ConsoleQuestions questions(app.TheConsole(), "Deleting");
+        outcome = DeleteItems(paths, questions);
+    }
+    RereadFilePanels(app);
+    Deselect(panel, names, outcome);
+    ReportOutcome(app.TheConsole(), "Delete", "Deleted", outcome);
+}
+
+struct FileKey {
+    int vk;
+    unsigned mods;
+    void (*run)(App& app);
+};
+
+const FileKey kFileKeys[] = {
+    {VK_F5, 0, [](App& app) { RunTransfer(app, TransferKind::Copy); }},
+    {VK_F6, 0, [](App& app) { RunTransfer(app, TransferKind::Move); }},
+    {VK_F6, PKF_SHIFT, RunRenameInPlace},
+    {VK_F7, 0, RunMakeFolder},
+    {VK_F8, 0, RunDelete},
+};
+
+}  // namespace
+
+bool HandleFileOperationKey(App& app, const Key& key) {
+    const auto found = std::find_if(std::begin(kFileKeys), std::end(kFileKeys),
+                                    [&](const FileKey& fileKey) { return key.Is(fileKey.vk, fileKey.mods); });
+    if (found == std::end(kFileKeys)) return false;
+    if (app.ActivePanel().IsPlugin()) {
+        ShowError(app.TheConsole(), "Error", {"This panel does not support this operation."});
+        return true;
+    }
+    found->run(app);
+    return true;
+}
+
+// --- Progress ------------------------------------------------------------------------------
+
+void ProgressWindow::Draw(Grid& grid) {
+    const int width = std::min(grid.Columns(), 72);
+    const int height = 9;
+    const int left = std::max(0, (grid.Columns() - width) / 2);
+    const int top = std::max(0, (grid.Rows() - height) / 2);
+    const int inner = std::max(1, width - 10);
+    grid.Fill(top, left, height, width, U' ', Color::DialogText);
+    grid.Box(top + 1, left + 3, height - 2, width - 6, Color::DialogBox, true);
+    const std::string title = " " + title_ + " ";
+    grid.Text(top + 1, left + (width - CharacterCount(title)) / 2, title, Color::DialogBox, width - 8);
+    // The end of a long path says most.
+    std::string current = progress_.current;
+    const int length = CharacterCount(current);
+    if (length > inner) current = "…" + current.substr(ByteOffsetOfCharacter(current, length - inner + 1));
+    grid.TextPadded(top + 2, left + 5, current, Color::DialogText, inner);
+    const std::string files =
+        "Files: " + std::to_string(progress_.filesDone) + " of " + std::to_string(progress_.filesTotal);
+    const std::string bytes = "Bytes: " + SizeText(progress_.bytesDone) + " of " + SizeText(progress_.bytesTotal);
+    grid.TextPadded(top + 4, left + 5, files, Color::DialogText, inner);
+    grid.TextPadded(top + 5, left + 5, bytes, Color::DialogText, inner);
+    const double share = progress_.bytesTotal > 0
+                             ? static_cast<double>(progress_.bytesDone) / static_cast<double>(progress_.bytesTotal)
+                             : (progress_.filesTotal > 0 ? static_cast<double>(progress_.filesDone) /
+                                                               static_cast<double>(progress_.filesTotal)
+                                                         : 0.0);
+    const int percent = static_cast<int>(std::clamp(share, 0.0, 1.0) * 100);
+    const std::string percentText = " " + std::to_string(percent) + "%";
+    const int barWidth = std::max(1, inner - static_cast<int>(percentText.size()));
+    const int filled = barWidth * percent / 100;
+    std::string bar;
+    for (int i = 0; i < barWidth; ++i) bar += i < filled ? "█" : "░";
+    grid.Text(top + 6, left + 5, bar + percentText, Color::DialogText, inner);
+}
+
+ConsoleQuestions::ConsoleQuestions(Console& console, std::string title)
+    : console_(console), window_(std::move(title)), start_(Clock::now()) {}
+
+ExistsAnswer ConsoleQuestions::TargetExists(const std::string& target) {
+    static const ExistsAnswer kAnswers[] = {ExistsAnswer::Overwrite, ExistsAnswer::Skip, ExistsAnswer::All,
+                                            ExistsAnswer::Cancel};
+    const int chosen = RunMessage(console_, MessageSpec{"Warning",
+                                                        {"The target exists already:", target},
+                                                        {"&Overwrite", "&Skip", "&All", "&Cancel"},
+                                                        true,
+                                                        false});
+    return chosen < 0 ? ExistsAnswer::Cancel : kAnswers[chosen];
+}
+
+ErrorAnswer ConsoleQuestions::Failed(const platform::Error& error) {
+    static const ErrorAnswer kAnswers[] = {ErrorAnswer::Retry, ErrorAnswer::Skip, ErrorAnswer::Cancel};
+    const int chosen =
+        RunMessage(console_, MessageSpec{"Error", {error.Describe()}, {"&Retry", "&Skip", "&Cancel"}, true, false});
+    return chosen < 0 ? ErrorAnswer::Cancel : kAnswers[chosen];
+}
+
+FolderAnswer ConsoleQuestions::DeleteFolderWithContents(const std::string& folder) {
+    static const FolderAnswer kAnswers[] = {FolderAnswer::Delete, FolderAnswer::Skip, FolderAnswer::All,
+                                            FolderAnswer::Cancel};
+    const int chosen =
+        RunMessage(console_, MessageSpec{"Delete folder",
+                                         {"The folder is not empty:", folder, "Delete it with everything in it?"},
+                                         {"&Delete", "&Skip", "&All", "&Cancel"},
+                                         true,
+                                         false});
+    return chosen < 0 ? FolderAnswer::Cancel : kAnswers[chosen];
+}
+
+bool ConsoleQuestions::StopWanted() {
+    const InputEvent event = console_.Read(0);
+    if (event.kind == InputEvent::Kind::Closed) return true;
+    if (event.kind != InputEvent::Kind::Key || !event.key.Is(VK_ESCAPE)) return false;
+    const int answer =
+        RunMessage(console_, MessageSpec{"Stop", {"Do you want to stop?"}, {"&Yes", "&No"}, true, false});
+    return answer == 0;
+}
+
+bool ConsoleQuestions::Continue(const OperationProgress& progress) {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kQuietTime) return true;
+    window_.Update(progress);
+    if (!shown_) shown_.emplace(console_, window_);
+    if (now - lastPoll_ >= kKeyPollInterval) {
+        lastPoll_ = now;
+        if (StopWanted()) return false;
+    }
+    if (now - lastDraw_ >= kRedrawInterval) {
+        lastDraw_ = now;
+        console_.Redraw();
+    }
+    return true;
+}
+
+}  // namespace quibel::console

@@ -1,0 +1,88 @@
+// The file system as the console host's file operations need it: entries
+// described without following links, files copied so that they appear under
+// their name only when complete, entries moved and removed one by one.
+// POSIX only (the console host runs on Linux).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+enum class NodeKind { File, Folder, Link, Other };
+
+struct Timestamp {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+// An entry itself: a link is described as a link, never by its target.
+struct NodeStatus {
+    NodeKind kind = NodeKind::Other;
+    std::uint32_t permissions = 0;  // the mode's permission bits, set-id and sticky bits included
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Timestamp accessTime;
+    Timestamp writeTime;
+};
+
+struct Node {
+    std::string name;
+    NodeStatus status;
+};
+
+// The entry's status; nullopt when nothing has that name.
+Result<std::optional<NodeStatus>> FindNode(const std::string& path);
+
+enum class ListDetail { KindOnly, Full };
+// Every entry but "." and ".."; KindOnly fills only the kind, Full the whole status.
+Result<std::vector<Node>> ListNodes(const std::string& folder, ListDetail detail);
+
+// Whether an existing target may be replaced. Keep fails with the "already
+// exists" error even when the target appears while the work is under way.
+enum class Existing { Keep, Replace };
+
+// Called with the bytes copied since the last call; false stops the copy.
+using ByteProgress = std::function<bool(std::uint64_t bytes)>;
+
+// Copies a regular file with its permissions and times through a temporary
+// file beside the target, renamed into place once complete. False when
+// progress stopped it. On failure or stop the temporary file is gone and the
+// target untouched.
+Result<bool> CopyFileContents(const std::string& from, const std::string& to, const NodeStatus& source,
+                              Existing existing, const ByteProgress& progress);
+// Makes a link at to that says what the link at from says, with its times.
+Result<void> CopyLink(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing);
+
+// A new folder only its owner may use, for a copy still being filled.
+Result<void> MakeOwnerOnlyFolder(const std::string& path);
+// Gives a folder the permissions and times of another (after filling it).
+Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source);
+// Makes the folder and every missing folder above it.
+Result<void> MakeFolders(const std::string& path);
+
+// Renames within one file system.
+Result<void> MoveNode(const std::string& from, const std::string& to, Existing existing);
+// Removes a file, a link (never what it points to) or an empty folder.
+Result<void> RemoveNode(const std::string& path, NodeKind kind);
+
+// The absolute path with every link, "." and ".." resolved; the entry must exist.
+Result<std::string> CanonicalPath(const std::string& path);
+
+bool IsAlreadyExistsError(const Error& error);
+bool IsCrossDeviceError(const Error& error);
+
+// Errors the operations find themselves, with the system's codes and texts.
+Error FolderInTheWay(const std::string& context);     // a folder has the name
+Error NonFolderInTheWay(const std::string& context);  // a file or link has the name
+Error UnsupportedEntry(const std::string& context);   // neither file, folder nor link
+Error InvalidTarget(const std::string& context);      // onto itself, into itself
+Error MissingEntry(const std::string& context);       // nothing has the name
+
+}  // namespace platform

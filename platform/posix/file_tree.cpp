@@ -1,0 +1,322 @@
+#include "platform/file_tree.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "platform/path.hpp"
+#include "platform/posix/system_calls.hpp"
+#include "platform/posix/unique_fd.hpp"
+
+namespace platform {
+
+using posix::RetryOnInterrupt;
+using posix::Sys;
+using posix::UniqueFd;
+
+namespace {
+
+Error Failure(const char* what, const std::string& path) { return Error{errno, std::string(what) + " " + path}; }
+
+NodeKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return NodeKind::File;
+    if (S_ISDIR(mode)) return NodeKind::Folder;
+    if (S_ISLNK(mode)) return NodeKind::Link;
+    return NodeKind::Other;
+}
+
+NodeStatus StatusOf(const struct stat& info) {
+    NodeStatus status;
+    status.kind = KindOfMode(info.st_mode);
+    status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.accessTime = {info.st_atim.tv_sec, info.st_atim.tv_nsec};
+    status.writeTime = {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return status;
+}
+
+std::optional<NodeKind> KindOfEntryType(unsigned char type) {
+    switch (type) {
+        case DT_REG: return NodeKind::File;
+        case DT_DIR: return NodeKind::Folder;
+        case DT_LNK: return NodeKind::Link;
+        case DT_UNKNOWN: return std::nullopt;
+        default: return NodeKind::Other;
+    }
+}
+
+void TimesOf(const NodeStatus& status, timespec (&times)[2]) {
+    times[0] = {static_cast<time_t>(status.accessTime.seconds), static_cast<long>(status.accessTime.nanoseconds)};
+    times[1] = {static_cast<time_t>(status.writeTime.seconds), static_cast<long>(status.writeTime.nanoseconds)};
+}
+
+// A temporary entry beside a target, removed when the object goes unless it
+// was renamed into place.
+class TemporaryName {
+public:
+    explicit TemporaryName(std::string path) : path_(std::move(path)) {}
+    ~TemporaryName() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// A name in the target's folder that no entry has, hidden and short enough for
+// any target name.
+std::string TemporaryPathBeside(const std::string& target) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".quibel-copy-%016llx", static_cast<unsigned long long>(random()));
+    return std::string(FolderPart(target)) + suffix;
+}
+
+// Renames a finished temporary entry to its real name.
+Result<void> RenameIntoPlace(const std::string& from, const std::string& to, Existing existing) {
+    if (existing == Existing::Replace) {
+        if (::rename(from.c_str(), to.c_str()) != 0) return Failure("rename", to);
+        return {};
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Failure("rename", to);
+    // A file system without the no-replace rename: a hard link fails on an
+    // existing name just as atomically.
+    if (::link(from.c_str(), to.c_str()) != 0) return Failure("rename", to);
+    ::unlink(from.c_str());
+    return {};
+}
+
+bool CopyFileRangeUnsupported(int code) {
+    return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EBADF;
+}
+
+// Copies from the current offsets with read and write, for file systems that
+// refuse copy_file_range.
+Result<bool> CopyByReading(int in, int out, const std::string& from, const ByteProgress& progress) {
+    constexpr std::size_t kBuffer = std::size_t{1} << 17;
+    std::vector<char> buffer(kBuffer);
+    while (true) {
+        const ssize_t got = RetryOnInterrupt([&] { return ::read(in, buffer.data(), buffer.size()); });
+        if (got < 0) return Failure("read", from);
+        if (got == 0) return true;
+        std::size_t written = 0;
+        while (written < static_cast<std::size_t>(got)) {
+            const ssize_t put = RetryOnInterrupt(
+                [&] { return Sys().write(out, buffer.data() + written, static_cast<std::size_t>(got) - written); });
+            if (put < 0) return Error{errno, "write"};
+            written += static_cast<std::size_t>(put);
+        }
+        if (!progress(static_cast<std::uint64_t>(got))) return false;
+    }
+}
+
+Result<bool> CopyBytes(int in, int out, const std::string& from, const std::string& to, const ByteProgress& progress) {
+    // The kernel moves the bytes (or shares the blocks); chunks keep the
+    // progress and a stop request responsive.
+    constexpr std::size_t kChunk = std::size_t{1} << 23;
+    bool first = true;
+    while (true) {
+        const ssize_t moved =
+            RetryOnInterrupt([&] { return Sys().copy_file_range(in, nullptr, out, nullptr, kChunk, 0); });
+        if (moved == 0) return true;
+        if (moved < 0) {
+            if (first && CopyFileRangeUnsupported(errno)) return CopyByReading(in, out, from, progress);
+            return Error{errno, "write " + to};
+        }
+        first = false;
+        if (!progress(static_cast<std::uint64_t>(moved))) return false;
+    }
+}
+
+}  // namespace
+
+Result<std::optional<NodeStatus>> FindNode(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::optional<NodeStatus>();
+        return Failure("stat", path);
+    }
+    return std::optional<NodeStatus>(StatusOf(info));
+}
+
+Result<std::vector<Node>> ListNodes(const std::string& folder, ListDetail detail) {
+    const int folderFd = RetryOnInterrupt(
+        [&] { return Sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW, 0); });
+    if (folderFd < 0) return Failure("open folder", folder);
+    DIR* listing = ::fdopendir(folderFd);
+    if (!listing) {
+        const int code = errno;
+        ::close(folderFd);
+        return Error{code, "open folder " + folder};
+    }
+    std::vector<Node> nodes;
+    int code = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        Node node{std::string(name), {}};
+        const std::optional<NodeKind> kind = KindOfEntryType(entry->d_type);
+        if (detail == ListDetail::Full || !kind) {
+            struct stat info {};
+            if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                code = errno;
+                break;
+            }
+            node.status = StatusOf(info);
+        } else {
+            node.status.kind = *kind;
+        }
+        nodes.push_back(std::move(node));
+        errno = 0;
+    }
+    if (code == 0) code = errno;
+    ::closedir(listing);
+    if (code != 0) return Error{code, "read folder " + folder};
+    return nodes;
+}
+
+Result<bool> CopyFileContents(const std::string& from, const std::string& to, const NodeStatus& source,
+                              Existing existing, const ByteProgress& progress) {
+    UniqueFd in(RetryOnInterrupt([&] { return Sys().open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0); }));
+    if (!in.IsValid()) return Failure("open", from);
+    std::optional<TemporaryName> temporary;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 8 && !out.IsValid(); ++attempt) {
+        std::string path = TemporaryPathBeside(to);
+        out.Reset(RetryOnInterrupt(
+            [&] { return Sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); }));
+        if (out.IsValid()) temporary.emplace(std::move(path));
+        else if (errno != EEXIST) return Failure("create", path);
+    }
+    if (!out.IsValid()) return Error{EEXIST, "create a temporary file beside " + to};
+    auto copied = CopyBytes(in.Get(), out.Get(), from, to, progress);
+    if (!copied || !copied.value()) return copied;
+    timespec times[2];
+    TimesOf(source, times);
+    if (::fchmod(out.Get(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", to);
+    if (::futimens(out.Get(), times) != 0) return Failure("set times", to);
+    // close reports late write errors (quota, network file systems).
+    if (::close(out.Release()) != 0 && errno != EINTR) return Failure("write", to);
+    if (auto placed = RenameIntoPlace(temporary->Path(), to, existing); !placed) return placed.error();
+    temporary->Release();
+    return true;
+}
+
+Result<void> CopyLink(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing) {
+    std::string target(256, '\0');
+    while (true) {
+        const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        if (length < 0) return Failure("read link", from);
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    std::optional<TemporaryName> temporary;
+    for (int attempt = 0; attempt < 8 && !temporary; ++attempt) {
+        std::string path = TemporaryPathBeside(to);
+        if (::symlink(target.c_str(), path.c_str()) == 0) temporary.emplace(std::move(path));
+        else if (errno != EEXIST) return Failure("create link", to);
+    }
+    if (!temporary) return Error{EEXIST, "create a temporary link beside " + to};
+    timespec times[2];
+    TimesOf(source, times);
+    if (::utimensat(AT_FDCWD, temporary->Path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return Failure("set times", to);
+    if (auto placed = RenameIntoPlace(temporary->Path(), to, existing); !placed) return placed;
+    temporary->Release();
+    return {};
+}
+
+Result<void> MakeOwnerOnlyFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) return Failure("make folder", path);
+    return {};
+}
+
+Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source) {
+    if (::chmod(path.c_str(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", path);
+    timespec times[2];
+    TimesOf(source, times);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Failure("set times", path);
+    return {};
+}
+
+Result<void> MakeFolders(const std::string& path) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        if (end > at) {
+            const std::string prefix = path.substr(0, end);
+            if (::mkdir(prefix.c_str(), 0777) != 0) {
+                const int code = errno;
+                struct stat info {};
+                if (code != EEXIST || ::stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                    return Error{code == EEXIST ? ENOTDIR : code, "make folder " + prefix};
+            }
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+Result<void> MoveNode(const std::string& from, const std::string& to, Existing existing) {
+    if (existing == Existing::Replace) {
+        if (::rename(from.c_str(), to.c_str()) != 0) return Failure("move", from);
+        return {};
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Failure("move", from);
+    // Without the no-replace rename the check and the rename are two steps.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return Error{EEXIST, "move " + from};
+    if (::rename(from.c_str(), to.c_str()) != 0) return Failure("move", from);
+    return {};
+}
+
+Result<void> RemoveNode(const std::string& path, NodeKind kind) {
+    if (kind == NodeKind::Folder) {
+        if (::rmdir(path.c_str()) != 0) return Failure("remove folder", path);
+    } else if (::unlink(path.c_str()) != 0) {
+        return Failure("remove", path);
+    }
+    return {};
+}
+
+Result<std::string> CanonicalPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return Failure("resolve", path);
+    std::string result(resolved);
+    std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's buffer
+    return result;
+}
+
+bool IsAlreadyExistsError(const Error& error) { return error.code == EEXIST; }
+
+bool IsCrossDeviceError(const Error& error) { return error.code == EXDEV; }
+
+Error FolderInTheWay(const std::string& context) { return Error{EISDIR, context}; }
+Error NonFolderInTheWay(const std::string& context) { return Error{ENOTDIR, context}; }
+Error UnsupportedEntry(const std::string& context) { return Error{ENOTSUP, context}; }
+Error InvalidTarget(const std::string& context) { return Error{EINVAL, context}; }
+Error MissingEntry(const std::string& context) { return Error{ENOENT, context}; }
+
+}  // namespace platform
