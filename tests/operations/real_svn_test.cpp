@@ -59,7 +59,7 @@ TEST_F(OperationsTest, LogOfEachAwkwardNameUnderTheCursor) {
         host.AnswerMessage(kConfirmOk);
         EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
         ASSERT_EQ(host.messages.size(), 1u) << "svn log failed";
-        EXPECT_NE(host.messages[0].items.at(0).find("\n" + name + "\n"), std::string::npos);
+        EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nShow log for " + name + "?\n");
         ASSERT_EQ(host.editors.size(), 1u);
         EXPECT_NE(host.editors[0].content.find("initial import"), std::string::npos) << host.editors[0].content;
         EXPECT_EQ(host.editors[0].title, "SVN log");
@@ -73,7 +73,7 @@ TEST_F(OperationsTest, ThreeSelectedWithTheCursorOnAFourthRemovesThree) {
     host.AnswerMessage(kConfirmOk);
     OpenFromPluginsMenu();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nRemove 3 item(s)?\na.c\nb.c\nc.c\n");
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nRemove 3 items?\na.c\nb.c\nc.c\n");
     const std::string status = SvnStatus(wc);
     for (const char* name : {"a.c", "b.c", "c.c"}) EXPECT_TRUE(StatusShows(status, 'D', name)) << status;
     EXPECT_TRUE(platform::PathExists(wc + "/d.c"));
