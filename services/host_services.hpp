@@ -42,7 +42,6 @@ enum class MessageId : int {
     CopySomeTo,
     DestinationExists,
     DestinationNotFolder,
-    WholeFolderRefused,
     OkButton,
     IgnoreTitle,
     UnignoreTitle,
@@ -74,19 +73,11 @@ enum class MessageId : int {
     LogNewer,
     LimitInvalid,
     NotInRepository,
-    MenuRevert,
-    MenuCleanup,
-    MenuMove,
-    MenuCopy,
-    MenuIgnore,
-    MenuUnignore,
-    MenuInfo,
-    MenuLogOptions,
     ConfirmItems,        // format: operation title (string), item count (int)
     ConfirmOneItem,      // format: operation title (string), the item's name (string)
     ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
     RefusedWholeFolder,  // format: operation (string), the folder's name (string)
-    RefusedFolder,      // format: operation (string), the folder item's name (string)
+    RefusedFolder,       // format: operation (string), the folder item's name (string)
 };
 
 const char* MessageText(MessageId id);
