@@ -6,6 +6,7 @@
 
 #include "operations/confirm.hpp"
 #include "operations/operation_table.hpp"
+#include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
@@ -147,12 +148,6 @@ void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place)
     }
 }
 
-void RunAndShow(SvnCommand& command) {
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    ShowResult(command.Run(capture->Path()), capture->Path(), true);
-}
-
 // One command per item, their outputs one after another in one capture, each
 // under a heading that names its item. The first failure is reported for the
 // whole.
@@ -197,12 +192,13 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
     for (const Target& target : targets.items) command.AppendPath(target.name);
-    RunAndShow(command);
+    RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }
 
 std::optional<far::HANDLE> Carry(const OperationRow& row, const OperationContext& context) {
     if (row.handler) {
+        if (Refused(row, context.targets)) return far::INVALID_HANDLE_VALUE;
         const std::optional<far::HANDLE> result = row.handler(context);
         if (result && row.changesWorkingCopy) RefreshBothPanels();
         return result;

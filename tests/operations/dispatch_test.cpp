@@ -65,8 +65,12 @@ const std::vector<Expected>& Expectations() {
     return expectations;
 }
 
-// Add's whole-folder rule and the menus' own entries are tested on their own.
-const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >"};
+// Add's whole-folder rule, the menus' own entries and the operations with
+// dialogs of their own are tested on their own.
+const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
+                                                // the everyday operations' suite (tests/newops)
+                                                "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
+                                                "Uni&gnore...", "In&fo", "Clea&nup"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
