@@ -8,7 +8,8 @@
 
 namespace {
 
-using namespace quibel::console::e2e;
+using namespace std::chrono_literals;
+using namespace quibel::console::test;
 
 // --- The host by itself -------------------------------------------------------------
 
@@ -152,7 +153,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     session.Keys("F2");
     EXPECT_SCREEN(session, "Saved");
     session.Keys("Escape");
-    ASSERT_SCREEN(session, "item(s)?");  // the confirmation of the commit
+    ASSERT_SCREEN(session, "Commit the whole folder");  // the confirmation
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN log");
     EXPECT_SCREEN(session, "Committed revision");

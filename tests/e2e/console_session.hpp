@@ -1,6 +1,5 @@
-// The end-to-end tests' session: quibel-console inside a private tmux server,
-// keys in with send-keys, the screen out with capture-pane, polled until the
-// expected text shows.
+// Drives quibel-console inside a private tmux server: keys in with send-keys,
+// the screen out with capture-pane, polled until the expected text shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +14,9 @@
 #include "platform/path.hpp"
 #include "temp_folder.hpp"
 
-namespace quibel::console::e2e {
+namespace quibel::console::test {
 
 using namespace std::chrono_literals;
-using quibel::console::test::TempFolder;
 
 inline std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -89,6 +87,10 @@ public:
         return false;
     }
     bool Running() { return Tmux("has-session -t main") == 0; }
+    // Ends the host at once, as a crash or a power cut would.
+    void KillHost() {
+        Shell("kill -KILL $(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')");
+    }
 
     void Quit() {
         Keys("F10");
@@ -151,4 +153,4 @@ protected:
     std::string workingCopy;
 };
 
-}  // namespace quibel::console::e2e
+}  // namespace quibel::console::test

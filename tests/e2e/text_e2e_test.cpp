@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace quibel::console::e2e;
+using namespace quibel::console::test;
 
 // Lines "row N", with two lines that hold the word the tests look for.
 std::string RowsWithTargets() {
