@@ -1,5 +1,6 @@
 #include "operations/confirm.hpp"
 
+#include "operations/svn_run.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -16,11 +17,6 @@ std::string Header(const char* title, const std::vector<std::string>& names, con
     return FormatMessage(kHeaderLength, MessageId::ConfirmItems, title, static_cast<int>(names.size()));
 }
 
-int ShowAllInOne(far::DWORD flags, const std::string& text) {
-    // With FMSG_ALLINONE the items pointer is the one text itself.
-    return ShowMessage(flags | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text.c_str()), 0, 0);
-}
-
 }  // namespace
 
 bool ConfirmOperation(const char* title, const std::vector<std::string>& names, const std::string& folderName) {
@@ -29,12 +25,17 @@ bool ConfirmOperation(const char* title, const std::vector<std::string>& names, 
         for (std::size_t i = 0; i < names.size() && i < kListedTargets; ++i) text += names[i] + "\n";
         if (names.size() > kListedTargets) text += "...\n";
     }
-    return ShowAllInOne(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, text) == 0;
+    return ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, text) == 0;
 }
 
-void RefuseOperation(const char* operation, const std::string& what, bool wholeFolder) {
-    const MessageId id = wholeFolder ? MessageId::RefusedWholeFolder : MessageId::RefusedFolder;
-    ShowAllInOne(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kHeaderLength, id, operation, what.c_str()));
+constexpr far::DWORD kWarningFlags = far::FMSG_WARNING | far::FMSG_MB_OK;
+
+void RefuseWholeFolder(const char* operation) {
+    ShowText(kWarningFlags, FormatMessage(kHeaderLength, MessageId::WholeFolderRefused, operation));
+}
+
+void RefuseFolderItem(const char* operation, const std::string& name) {
+    ShowText(kWarningFlags, FormatMessage(kHeaderLength, MessageId::RefusedFolder, operation, name.c_str()));
 }
 
 }  // namespace quibel

@@ -10,8 +10,8 @@ namespace quibel {
 // "TITLE the whole folder FOLDER?". True when the user confirmed.
 bool ConfirmOperation(const char* title, const std::vector<std::string>& names, const std::string& folderName);
 
-// A warning box with the message formatted from the operation's name and
-// what it was pointed at.
-void RefuseOperation(const char* operation, const std::string& what, bool wholeFolder);
+// The warnings that refuse an operation the whole folder, or a folder item.
+void RefuseWholeFolder(const char* operation);
+void RefuseFolderItem(const char* operation, const std::string& name);
 
 }  // namespace quibel

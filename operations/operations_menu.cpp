@@ -103,13 +103,13 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
 // targets.
 bool Refused(const OperationRow& row, const PanelTargets& targets) {
     if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Refused) {
-        RefuseOperation(row.name, targets.FolderName(), true);
+        RefuseWholeFolder(row.name);
         return true;
     }
     if (!row.filesOnly) return false;
     for (const Target& target : targets.items) {
         if (!target.folder) continue;
-        RefuseOperation(row.name, target.name, false);
+        RefuseFolderItem(row.name, target.name);
         return true;
     }
     return false;
@@ -149,31 +149,32 @@ void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place)
 }
 
 // One command per item, their outputs one after another in one capture, each
-// under a heading that names its item. The first failure's exit code is
-// reported for the whole.
+// under a heading that names its item. The first failure is reported for the
+// whole.
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     auto combined = TemporaryFile::Create();
     if (!combined) return;
     auto output = platform::File::OpenTruncated(combined->Path());
     if (!output) return;
-    RunResult result = RunResult::ExitedWith(0);
+    const RunResult notWritten = RunResult::CaptureFailed("the combined output could not be written");
+    RunResult overall = RunResult::ExitedWith(0);
     for (const Target& target : context.targets.items) {
         SvnCommand command;
         AppendSubcommand(command, row, context.place);
         command.AppendPath(target.name);
         auto capture = TemporaryFile::Create();
         if (!capture) return;
-        const RunResult run = command.Run(capture->Path());
-        if (run.ShownByRun()) return;
+        const RunResult result = command.Run(capture->Path());
+        if (result.ShownByRun()) return;
+        if (!result.Exited()) return ShowResult(result, capture->Path(), true);
         auto part = platform::File::OpenForReading(capture->Path());
         if (!part || !output->WriteAll("====== " + target.name + " ======\n") ||
             !output->AppendContentsOf(part.value()) || !output->WriteAll("\n"))
-            return ShowResult(RunResult::CaptureFailed("cannot write " + combined->Path()), combined->Path(), true);
-        if (result.Succeeded()) result = run;
+            return ShowResult(notWritten, combined->Path(), true);
+        if (overall.Succeeded()) overall = result;
     }
-    if (!output->Close())
-        return ShowResult(RunResult::CaptureFailed("cannot write " + combined->Path()), combined->Path(), true);
-    ShowResult(result, combined->Path(), true);
+    if (!output->Close()) return ShowResult(notWritten, combined->Path(), true);
+    ShowResult(overall, combined->Path(), true);
 }
 
 // The common flow: refusal, options, confirmation, the command, its result.

@@ -42,6 +42,7 @@ enum class MessageId : int {
     CopySomeTo,
     DestinationExists,
     DestinationNotFolder,
+    WholeFolderRefused,  // format: operation (string)
     OkButton,
     IgnoreTitle,
     UnignoreTitle,
@@ -76,8 +77,11 @@ enum class MessageId : int {
     ConfirmItems,        // format: operation title (string), item count (int)
     ConfirmOneItem,      // format: operation title (string), the item's name (string)
     ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
-    RefusedWholeFolder,  // format: operation (string), the folder's name (string)
     RefusedFolder,       // format: operation (string), the folder item's name (string)
+    StatusUnreadable,    // format: the reader's reason (string)
+    NothingToCommit,
+    NothingToAdd,
+    CommitMessageKept,
 };
 
 const char* MessageText(MessageId id);

@@ -64,15 +64,19 @@ TEST_F(MenuRowsTest, EachEntryActsOnWhatThePanelPointsAt) {
 }
 
 TEST_F(MenuRowsTest, TheWholeFolderIsRefusedWhereAnOperationActsOnItems) {
-    for (const char* entry : {"Mo&ve or rename...", "Cop&y...", "&Ignore...", "Uni&gnore..."}) {
+    const std::pair<const char*, const char*> rows[] = {{"Mo&ve or rename...", "Move or rename"},
+                                                        {"Cop&y...", "Copy"},
+                                                        {"&Ignore...", "Ignore"},
+                                                        {"Uni&gnore...", "Unignore"}};
+    for (const auto& [entry, name] : rows) {
         SCOPED_TRACE(entry);
         host.messages.clear();
         host.dialogs.clear();
         const std::size_t runs = host.runningDialogs.size();
         Open(PanelState::OfFolder(wc), entry);
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_NE(host.messages[0].items[0].find("does not act on the whole folder wc"), std::string::npos)
-            << host.messages[0].items[0];
+        EXPECT_EQ(host.messages[0].items[0],
+                  "Subversion\n" + std::string(name) + " works on items of the folder, not on the whole folder.");
         EXPECT_TRUE(host.dialogs.empty());
         EXPECT_EQ(host.runningDialogs.size(), runs + 1);  // the menu's own probe only
     }

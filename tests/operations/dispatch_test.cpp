@@ -144,7 +144,7 @@ protected:
         runs.erase(runs.begin());
         if (expected.prefix.front() == "commit" && !runs.empty()) runs.erase(runs.begin());  // its status scan
         if (refused) {
-            ExpectRefusal(expected, shape, name);
+            ExpectRefusal(expected, shape);
             EXPECT_EQ(runs, std::vector<std::vector<std::string>>{});
             return;
         }
@@ -191,14 +191,13 @@ protected:
         EXPECT_EQ(box.items, std::vector<std::string>{text});
     }
 
-    void ExpectRefusal(const Expected& expected, const Shape& shape, const std::string& folder) {
+    void ExpectRefusal(const Expected& expected, const Shape& shape) {
         ASSERT_EQ(host.messages.size(), 1u);
         const MessageCall& box = host.messages[0];
         EXPECT_EQ(box.flags, far::DWORD{far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK});
         const std::string name = std::string(expected.entry) == "Bla&me" ? "Blame" : "Remove";
         const std::string text = shape.names.empty()
-                                     ? "Subversion\n" + name + " does not act on the whole folder " + folder +
-                                           ":\nselect the items to act on\n"
+                                     ? "Subversion\n" + name + " works on items of the folder, not on the whole folder."
                                      : "Subversion\n" + name + " works on files only:\nsub is a folder\n";
         EXPECT_EQ(box.items, std::vector<std::string>{text});
         EXPECT_TRUE(host.editors.empty());
