@@ -373,7 +373,9 @@ void App::EnterCursorItem() {
     const PanelEntry* entry = panel.CursorEntry();
     if (entry && !entry->folder && !panel.IsPlugin()) {
         const std::string path = platform::JoinPath(panel.FileFolder(), entry->name);
-        if (platform::IsExecutableFile(path)) RunShell("./" + platform::QuoteForCommandInterpreter(entry->name));
+        // The POSIX shell can take every name quoted.
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(entry->name);
+        if (quoted && platform::IsExecutableFile(path)) RunShell("./" + *quoted);
         return;
     }
     if (!entry || !entry->folder) return;
@@ -434,7 +436,9 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
+    // The POSIX shell can take every name.
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true));
+    if (quoted) command_.Insert(*quoted + " ");
 }
 
 void App::SelectByPattern(bool select) {

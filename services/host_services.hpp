@@ -82,6 +82,8 @@ enum class MessageId : int {
     NothingToCommit,
     NothingToAdd,
     CommitMessageKept,
+    SvnRelativePath,        // format: SVN's value (string)
+    NameNotForCommandLine,  // format: the name (string)
 };
 
 const char* MessageText(MessageId id);
