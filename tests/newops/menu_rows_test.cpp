@@ -58,8 +58,15 @@ TEST_F(MenuRowsTest, EachEntryActsOnWhatThePanelPointsAt) {
     ASSERT_EQ(host.editors.size(), editors + 1);
     EXPECT_NE(host.editors.back().content.find("r1 |"), std::string::npos) << host.editors.back().content;
 
+    WriteFile(Wc("at@x"), "changed\n");
+    host.AnswerMessage(0);
+    Open(PanelState::OfFolder(wc).CursorOn("at@x"), "Rever&t");
+    EXPECT_EQ(host.messages.back().items[0], "Revert\nRevert 1 change(s)?\nmodified    at@x\n");
+    EXPECT_EQ(ReadFile(Wc("at@x")), "1\n");
+    host.messages.clear();
+
     Open(PanelState::OfFolder(Wc("sub")), "Clea&nup");
-    EXPECT_EQ(host.editors.size(), editors + 2);
+    EXPECT_EQ(host.editors.size(), editors + 3);  // the log, the revert, the cleanup
     EXPECT_TRUE(host.messages.empty());
 }
 
