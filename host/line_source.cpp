@@ -128,9 +128,8 @@ std::uint64_t LineSource::NextLineEnd(std::uint64_t offset) {
         if (!piece) return size_;
         const std::size_t from = static_cast<std::size_t>(offset - index * kPieceBytes);
         if (from >= piece->size()) return size_;
-        const void* found = std::memchr(piece->data() + from, '\n', piece->size() - from);
-        if (found)
-            return index * kPieceBytes + static_cast<std::uint64_t>(static_cast<const char*>(found) - piece->data());
+        const std::size_t found = piece->find('\n', from);
+        if (found != std::string::npos) return index * kPieceBytes + found;
         offset = index * kPieceBytes + piece->size();
     }
     return size_;

@@ -133,6 +133,17 @@ protected:
         ASSERT_SCREEN(session, "SVN: Current Dir");
     }
 
+    // svn log of the working copy through the plugin, shown in the editor.
+    void ShowTheLog() {
+        session.Start(workingCopy);
+        ASSERT_SCREEN(session, "README.txt");
+        OpenOperationsMenu();
+        session.Keys("l");
+        ASSERT_SCREEN(session, "Show log for");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN log");
+    }
+
     std::string Svn(const std::string& arguments) {
         return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
     }

@@ -167,13 +167,7 @@ TEST_F(TextE2E, ABigFileOpensLockedInTheEditorAndIsReadWholeOnlyWhenUnlocked) {
 }
 
 TEST_F(TextE2E, TheViewerFromThePluginsEditorCarriesItsTitleNotTheCapturePath) {
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    OpenOperationsMenu();
-    session.Keys("l");
-    ASSERT_SCREEN(session, "Show log for");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ShowTheLog();
     session.Keys("F6");
     ASSERT_SCREEN(session, "View: SVN log");
     EXPECT_EQ(session.Screen().find(folder.Path()), std::string::npos) << session.Screen();
