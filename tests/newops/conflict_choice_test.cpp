@@ -106,6 +106,22 @@ TEST_F(ConflictChoiceTest, ATreeConflictIsOfferedWhatSvnAcceptsForIt) {
     EXPECT_EQ(ReadFile(Wc("gone/g.txt")), "edited here\n");
 }
 
+TEST_F(ConflictChoiceTest, AnItemMovedAwayHereCanTakeTheIncomingEditAtItsNewPlace) {
+    const std::string other = sandbox.Checkout(url, "other again");
+    WriteFile(other + "/base", "incoming\n");
+    sandbox.Svn({"commit", "-q", "-m", "edit", other});
+    sandbox.Svn({"revert", "-q", Wc("base")});
+    sandbox.Svn({"move", "-q", Wc("base"), Wc("moved")});
+    RunProgram({"svn", "update", "--non-interactive", "--accept", "postpone", wc});
+    ASSERT_TRUE(InConflict("base"));
+    host.ChooseMenuText(kTextChoices[2]);
+    ResolveConflicts({"base"});
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{kTextChoices[2], kTextChoices[5]}));
+    EXPECT_FALSE(InConflict("base"));
+    EXPECT_EQ(ReadFile(Wc("moved")), "incoming\n");
+}
+
 TEST_F(ConflictChoiceTest, TheWholeFolderTakesAChoiceForTheConflictsThatAcceptIt) {
     host.ChooseMenuText(kTextChoices[1]);
     ResolveConflicts({});
