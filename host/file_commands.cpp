@@ -176,6 +176,7 @@ void RunDelete(App& app) {
         MessageSpec{"Delete", {"Do you wish to delete", ItemsText(names) + "?"}, {"&Delete", "&Cancel"}, true, false});
     if (answer != 0) return;
     std::vector<std::string> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
     OperationOutcome outcome;
     {
