@@ -36,6 +36,10 @@ TEST(TextSearch, FindsAsTheOptionsSay) {
         {"abc", "abcd", true, false, false, 0, -1},
         {"", "a", true, false, false, 0, -1},
         {"aaaa", "aa", true, false, false, 1, 1},
+        {"xÜBER über", "über", false, false, false, 0, 1},  // letters beyond ASCII ignore their case too
+        {"xÜBER über", "über", true, false, false, 0, 7},
+        {"ПРИВЕТ привет", "привет", false, false, false, 0, 0},
+        {"aПРИВЕТ привет", "привет", false, true, false, 0, 14},
     };
     for (const SearchCase& c : cases) {
         const Matcher matcher(SearchRequest{c.needle, c.matchCase, c.wholeWords, c.backwards});
