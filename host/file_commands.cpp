@@ -7,6 +7,7 @@
 #include "host/app.hpp"
 #include "host/dialog.hpp"
 #include "host/message_box.hpp"
+#include "host/text_width.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -81,9 +82,20 @@ std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
     return typed;
 }
 
+// A panel whose folder went (deleted or moved away) shows the nearest folder above it.
 void RereadFilePanels(App& app) {
-    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()})
-        if (!panel->IsPlugin()) (void)panel->Reread();
+    const auto parentOf = [](std::string folder) {
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        folder = std::string(platform::FolderPart(folder));
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder.empty() ? std::string("/") : folder;
+    };
+    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()}) {
+        if (panel->IsPlugin() || panel->Reread()) continue;
+        std::string folder = panel->FileFolder();
+        do folder = parentOf(folder);
+        while (!panel->ChangeFolder(folder) && folder != "/");
+    }
 }
 
 void Deselect(Panel& panel, const std::vector<std::string>& names, const OperationOutcome& outcome) {
@@ -176,6 +188,7 @@ void RunDelete(App& app) {
         MessageSpec{"Delete", {"Do you wish to delete", ItemsText(names) + "?"}, {"&Delete", "&Cancel"}, true, false});
     if (answer != 0) return;
     std::vector<std::string> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
     OperationOutcome outcome;
     {
@@ -226,12 +239,9 @@ void ProgressWindow::Draw(Grid& grid) {
     grid.Fill(top, left, height, width, U' ', Color::DialogText);
     grid.Box(top + 1, left + 3, height - 2, width - 6, Color::DialogBox, true);
     const std::string title = " " + title_ + " ";
-    grid.Text(top + 1, left + (width - CharacterCount(title)) / 2, title, Color::DialogBox, width - 8);
+    grid.Text(top + 1, left + (width - TextWidth(title)) / 2, title, Color::DialogBox, width - 8);
     // The end of a long path says most.
-    std::string current = progress_.current;
-    const int length = CharacterCount(current);
-    if (length > inner) current = "…" + current.substr(ByteOffsetOfCharacter(current, length - inner + 1));
-    grid.TextPadded(top + 2, left + 5, current, Color::DialogText, inner);
+    grid.TextPadded(top + 2, left + 5, KeepEnd(progress_.current, inner), Color::DialogText, inner);
     const std::string files =
         "Files: " + std::to_string(progress_.filesDone) + " of " + std::to_string(progress_.filesTotal);
     const std::string bytes = "Bytes: " + SizeText(progress_.bytesDone) + " of " + SizeText(progress_.bytesTotal);
