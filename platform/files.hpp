@@ -98,6 +98,10 @@ Result<void> ChangeFolder(const std::string& path);
 // when it names an existing folder; on Windows TMP when it is a folder. "" means
 // the current folder.
 std::string TemporaryFolder();
+// The folders to try for temporary files, in order, each named whatever it
+// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then "" for the
+// current folder.
+std::vector<std::string> TemporaryFolderCandidates();
 
 struct CreatedFile {
     std::string path;

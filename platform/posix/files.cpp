@@ -233,6 +233,17 @@ Result<void> ChangeFolder(const std::string& path) {
     return {};
 }
 
+std::vector<std::string> TemporaryFolderCandidates() {
+    std::vector<std::string> folders;
+    for (const char* name : {"TMP", "TMPDIR"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty()) folders.push_back(*value);
+    }
+    folders.emplace_back("/tmp");
+    folders.emplace_back();
+    return folders;
+}
+
 std::string TemporaryFolder() {
     for (const char* name : {"TMP", "TMPDIR"}) {
         const auto value = GetEnvironment(name);

@@ -330,6 +330,16 @@ Result<void> ChangeFolder(const std::string& path) {
     return {};
 }
 
+std::vector<std::string> TemporaryFolderCandidates() {
+    std::vector<std::string> folders;
+    for (const char* name : {"TMP", "TEMP"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty()) folders.push_back(*value);
+    }
+    folders.emplace_back();
+    return folders;
+}
+
 std::string TemporaryFolder() {
     const auto value = GetEnvironment("TMP");
     if (value && !value->empty() && IsDirectory(*value)) return *value;

@@ -389,6 +389,69 @@ TEST_F(RunnerTest, TemporaryFolderFallsBackWhenTmpIsNoFolder) {
     EXPECT_EQ(platform::TemporaryFolder(), "/tmp");
 }
 
+int RefuseEveryOpen(const char*, int, ...) {
+    errno = EACCES;
+    return -1;
+}
+
+// No folder of TMP, TMPDIR, /tmp and the current one takes a file: a box says
+// so, and nothing runs.
+TEST_F(RunnerTest, NoFolderForTemporaryFilesIsSaid) {
+    platform::posix::Sys().open = RefuseEveryOpen;
+    const std::optional<std::string> path = NewCapturePath();
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    EXPECT_FALSE(path);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1),
+              "No folder takes temporary files: TMP, TMPDIR, /tmp and the current folder all failed");
+}
+
+// svn could not write its output (the capture's file system is full): the
+// box says so, never that nothing is there; what was written is offered.
+TEST_F(RunnerTest, CaptureThatFillsUpIsReportedAsSuch) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> box;
+    };
+    const std::string cannot = "cannot write svn's output to " + sandbox.Tmp() + "/: No space left on device";
+    const std::vector<Case> cases = {
+        {"warn 'svn: E000028: No space left on device\\n' exit 1",
+         {"Subversion", "svn's output is cut off: " + cannot, "svn: E000028: No space left on device", "Show output",
+          "OK"}},
+        {"say 'A    partial\\n' warn 'svn: E000028: No space left on device\\n' exit 1",
+         {"Subversion", "svn's output is cut off: " + cannot, "svn: E000028: No space left on device", "Show output",
+          "OK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        host.messages.clear();
+        host.AnswerMessage(1);
+        SvnCommand command;
+        const RunResult result = RunScript(c.script, command);
+        (void)platform::RemoveFile(capture);
+        EXPECT_EQ(result.end, RunEnd::CaptureFailed);
+        EXPECT_EQ(result.reason, cannot);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items, c.box);
+    }
+}
+
+// Standard error that cannot be written: the run says the capture failed.
+TEST_F(RunnerTest, StandardErrorThatCannotBeWrittenIsACaptureFailure) {
+    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    host.AnswerMessage(1);
+    SvnCommand command;
+    const RunResult result = RunScript("say kept warn 'svn: E155007: not a working copy\\n' exit 1", command);
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    EXPECT_EQ(result.end, RunEnd::CaptureFailed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    // svn's own words are kept in the box.
+    EXPECT_EQ(host.messages[0].items.at(2), "svn: E155007: not a working copy");
+}
+
 TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {
     setenv("SVN", "/usr/bin/svn", 1);
     const std::string url = sandbox.CreateRepository("repo", {{"a.txt", "alpha\n"}});
