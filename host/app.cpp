@@ -1,16 +1,22 @@
 #include "host/app.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "host/change_folder.hpp"
 #include "host/dialog.hpp"
 #include "host/editor.hpp"
 #include "host/file_commands.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
+#include "host/panel_sort.hpp"
 #include "host/services.hpp"
+#include "host/text_wrap.hpp"
 #include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/executable.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/shell.hpp"
@@ -110,13 +116,14 @@ App::App(Console& console, HistoryStore& history, const AppOptions& options)
     : console_(console), history_(history), options_(options) {
     std::string start = options.startFolder;
     if (start.empty()) start = platform::CurrentFolder().ok() ? platform::CurrentFolder().value() : "/";
-    for (auto& panel : panels_) {
-        panel = std::make_unique<Panel>(start);
-        if (!panel->ChangeFolder(start)) {
-            problems_.push_back("Cannot read the folder " + start + ": " + panel->LastError());
-            (void)panel->ChangeFolder("/");
-        }
+    panels_[0] = std::make_unique<Panel>(start);
+    if (!panels_[0]->ChangeFolder(start)) {
+        problems_.push_back("Cannot read the folder " + start + ": " + panels_[0]->LastError());
+        (void)panels_[0]->ChangeFolder("/");
     }
+    // Both panels start on the same folder: it is read once.
+    panels_[1] = std::make_unique<Panel>(start);
+    panels_[1]->ShowListingOf(*panels_[0]);
     SetServiceTarget(this);
 }
 
@@ -239,6 +246,14 @@ void App::RereadFilePanels() {
         if (!panel->IsPlugin()) (void)panel->Reread();
 }
 
+void App::WatchFilePanels() {
+    std::vector<std::string> folders;
+    for (auto& panel : panels_)
+        if (!panel->IsPlugin() && std::find(folders.begin(), folders.end(), panel->FileFolder()) == folders.end())
+            folders.push_back(panel->FileFolder());
+    watcher_->Watch(folders);
+}
+
 void App::RunPluginsMenu() {
     struct Choice {
         LoadedPlugin* plugin;
@@ -282,17 +297,47 @@ void App::RunPluginsMenu() {
 void App::RunShell(const std::string& command) {
     std::string folder = ActivePanel().Folder();
     if (!platform::IsDirectory(folder)) folder.clear();
+    // The output stays on the terminal's own screen, where Ctrl+O shows it.
     console_.Output().Suspend();
     std::printf("%s$ %s\n", folder.c_str(), command.c_str());
     std::fflush(stdout);
     auto result = platform::RunShellCommand(command, folder);
-    if (!result) std::printf("\nThe shell could not run: %s\n", result.error().Describe().c_str());
-    else if (result.value() != 0) std::printf("\n[exit code %d]\n", result.value());
-    std::printf("Press any key to return to Quibel...");
+    if (!result) std::printf("The shell could not run: %s\n", result.error().Describe().c_str());
+    else if (result.value() != 0) std::printf("[exit code %d]\n", result.value());
     std::fflush(stdout);
     console_.Output().Resume();
-    (void)console_.ReadKey();
     RereadFilePanels();
+}
+
+void App::ShowTerminalScreen() {
+    console_.Output().Suspend();
+    console_.Output().Resume();
+    (void)console_.ReadKey();
+}
+
+void App::ChangeActiveFolder(const std::string& argument) {
+    Panel& panel = ActivePanel();
+    std::string current = panel.Folder();
+    if (!platform::IsDirectory(current)) current = panel.FileFolder();
+    const ChangeFolderContext context{current, previousFolder_,
+                                      platform::GetEnvironment("HOME").value_or(std::string())};
+    const std::optional<std::string> target = ChangeFolderTarget(argument, context);
+    if (!target) {
+        ShowError(console_, "cd", {argument == "-" ? "No earlier folder to go back to." : "HOME is not set."});
+        return;
+    }
+    if (!platform::IsDirectory(*target)) {
+        ShowError(console_, "cd", {"Cannot open the folder", *target});
+        return;
+    }
+    if (panel.IsPlugin()) {
+        panel.DetachPlugin(*target);
+    } else if (auto changed = panel.ChangeFolder(*target); !changed) {
+        ShowError(console_, "cd", {"Cannot open the folder", *target, changed.error().Describe()});
+        return;
+    }
+    previousFolder_ = current;
+    SyncCurrentFolder();
 }
 
 void App::ExecuteCommandLine() {
@@ -318,12 +363,21 @@ void App::ExecuteCommandLine() {
             }
         }
     }
+    if (const std::optional<std::string> argument = PlainChangeFolderArgument(line))
+        return ChangeActiveFolder(*argument);
     RunShell(line);
 }
 
 void App::EnterCursorItem() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
+    if (entry && !entry->folder && !panel.IsPlugin()) {
+        const std::string path = platform::JoinPath(panel.FileFolder(), entry->name);
+        // The POSIX shell can take every name quoted.
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(entry->name);
+        if (quoted && platform::IsExecutableFile(path)) RunShell("./" + *quoted);
+        return;
+    }
     if (!entry || !entry->folder) return;
     if (panel.IsPlugin()) {
         const std::string directory = entry->dots ? std::string("..") : entry->name;
@@ -350,6 +404,14 @@ void App::EnterCursorItem() {
     SyncCurrentFolder();
 }
 
+void App::GoToParentFolder() {
+    Panel& panel = ActivePanel();
+    if (!panel.Entries().empty() && panel.Entries().front().dots) {
+        panel.SetCursor(0);
+        EnterCursorItem();
+    }
+}
+
 std::optional<std::string> App::CursorFilePath() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
@@ -365,8 +427,8 @@ std::optional<std::string> App::CursorFilePath() {
 void App::ViewOrEdit(bool edit) {
     const std::optional<std::string> path = CursorFilePath();
     if (!path) return;
-    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1});
-    else RunViewer(console_, ViewerRequest{*path, *path, true, false});
+    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1, &history_});
+    else RunViewer(console_, ViewerRequest{*path, *path, true, false, &history_});
     RereadFilePanels();
 }
 
@@ -374,7 +436,9 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
+    // The POSIX shell can take every name.
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true));
+    if (quoted) command_.Insert(*quoted + " ");
 }
 
 void App::SelectByPattern(bool select) {
@@ -403,26 +467,36 @@ void App::ShowHelp() {
         "\n"
         "Panels\n"
         "  Up, Down, PgUp, PgDn, Home, End   move the cursor; Left, Right: the next column\n"
-        "  Enter            open the folder; run the command line when it holds text\n"
+        "  Enter            open the folder, run the program; run the command line when it holds text\n"
+        "  Ctrl+PgUp        the parent folder        Ctrl+\\  the root folder\n"
         "  Tab              the other panel          Ctrl+U  swap the panels\n"
         "  Insert           select and move down     Shift+Up/Down  select while moving\n"
         "  + and -          select and deselect by a mask (with an empty command line); *: invert\n"
-        "  Ctrl+R           read the panel again     Ctrl+0 .. Ctrl+9  view modes\n"
+        "  Ctrl+R           read the panel again (it also follows changes on disk by itself)\n"
+        "  Ctrl+0 .. Ctrl+9 view modes\n"
+        "  Ctrl+F3 .. F7    sort by name, extension, time, size, unsorted; again: reversed\n"
+        "  Alt+letter       quick search by the start of a name (Up, Down: the other matches)\n"
+        "  Alt+F7           find files by mask and text under the panel's folder\n"
         "  F3, F4           view, edit the file      F11  plugins menu\n"
         "  F5               copy to the other panel  F6   move or rename there\n"
         "  Shift+F6         rename in place          F7   make a folder (nested paths too)\n"
         "  F8               delete                   Esc  while one of them works: stop?\n"
         "  F10              quit                     F1   this help\n"
+        "  Mouse            click: cursor and panel; double click: open; right click: select;\n"
+        "                   wheel: scroll; the key bar's labels press their keys\n"
         "\n"
         "Command line\n"
         "  typing goes to the command line; Enter runs it with /bin/sh in the panel's folder\n"
+        "  cd DIR           change the panel's folder (~, - and relative folders too)\n"
         "  a line starting with a plugin's prefix and a colon (svn:) opens that plugin\n"
-        "  Up, Down         earlier commands (while the line holds text); Ctrl+E the last one\n"
+        "  Ctrl+O           show the commands' output; any key comes back\n"
+        "  Ctrl+E, Ctrl+X   the earlier, the later command\n"
         "  Alt+F8           the list of earlier commands    Esc clears the line\n"
         "  Ctrl+Enter       put the cursor item's name on the line\n"
         "\n"
         "Editor: F2 save, Esc leave (asks when changed), Ctrl+L lock or unlock, F6 viewer, Ctrl+Y delete line\n"
         "Viewer: arrows, PgUp, PgDn, Home, End; Esc or F3 leave, F6 edit\n"
+        "Editor and viewer: F7 search (case, whole words, reverse), Shift+F7 the next match\n"
         "Dialogs: Tab and Shift+Tab move, Space toggles, Alt+letter or the letter jumps,\n"
         "  Ctrl+Down or Alt+Down opens a field's history, Enter confirms, Esc cancels\n"
         "\n"
@@ -433,8 +507,8 @@ void App::ShowHelp() {
         "  Shift+F1..F12    Ctrl+X then F1..F12\n"
         "  Shift+Tab        Ctrl+X then Tab\n"
         "  F1..F10          Alt+1..Alt+0 (or Esc then the digit); F11 Alt+-, F12 Alt+=\n"
-        "  Ctrl+X           Ctrl+X twice\n";
-    ShowText(console_, "Help", kHelp);
+        "  Ctrl+X           Ctrl+X twice (at once where the terminal reports modified keys)\n";
+    ShowText(console_, "Help", WrapToWidth(kHelp, console_.Columns()));
 }
 
 void App::ShowCommandHistory() {
@@ -458,6 +532,7 @@ void App::ConfirmQuit() {
 }
 
 void App::HandleKey(const Key& key) {
+    if (key.IsMouse()) return HandleMouse(key);
     Panel& panel = ActivePanel();
     if (panel.IsPlugin() && key.vk != 0) {
         SyncCurrentFolder();
@@ -473,6 +548,8 @@ void App::HandleKey(const Key& key) {
     if (key.Is(VK_F3)) return ViewOrEdit(false);
     if (key.Is(VK_F4)) return ViewOrEdit(true);
     if (key.Is(VK_F8, PKF_ALT)) return ShowCommandHistory();
+    if (key.Is(VK_F7, PKF_ALT)) return FindFilesDialog();
+    if (const char32_t first = QuickSearchCharacter(key)) return QuickSearch(first);
     if (key.Is(VK_TAB)) {
         active_ = 1 - active_;
         SyncCurrentFolder();
@@ -490,6 +567,8 @@ void App::HandleKey(const Key& key) {
         return;
     }
     if (key.Is('E', PKF_CONTROL)) return command_.Browse(-1);
+    if (key.Is('X', PKF_CONTROL)) return command_.Browse(1);
+    if (key.Is('O', PKF_CONTROL)) return ShowTerminalScreen();
     if (key.mods == PKF_CONTROL && key.vk >= '0' && key.vk <= '9') {
         panel.SetViewMode(key.vk - '0');
         return;
@@ -499,7 +578,10 @@ void App::HandleKey(const Key& key) {
         return EnterCursorItem();
     }
     if (key.Is(VK_RETURN, PKF_CONTROL)) return InsertCursorName();
-    if (typing && (key.Is(VK_UP) || key.Is(VK_DOWN))) return command_.Browse(key.Is(VK_UP) ? -1 : 1);
+    if (key.Is(VK_PRIOR, PKF_CONTROL)) return GoToParentFolder();
+    if (key.Is(VK_OEM_5, PKF_CONTROL)) return ChangeActiveFolder("/");
+    for (const SortModeSpec& sort : SortModes())
+        if (key.Is(sort.key, PKF_CONTROL)) return panel.ChooseSort(sort.mode);
     if (key.Is(VK_UP)) return panel.MoveCursor(-1);
     if (key.Is(VK_DOWN)) return panel.MoveCursor(1);
     if (key.Is(VK_PRIOR)) return panel.PageCursor(-1);
@@ -531,21 +613,18 @@ void App::Draw(Grid& grid) {
     // The command line, then the key bar.
     const int commandRow = rows - 2;
     std::string prompt = active.Folder() + "$ ";
-    const int promptWidth = std::min(CharacterCount(prompt), std::max(0, columns / 2));
+    const int promptWidth = std::min(TextWidth(prompt), std::max(0, columns / 2));
     grid.Fill(commandRow, 0, 1, columns, U' ', Color::CommandLine);
-    if (CharacterCount(prompt) > promptWidth)
-        prompt = "…" + prompt.substr(ByteOffsetOfCharacter(prompt, CharacterCount(prompt) - promptWidth + 1));
+    prompt = KeepEnd(prompt, promptWidth);
     grid.Text(commandRow, 0, prompt, Color::CommandLine, promptWidth);
     const int room = std::max(1, columns - promptWidth - 1);
-    const int scroll = std::max(0, command_.cursor - room + 1);
-    grid.Text(commandRow, promptWidth,
-              std::string_view(command_.text).substr(ByteOffsetOfCharacter(command_.text, scroll)), Color::CommandLine,
-              room);
+    const FieldView view = ScrollToCursor(command_.text, command_.cursor, room);
+    grid.Text(commandRow, promptWidth, std::string_view(command_.text).substr(view.first), Color::CommandLine, room);
     grid.cursorRow = commandRow;
-    grid.cursorColumn = promptWidth + command_.cursor - scroll;
+    grid.cursorColumn = promptWidth + view.cursorColumn;
     static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
                                     "MkFold", "Delete", "",     "Quit", "Plugin", ""};
-    const int slot = std::max(1, columns / 12);
+    const int slot = KeyBarSlotWidth(columns);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
         const int x = i * slot;
@@ -562,14 +641,18 @@ int App::Run() {
         std::vector<std::string> lines = problems_;
         RunMessage(console_, MessageSpec{"Quibel", lines, {"OK"}, true, true});
     }
+    watcher_ = std::make_unique<PanelWatcher>(console_);
     while (!quit_) {
         SyncCurrentFolder();
+        WatchFilePanels();
         console_.Redraw();
         const InputEvent event = console_.Read();
         if (event.kind == InputEvent::Kind::Closed) break;
+        if (watcher_->TakeChange()) RereadFilePanels();
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }
+    watcher_.reset();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // and the services they call.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/console.hpp"
 #include "host/history.hpp"
 #include "host/panel.hpp"
+#include "host/panel_watcher.hpp"
 #include "host/plugins.hpp"
 
 namespace quibel::console {
@@ -27,6 +29,12 @@ struct CommandLine {
     void Remember(const std::string& line);
     void Browse(int direction);
 };
+
+// The character an Alt chord starts a quick search with (Alt+letter); 0 for none.
+char32_t QuickSearchCharacter(const Key& key);
+
+// The width of one key bar label, F1 to F12 across the screen.
+int KeyBarSlotWidth(int columns);
 
 struct AppOptions {
     std::string startFolder;
@@ -73,7 +81,11 @@ private:
     void AfterPluginCall();
     void SyncCurrentFolder();
     void OpenPluginPanel(LoadedPlugin& plugin, far::HANDLE handle);
+    void HandleMouse(const Key& key);
+    void QuickSearch(char32_t first);
+    void FindFilesDialog();
     void EnterCursorItem();
+    void GoToParentFolder();
     void ViewOrEdit(bool edit);
     std::optional<std::string> CursorFilePath();
     void InsertCursorName();
@@ -82,7 +94,11 @@ private:
     void ShowCommandHistory();
     void ConfirmQuit();
     void RunShell(const std::string& command);
+    void ShowTerminalScreen();
+    // `cd argument` on the active panel.
+    void ChangeActiveFolder(const std::string& argument);
     void RereadFilePanels();
+    void WatchFilePanels();
 
     Console& console_;
     HistoryStore& history_;
@@ -94,7 +110,14 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
+    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
+    std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
+    struct Click {
+        const Panel* panel = nullptr;
+        int index = -1;
+        std::chrono::steady_clock::time_point time;
+    } lastClick_;
 };
 
 }  // namespace quibel::console

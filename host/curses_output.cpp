@@ -52,6 +52,7 @@ ColorSpec SpecOf(Color color) {
         case Color::MenuCursorHotkey: return {COLOR_YELLOW, COLOR_BLACK, true};
         case Color::EditorText: return {COLOR_CYAN, COLOR_BLUE, true};
         case Color::EditorStatus: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::EditorFound: return {COLOR_WHITE, COLOR_BLACK, true};
         case Color::Count: break;
     }
     return {COLOR_WHITE, COLOR_BLACK, false};
@@ -82,20 +83,21 @@ CursesOutput::CursesOutput(std::FILE* out, std::FILE* in) : out_(out) {
     SetUpColors();
     unicode_ = MB_CUR_MAX > 1;
     Grid::SetAsciiOnly(!unicode_);
-    EnableModifiedKeys(true);
+    EnableTerminalModes(true);
 }
 
 CursesOutput::~CursesOutput() {
     if (!screen_) return;
-    EnableModifiedKeys(false);
+    EnableTerminalModes(false);
     endwin();
     delscreen(static_cast<SCREEN*>(screen_));
 }
 
-void CursesOutput::EnableModifiedKeys(bool on) {
+void CursesOutput::EnableTerminalModes(bool on) {
     // xterm's modifyOtherKeys (tmux passes it with extended-keys): chords such
-    // as Ctrl+Enter arrive as CSI 27;m;k~.
-    std::fputs(on ? "\x1b[>4;1m" : "\x1b[>4;0m", out_);
+    // as Ctrl+Enter arrive as CSI 27;m;k~. Mouse presses, releases and the
+    // wheel arrive as SGR reports (CSI < b;x;y M), which have no size limit.
+    std::fputs(on ? "\x1b[>4;1m\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l\x1b[>4;0m", out_);
     std::fflush(out_);
 }
 
@@ -121,9 +123,14 @@ void CursesOutput::Show(const Grid& grid) {
         for (int column = 0; column < columns; ++column) {
             const Cell& cell = grid.At(row, column);
             if (!fullRedraw_ && shown_.At(row, column) == cell) continue;
-            shown_.Put(row, column, cell.ch, cell.color);
+            shown_.Set(row, column, cell);
+            // The terminal fills the right half of a wide character itself.
+            if (cell.ch == kWideTail) continue;
             const ColorSpec colorSpec = SpecOf(cell.color);
-            wchar_t text[2] = {static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?'), 0};
+            wchar_t text[std::tuple_size_v<decltype(cell.marks)> + 2] = {};
+            text[0] = static_cast<wchar_t>(unicode_ || cell.ch < 0x80 ? cell.ch : U'?');
+            for (std::size_t i = 0; unicode_ && i < cell.marks.size(); ++i)
+                text[i + 1] = static_cast<wchar_t>(cell.marks[i]);
             cchar_t character;
             setcchar(&character, text, colorSpec.bright ? A_BOLD : A_NORMAL,
                      static_cast<short>(static_cast<int>(cell.color) + 1), nullptr);
@@ -143,7 +150,7 @@ void CursesOutput::Show(const Grid& grid) {
 
 void CursesOutput::Suspend() {
     if (!screen_) return;
-    EnableModifiedKeys(false);
+    EnableTerminalModes(false);
     endwin();
 }
 
@@ -152,7 +159,7 @@ void CursesOutput::Resume() {
     // Raw mode again, but the screen stays as the command left it until the
     // next frame is shown (the user reads the output first).
     reset_prog_mode();
-    EnableModifiedKeys(true);
+    EnableTerminalModes(true);
     fullRedraw_ = true;
 }
 

@@ -23,7 +23,7 @@ public:
     void Resized() override;
 
 private:
-    void EnableModifiedKeys(bool on);
+    void EnableTerminalModes(bool on);
 
     void* screen_ = nullptr;  // SCREEN*
     std::FILE* out_;

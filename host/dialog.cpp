@@ -1,4 +1,5 @@
 #include "host/dialog.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,7 @@ std::string LabelOf(const FarDialogItem& item) {
 
 int LabelWidth(const FarDialogItem& item) {
     const std::string label = LabelOf(item);
-    return CharacterCount(HasFlag(item, DIF_SHOWAMPERSAND) ? label : WithoutHotkeyMarker(label));
+    return TextWidth(HasFlag(item, DIF_SHOWAMPERSAND) ? label : WithoutHotkeyMarker(label));
 }
 
 }  // namespace
@@ -205,6 +206,15 @@ void DialogModel::Toggle(int index) {
     Layout();
 }
 
+int DialogModel::SetCheck(int index, int state) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
+    FarDialogItem& item = items_[index];
+    const int before = item.Selected;
+    if (item.Type == DI_RADIOBUTTON && state == BSTATE_CHECKED) Toggle(index);
+    else if (item.Type == DI_CHECKBOX || item.Type == DI_RADIOBUTTON) item.Selected = state == BSTATE_CHECKED ? 1 : 0;
+    return before;
+}
+
 int DialogModel::ItemOfHotkey(char32_t hotkey) const {
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const FarDialogItem& item = items_[i];
@@ -293,6 +303,19 @@ bool DialogModel::HandleEditKey(int index, const Key& key) {
     return true;
 }
 
+DialogModel::Action DialogModel::HandleClick(int row, int column, int& closeIndex) {
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const ItemPlace& place = places_[static_cast<std::size_t>(i)];
+        if (!place.visible || !IsFocusable(i) || place.row != row || column < place.column ||
+            column >= place.column + place.width)
+            continue;
+        SetFocus(i);
+        if (IsEdit(i)) return Action::None;
+        return HandleKey(Key{VK_SPACE, 0, U' '}, closeIndex);
+    }
+    return Action::None;
+}
+
 DialogModel::Action DialogModel::HandleKey(const Key& key, int& closeIndex) {
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10)) {
         closeIndex = -1;
@@ -362,7 +385,7 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
                      item.Type == DI_DOUBLEBOX);
             if (!data.empty()) {
                 const std::string title = " " + data + " ";
-                const int width = std::min(CharacterCount(title), std::max(0, item.X2 - item.X1 - 1));
+                const int width = std::min(TextWidth(title), std::max(0, item.X2 - item.X1 - 1));
                 grid.Text(top + item.Y1, left + item.X1 + (item.X2 - item.X1 + 1 - width) / 2, title, Color::DialogBox,
                           width);
             }
@@ -377,7 +400,7 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
                                     box >= 0 && items_[box].Type == DI_DOUBLEBOX, box >= 0);
                 if (!data.empty()) {
                     const std::string label = " " + data + " ";
-                    const int width = CharacterCount(label);
+                    const int width = TextWidth(label);
                     grid.Text(row, left + from + (to - from + 1 - width) / 2, label, text, width);
                 }
                 return;
@@ -410,17 +433,15 @@ void DialogModel::DrawItem(Grid& grid, int index, int top, int left) const {
     const EditState& edit = edits_[index];
     std::string shown = data;
     if (item.Type == DI_PSWEDIT) shown.assign(static_cast<std::size_t>(CharacterCount(data)), '*');
-    int scroll = edit.scroll;
-    if (edit.cursor < scroll) scroll = edit.cursor;
-    if (edit.cursor >= scroll + place.width) scroll = edit.cursor - place.width + 1;
-    const std::string_view visible = std::string_view(shown).substr(ByteOffsetOfCharacter(shown, scroll));
+    const FieldView view = ScrollToCursor(shown, edit.cursor, place.width);
+    const std::string_view visible = std::string_view(shown).substr(view.first);
     const Color color = edit.selectAll && focused ? Color::DialogEditSelected : Color::DialogEdit;
     grid.Fill(row, column, 1, place.width, U' ', Color::DialogEdit);
     grid.Text(row, column, visible, disabled ? Color::DialogDisabled : color, place.width);
     if (HasFlag(item, DIF_HISTORY) && item.History) grid.Put(row, column + place.width, U'↓', Color::DialogText);
     if (focused) {
         grid.cursorRow = row;
-        grid.cursorColumn = column + edit.cursor - scroll;
+        grid.cursorColumn = column + view.cursorColumn;
     }
 }
 
@@ -483,6 +504,7 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             const bool before = model_.Enable(param1, static_cast<int>(param2));
             return before ? 1 : 0;
         }
+        case DM_SETCHECK: return model_.SetCheck(param1, static_cast<int>(param2));
         default: return 0;
     }
 }
@@ -529,7 +551,14 @@ void DialogRun::OpenHistory() {
     menuSpec.showAmpersand = true;
     for (const std::string& entry : entries) menuSpec.entries.push_back(MenuEntry{entry});
     const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
-    if (chosen.index >= 0) model_.SetEditText(focus, entries[static_cast<std::size_t>(chosen.index)]);
+    if (chosen.index < 0) return;
+    const std::string before = model_.EditText(focus);
+    model_.SetEditText(focus, entries[static_cast<std::size_t>(chosen.index)]);
+    NotifyEditChange(focus, before);
+}
+
+void DialogRun::NotifyEditChange(int index, const std::string& before) {
+    if (index >= 0 && model_.IsEdit(index) && model_.EditText(index) != before) CallProcedure(DN_EDITCHANGE, index, 0);
 }
 
 void DialogRun::Draw(Grid& grid) {
@@ -538,7 +567,9 @@ void DialogRun::Draw(Grid& grid) {
     int left = request_.x1 >= 0 ? request_.x1 : (grid.Columns() - width) / 2;
     int top = request_.y1 >= 0 ? request_.y1 : (grid.Rows() - height) / 2;
     if (!fits) left = top = 0;
-    model_.Draw(grid, std::max(0, top), std::max(0, left));
+    shownTop_ = std::max(0, top);
+    shownLeft_ = std::max(0, left);
+    model_.Draw(grid, shownTop_, shownLeft_);
     if (!fits) {
         const std::string note =
             " Screen too small: this dialog needs " + std::to_string(width) + "x" + std::to_string(height) + " ";
@@ -563,11 +594,22 @@ int DialogRun::Run() {
             Finish(-1);
             break;
         }
+        int closeIndex = -1;
+        if (event.key.IsMouse()) {
+            if (event.key.IsPress(MouseButton::Left) &&
+                model_.HandleClick(event.key.row - shownTop_, event.key.column - shownLeft_, closeIndex) ==
+                    DialogModel::Action::Close)
+                TryClose(closeIndex);
+            continue;
+        }
         if (request_.procedure &&
             CallProcedure(DN_KEY, model_.Focus(), static_cast<far::intptr>(HostKeyCode(event.key))) != 0)
             continue;
-        int closeIndex = -1;
-        switch (model_.HandleKey(event.key, closeIndex)) {
+        const int focus = model_.Focus();
+        const std::string before = focus >= 0 && model_.IsEdit(focus) ? model_.EditText(focus) : std::string();
+        const DialogModel::Action action = model_.HandleKey(event.key, closeIndex);
+        NotifyEditChange(focus, before);
+        switch (action) {
             case DialogModel::Action::Close: TryClose(closeIndex); break;
             case DialogModel::Action::OpenHistory: OpenHistory(); break;
             case DialogModel::Action::None: break;

@@ -52,8 +52,15 @@ public:
     // closeIndex gets the item that closes the dialog (-1 for Esc).
     Action HandleKey(const Key& key, int& closeIndex);
 
+    // A mouse press at (row, column) relative to the dialog: focuses the item
+    // there and presses it as Space does.
+    Action HandleClick(int row, int column, int& closeIndex);
+
     // Enabled state (DM_ENABLE): returns the state before.
     bool Enable(int index, int state);
+    // Checked state (DM_SETCHECK): a radio button checked unchecks its group.
+    // Returns the state before.
+    int SetCheck(int index, int state);
 
     // Draws the dialog with its top-left corner at (top, left).
     void Draw(Grid& grid, int top, int left) const;
@@ -61,7 +68,6 @@ public:
 private:
     struct EditState {
         int cursor = 0;  // character index
-        int scroll = 0;  // first character shown
         bool selectAll = false;
     };
 
@@ -119,6 +125,8 @@ private:
     void OpenHistory();
     std::optional<int> TakeQueuedClose();
     far::intptr CallProcedure(int message, int param1, far::intptr param2);
+    // Tells the procedure when the text of the edit at index has changed.
+    void NotifyEditChange(int index, const std::string& before);
 
     Console& console_;
     HistoryStore& history_;
@@ -130,6 +138,7 @@ private:
     bool closeRequested_ = false;
     int closeRequestIndex_ = -1;
     std::optional<int> result_;
+    int shownTop_ = 0, shownLeft_ = 0;  // where the last frame put the dialog
 
     static std::mutex registryLock_;
     static std::vector<DialogRun*> registry_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/text_width.hpp"
+
 namespace quibel::console {
 
 namespace {
@@ -23,30 +25,9 @@ BoxCharacters BoxSet(bool doubleLine) {
 void Grid::SetAsciiOnly(bool asciiOnly) { asciiOnlyBoxes = asciiOnly; }
 
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    if (length == 0 || at + length > text.size()) {
-        ++at;
-        return U'?';
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[at + i]);
-        if ((c & 0xC0) != 0x80) {
-            ++at;
-            return U'?';
-        }
-        code = (code << 6) | (c & 0x3F);
-    }
-    at += length;
-    return code;
+    const Glyph glyph = DecodeGlyph(text, at);
+    at += glyph.bytes;
+    return glyph.invalid ? U'?' : glyph.ch;
 }
 
 int CharacterCount(std::string_view text) {
@@ -90,44 +71,98 @@ void Grid::Clear(Color color) {
     cursorRow = -1;
 }
 
-void Grid::Put(int row, int column, char32_t ch, Color color) {
+void Grid::Set(int row, int column, const Cell& cell) {
+    if (Inside(row, column)) cells_[Index(row, column)] = cell;
+}
+
+void Grid::SplitWide(int row, int column) {
+    Cell& cell = cells_[Index(row, column)];
+    if (cell.ch == kWideTail && column > 0) cells_[Index(row, column - 1)] = Cell{U' ', cell.color};
+    if (column + 1 < columns_ && cells_[Index(row, column + 1)].ch == kWideTail)
+        cells_[Index(row, column + 1)] = Cell{U' ', cell.color};
+}
+
+int Grid::Put(int row, int column, char32_t ch, Color color) {
+    if (!Inside(row, column)) return 1;
+    int width = CharacterWidth(ch);
+    // Control characters would move the terminal's cursor; what the locale
+    // cannot show has no known width.
+    if (width < 0) ch = U'?', width = 1;
+    // A wide character cut by the edge shows as a blank.
+    if (width == 2 && column + 1 >= columns_) ch = U' ', width = 1;
+    SplitWide(row, column);
+    Cell cell{ch, color};
+    if (width == 0) cell = Cell{U' ', color, {ch, 0}};
+    cells_[Index(row, column)] = cell;
+    if (width == 2) {
+        SplitWide(row, column + 1);
+        cells_[Index(row, column + 1)] = Cell{kWideTail, color};
+    }
+    return width == 2 ? 2 : 1;
+}
+
+void Grid::AddMark(int row, int column, char32_t mark) {
     if (!Inside(row, column)) return;
-    // Control characters would move the terminal's cursor.
-    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) ch = U'?';
-    cells_[Index(row, column)] = Cell{ch, color};
+    for (char32_t& slot : cells_[Index(row, column)].marks) {
+        if (slot == 0) {
+            slot = mark;
+            return;
+        }
+    }
+}
+
+int Grid::PutGlyph(int row, int column, std::string_view text, std::size_t at, Color color, int room, int& lead) {
+    const Glyph glyph = DecodeGlyph(text, at);
+    if (glyph.invalid) {
+        const std::string escaped = EscapedByte(static_cast<unsigned char>(glyph.ch));
+        const int cells = static_cast<int>(escaped.size());
+        if (cells > room) return -1;
+        for (int i = 0; i < cells; ++i) Put(row, column + i, static_cast<char32_t>(escaped[i]), color);
+        lead = column + cells - 1;
+        return cells;
+    }
+    const char32_t ch = glyph.ch == U'\t' ? U' ' : glyph.ch;
+    const int width = CharacterWidth(ch);
+    if (width == 0 && lead >= 0) {
+        AddMark(row, lead, ch);
+        return 0;
+    }
+    if (std::max(width, 1) > room) return -1;
+    lead = column;
+    return Put(row, column, ch, color);
 }
 
 int Grid::Text(int row, int column, std::string_view utf8, Color color, int width) {
     if (width < 0) width = columns_ - column;
-    int drawn = 0;
-    for (std::size_t at = 0; at < utf8.size() && drawn < width;) {
-        char32_t ch = NextCharacter(utf8, at);
-        if (ch == U'\t') ch = U' ';
-        Put(row, column + drawn, ch, color);
-        ++drawn;
+    int drawn = 0, lead = -1;
+    for (std::size_t at = 0; at < utf8.size(); at += DecodeGlyph(utf8, at).bytes) {
+        const int cells = PutGlyph(row, column + drawn, utf8, at, color, width - drawn, lead);
+        if (cells < 0) break;
+        drawn += cells;
     }
     return drawn;
 }
 
 void Grid::TextPadded(int row, int column, std::string_view utf8, Color color, int width) {
-    const int drawn = Text(row, column, utf8, color, width);
+    const int drawn = Text(row, column, CutToWidth(utf8, width), color, width);
     for (int i = drawn; i < width; ++i) Put(row, column + i, U' ', color);
 }
 
 int Grid::HotkeyText(int row, int column, std::string_view utf8, Color color, Color hotkeyColor, int width) {
     if (width < 0) width = columns_ - column;
-    int drawn = 0;
+    int drawn = 0, lead = -1;
     bool marked = false;
-    for (std::size_t at = 0; at < utf8.size() && drawn < width;) {
-        const char32_t ch = NextCharacter(utf8, at);
-        if (ch == U'&' && !marked && at < utf8.size() && utf8[at] != '&') {
-            marked = true;
-            const char32_t hot = NextCharacter(utf8, at);
-            Put(row, column + drawn++, hot, hotkeyColor);
-            continue;
+    for (std::size_t at = 0; at < utf8.size();) {
+        Color shown = color;
+        if (utf8[at] == '&' && at + 1 < utf8.size()) {
+            ++at;
+            // "&&" is one '&'; the first lone '&' marks the hotkey.
+            if (utf8[at] != '&' && !marked) marked = true, shown = hotkeyColor;
         }
-        if (ch == U'&' && at < utf8.size() && utf8[at] == '&') ++at;
-        Put(row, column + drawn++, ch, color);
+        const int cells = PutGlyph(row, column + drawn, utf8, at, shown, width - drawn, lead);
+        if (cells < 0) break;
+        drawn += cells;
+        at += DecodeGlyph(utf8, at).bytes;
     }
     return drawn;
 }
@@ -168,7 +203,13 @@ void Grid::HorizontalLine(int row, int column, int width, Color color, bool doub
 std::string Grid::RowText(int row) const {
     std::string text;
     if (row < 0 || row >= rows_) return text;
-    for (int c = 0; c < columns_; ++c) AppendUtf8(text, At(row, c).ch);
+    for (int c = 0; c < columns_; ++c) {
+        const Cell& cell = At(row, c);
+        if (cell.ch == kWideTail) continue;
+        AppendUtf8(text, cell.ch);
+        for (const char32_t mark : cell.marks)
+            if (mark != 0) AppendUtf8(text, mark);
+    }
     return text;
 }
 

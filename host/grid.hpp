@@ -1,8 +1,11 @@
 // An off-screen grid of character cells that every window draws into; the
 // screen output then shows it. Texts are UTF-8 (the plugins' 8-bit texts are
-// shown as UTF-8 bytes; a byte that is not UTF-8 shows as '?').
+// shown as UTF-8 bytes); host/text_width.hpp says how many cells they take. A
+// wide character takes its cell and the next, which holds kWideTail; combining
+// marks ride on the cell of the character they mark.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,19 +45,24 @@ enum class Color : std::uint8_t {
     MenuCursorHotkey,
     EditorText,
     EditorStatus,
+    EditorFound,  // a search match in the viewer and the editor
     Count
 };
+
+// The right half of a wide character.
+constexpr char32_t kWideTail = 0;
 
 struct Cell {
     char32_t ch = U' ';
     Color color = Color::PanelText;
+    std::array<char32_t, 2> marks{};  // combining marks; 0 for none
     bool operator==(const Cell&) const = default;
 };
 
-// Decodes one character of UTF-8 at text[at]; advances at. Bytes that are not
-// UTF-8 give '?'.
+// Decodes one character of UTF-8 at text[at]; advances at. A byte that is not
+// UTF-8 gives '?' and advances one byte.
 char32_t NextCharacter(std::string_view text, std::size_t& at);
-// The number of characters (cells) text takes.
+// The number of characters in text (a byte that is not UTF-8 counts one).
 int CharacterCount(std::string_view text);
 // The byte offset of the character with index count (the size when there are fewer).
 std::size_t ByteOffsetOfCharacter(std::string_view text, int count);
@@ -71,12 +79,17 @@ public:
 
     void Clear(Color color = Color::PanelText);
     const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
-    void Put(int row, int column, char32_t ch, Color color);
+    // One character: a wide one takes two cells (a blank at the last column),
+    // one the locale cannot show is '?'. Returns the cells it took.
+    int Put(int row, int column, char32_t ch, Color color);
+    // A cell as it is, for copies of a grid.
+    void Set(int row, int column, const Cell& cell);
 
-    // Draws text from (row, column), at most width cells (-1: to the edge).
-    // Returns the number of cells drawn.
+    // Draws text from (row, column), at most width cells (-1: to the edge),
+    // cut between characters. Returns the number of cells drawn.
     int Text(int row, int column, std::string_view utf8, Color color, int width = -1);
-    // Text padded with blanks (or cut) to exactly width cells.
+    // Text padded with blanks to exactly width cells; a text that does not fit
+    // is cut with a '}' in its last cell.
     void TextPadded(int row, int column, std::string_view utf8, Color color, int width);
     // Text with its '&' hotkey marker: the character after '&' gets hotkeyColor.
     int HotkeyText(int row, int column, std::string_view utf8, Color color, Color hotkeyColor, int width = -1);
@@ -94,6 +107,13 @@ public:
     static void SetAsciiOnly(bool asciiOnly);
 
 private:
+    // Draws one glyph of a text; lead is the column of the text's last
+    // character (-1: none yet), which its combining marks join. Returns the
+    // cells taken (0 for a mark), -1 when it does not fit in room.
+    int PutGlyph(int row, int column, std::string_view text, std::size_t at, Color color, int room, int& lead);
+    void AddMark(int row, int column, char32_t mark);
+    // Blanks the other half of a wide character that (row, column) cuts in two.
+    void SplitWide(int row, int column);
     bool Inside(int row, int column) const { return row >= 0 && column >= 0 && row < rows_ && column < columns_; }
     std::size_t Index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);

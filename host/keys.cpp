@@ -110,8 +110,8 @@ std::vector<int> Parameters(std::string_view text) {
 }
 
 std::optional<Key> ControlSequenceKey(std::string_view parameters, char final) {
-    if (!parameters.empty() && (parameters[0] == '<' || parameters[0] == '?' || parameters[0] == '>'))
-        return std::nullopt;  // mouse reports and terminal answers
+    if (!parameters.empty() && parameters[0] == '<') return MouseKey(parameters.substr(1), final);
+    if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>')) return std::nullopt;  // terminal answers
     const std::vector<int> numbers = Parameters(parameters);
     const unsigned mods = numbers.size() > 1 ? ModifiersFromParameter(numbers[1]) : 0;
     if (final == '~') {
@@ -173,6 +173,34 @@ Key FunctionKeyFallback(Key key) {
 
 }  // namespace
 
+std::optional<Key> MouseKey(std::string_view parameters, char final) {
+    const std::vector<int> numbers = Parameters(parameters);
+    if (numbers.size() != 3 || (final != 'M' && final != 'm') || numbers[1] < 1 || numbers[2] < 1) return std::nullopt;
+    const int code = numbers[0];
+    if (code & 32) return std::nullopt;  // motion: not asked for
+    Key key;
+    if (code & 4) key.mods |= PKF_SHIFT;
+    if (code & 8) key.mods |= PKF_ALT;
+    if (code & 16) key.mods |= PKF_CONTROL;
+    key.row = numbers[2] - 1;
+    key.column = numbers[1] - 1;
+    const int button = code & 3;
+    if (code & 64) {
+        if (button > 1 || final == 'm') return std::nullopt;  // sideways wheels
+        key.mouse = button == 0 ? MouseAction::WheelUp : MouseAction::WheelDown;
+        return key;
+    }
+    if (button == 3) return std::nullopt;
+    key.mouse = final == 'M' ? MouseAction::Press : MouseAction::Release;
+    key.button = static_cast<MouseButton>(button);
+    return key;
+}
+
+std::vector<Key> WheelAsKeys(const Key& wheel) {
+    const Key step = Special(wheel.mouse == MouseAction::WheelUp ? far::VK_UP : far::VK_DOWN);
+    return {step, step, step};
+}
+
 Key KeyForCharacter(char32_t ch) {
     if (ch >= 'a' && ch <= 'z') return Key{static_cast<int>(ch - 'a' + 'A'), 0, ch};
     if (ch >= 'A' && ch <= 'Z') return Key{static_cast<int>(ch), PKF_SHIFT, ch};
@@ -212,6 +240,13 @@ std::string KeyName(const Key& key) {
     if (key.mods & PKF_CONTROL) name += "Ctrl+";
     if (key.mods & PKF_ALT) name += "Alt+";
     if (key.mods & PKF_SHIFT) name += "Shift+";
+    if (key.IsMouse()) {
+        static const char* kActions[] = {"", "Press", "Release", "WheelUp", "WheelDown"};
+        static const char* kButtons[] = {"Left", "Middle", "Right"};
+        name += kActions[static_cast<int>(key.mouse)];
+        if (!key.IsWheel()) name += std::string(" ") + kButtons[static_cast<int>(key.button)];
+        return name + " " + std::to_string(key.row) + "," + std::to_string(key.column);
+    }
     if (key.vk >= far::VK_F1 && key.vk <= far::VK_F12) return name + "F" + std::to_string(key.vk - far::VK_F1 + 1);
     if ((key.vk >= 'A' && key.vk <= 'Z') || (key.vk >= '0' && key.vk <= '9')) return name + static_cast<char>(key.vk);
     static const std::pair<int, const char*> kNames[] = {
@@ -299,13 +334,15 @@ KeyDecoder::Parse KeyDecoder::ParseOne(std::string_view bytes, std::size_t& used
     return Parse::Done;
 }
 
-void KeyDecoder::Emit(Key key, std::vector<Key>& out) {
+void KeyDecoder::Emit(Key key, bool prefixByte, std::vector<Key>& out) {
     if (chordPrefix_) {
         chordPrefix_ = false;
         out.push_back(ChordAfterPrefix(key));
         return;
     }
-    if (key.Is('X', PKF_CONTROL)) {
+    // Only the plain byte is the prefix: a terminal that reports Ctrl+X as a
+    // modified key sends the other chords directly too.
+    if (prefixByte) {
         chordPrefix_ = true;
         return;
     }
@@ -321,8 +358,9 @@ std::vector<Key> KeyDecoder::Feed(std::string_view bytes) {
         std::optional<Key> key;
         const Parse parse = ParseOne(std::string_view(pending_).substr(at), used, key);
         if (parse == Parse::NeedMore) break;
+        const bool prefixByte = used == 1 && pending_[at] == kChordPrefixByte;
         at += used > 0 ? used : 1;
-        if (key) Emit(*key, keys);
+        if (key) Emit(*key, prefixByte, keys);
     }
     pending_.erase(0, at);
     return keys;
@@ -332,7 +370,7 @@ std::vector<Key> KeyDecoder::Flush() {
     std::vector<Key> keys;
     while (!pending_.empty()) {
         if (pending_[0] == kEscape) {
-            Emit(Special(far::VK_ESCAPE), keys);
+            Emit(Special(far::VK_ESCAPE), false, keys);
             pending_.erase(0, 1);
         } else {
             pending_.erase(0, 1);  // an unfinished UTF-8 character

@@ -13,12 +13,23 @@
 
 namespace quibel::console {
 
+// What the mouse did, as the terminal's SGR mouse mode reports it.
+enum class MouseAction : std::uint8_t { None, Press, Release, WheelUp, WheelDown };
+enum class MouseButton : std::uint8_t { Left, Middle, Right };
+
 struct Key {
     int vk = 0;         // VK_* code; 'A'..'Z' and '0'..'9' for letters and digits
     unsigned mods = 0;  // far::PKF_CONTROL | PKF_ALT | PKF_SHIFT
     char32_t ch = 0;    // the character it types, 0 for none (also with Ctrl or Alt)
+    // A mouse report has no key code: vk and ch are 0.
+    MouseAction mouse = MouseAction::None;
+    MouseButton button = MouseButton::Left;
+    int row = 0, column = 0;  // 0-based screen cell
 
     bool operator==(const Key&) const = default;
+    bool IsMouse() const { return mouse != MouseAction::None; }
+    bool IsWheel() const { return mouse == MouseAction::WheelUp || mouse == MouseAction::WheelDown; }
+    bool IsPress(MouseButton which) const { return mouse == MouseAction::Press && button == which; }
     bool Is(int code, unsigned modifiers = 0) const { return vk == code && mods == modifiers; }
     // A character to insert into a text: typed without Ctrl or Alt.
     bool IsText() const { return ch >= 0x20 && (mods & (far::PKF_CONTROL | far::PKF_ALT)) == 0; }
@@ -46,13 +57,21 @@ Key KeyForCharacter(char32_t ch);
 // 0x10000 + a virtual-key code, plus KEY_CTRL / KEY_ALT / KEY_SHIFT).
 Key KeyFromHostCode(far::DWORD code);
 
-// Name of a key for the help text and the tests, e.g. "Ctrl+Enter", "F11", "a".
+// The SGR mouse report "CSI < b;x;y M" (press) or "... m" (release): its
+// parameters after the '<' and its final character.
+std::optional<Key> MouseKey(std::string_view parameters, char final);
+
+// The keys a wheel step stands for where only the keys scroll: three lines.
+std::vector<Key> WheelAsKeys(const Key& wheel);
+
+// Name of a key for the help text and the tests, e.g. "Ctrl+Enter", "F11", "a";
+// mouse reports as "Press Left 3,10" (row, column).
 std::string KeyName(const Key& key);
 
 // The prefix of the chord fallbacks: Ctrl+X, then a key.
 inline constexpr char kChordPrefixByte = 0x18;
 
-// Turns terminal input into keys. Understands the xterm and VT sequences with
+// Turns terminal input into keys. Understands SGR mouse reports, the xterm and VT sequences with
 // their modifier parameter, modifyOtherKeys (CSI 27;m;k~), the CSI k;m u form,
 // Alt as an ESC prefix, UTF-8 text, and the chord fallbacks that any terminal
 // can send:
@@ -62,7 +81,7 @@ inline constexpr char kChordPrefixByte = 0x18;
 //   Ctrl+X 0..9     Ctrl+0..Ctrl+9
 //   Ctrl+X F1..F12  Shift+F1..Shift+F12
 //   Ctrl+X Tab      Shift+Tab
-//   Ctrl+X Ctrl+X   Ctrl+X
+//   Ctrl+X Ctrl+X   Ctrl+X (a modified-key report of Ctrl+X is Ctrl+X at once)
 //   Alt+1..Alt+0    F1..F10, Alt+- F11, Alt+= F12 (also Esc, then the key)
 class KeyDecoder {
 public:
@@ -76,7 +95,7 @@ public:
 private:
     enum class Parse { Done, NeedMore, Invalid };
     Parse ParseOne(std::string_view bytes, std::size_t& used, std::optional<Key>& key) const;
-    void Emit(Key key, std::vector<Key>& out);
+    void Emit(Key key, bool prefixByte, std::vector<Key>& out);
 
     std::string pending_;
     bool chordPrefix_ = false;

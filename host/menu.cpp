@@ -1,4 +1,5 @@
 #include "host/menu.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 
@@ -100,6 +101,19 @@ MenuWindow::Outcome MenuWindow::HandleKey(const Key& key) {
             return Outcome::Broken;
         }
     }
+    if (key.IsWheel()) {
+        Move(key.mouse == MouseAction::WheelUp ? -1 : 1, false);
+        return Outcome::None;
+    }
+    if (key.IsPress(MouseButton::Left)) {
+        const int index = top_ + key.row - firstRow_;
+        if (key.row < firstRow_ || key.row >= firstRow_ + visibleRows_ || key.column <= left_ ||
+            key.column >= left_ + width_ - 1 || index >= count || !Selectable(index))
+            return Outcome::None;
+        cursor_ = index;
+        result_ = {index, -1};
+        return Outcome::Chosen;
+    }
     if (key.Is(far::VK_ESCAPE) || key.Is(far::VK_F10)) {
         result_ = {-1, -1};
         return Outcome::Cancelled;
@@ -136,9 +150,9 @@ MenuWindow::Outcome MenuWindow::HandleKey(const Key& key) {
 }
 
 void MenuWindow::Draw(Grid& grid) {
-    int textWidth = std::max(CharacterCount(spec_.title) + 4, CharacterCount(spec_.bottom) + 4);
+    int textWidth = std::max(TextWidth(spec_.title) + 4, TextWidth(spec_.bottom) + 4);
     for (int i = 0; i < static_cast<int>(spec_.entries.size()); ++i)
-        textWidth = std::max(textWidth, CharacterCount(WithoutHotkeyMarker(DisplayText(i))));
+        textWidth = std::max(textWidth, TextWidth(WithoutHotkeyMarker(DisplayText(i))));
     const int width = std::min(textWidth + 6, std::max(grid.Columns() - 2, 8));
     const int count = static_cast<int>(spec_.entries.size());
     int rows = count;
@@ -153,17 +167,20 @@ void MenuWindow::Draw(Grid& grid) {
         if (cursor_ >= top_ + rows) top_ = cursor_ - rows + 1;
     }
     top_ = std::max(0, std::min(top_, count - rows));
+    firstRow_ = top + 1;
+    left_ = left;
+    width_ = width;
 
     grid.Fill(top, left, height, width, U' ', Color::MenuText);
     grid.Box(top, left, height, width, Color::MenuBox, true);
     if (!spec_.title.empty()) {
         const std::string title = " " + spec_.title + " ";
-        const int titleWidth = std::min(CharacterCount(title), width - 2);
+        const int titleWidth = std::min(TextWidth(title), width - 2);
         grid.Text(top, left + (width - titleWidth) / 2, title, Color::MenuBox, titleWidth);
     }
     if (!spec_.bottom.empty()) {
         const std::string bottom = " " + spec_.bottom + " ";
-        const int bottomWidth = std::min(CharacterCount(bottom), width - 2);
+        const int bottomWidth = std::min(TextWidth(bottom), width - 2);
         grid.Text(top + height - 1, left + (width - bottomWidth) / 2, bottom, Color::MenuBox, bottomWidth);
     }
     for (int row = 0; row < rows && top_ + row < count; ++row) {
@@ -174,7 +191,7 @@ void MenuWindow::Draw(Grid& grid) {
             grid.HorizontalLine(y, left, width, Color::MenuBox, true, true);
             if (!entry.text.empty()) {
                 const std::string text = " " + entry.text + " ";
-                const int w = std::min(CharacterCount(text), width - 2);
+                const int w = std::min(TextWidth(text), width - 2);
                 grid.Text(y, left + (width - w) / 2, text, Color::MenuBox, w);
             }
             continue;

@@ -56,6 +56,7 @@ private:
     int cursor_ = -1;
     int top_ = 0;
     int visibleRows_ = 1;
+    int firstRow_ = 0, left_ = 0, width_ = 0;  // where the entries were last drawn
     MenuResult result_;
 };
 

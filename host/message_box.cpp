@@ -1,4 +1,5 @@
 #include "host/message_box.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 
@@ -73,6 +74,16 @@ MessageWindow::Outcome MessageWindow::HandleKey(const Key& key) {
         return Outcome::Cancelled;
     }
     if (count == 0) return Outcome::None;
+    if (key.IsPress(MouseButton::Left)) {
+        for (int i = 0; i < static_cast<int>(buttonPlaces_.size()); ++i) {
+            const ButtonPlace& place = buttonPlaces_[static_cast<std::size_t>(i)];
+            if (key.row == place.row && key.column >= place.column && key.column < place.column + place.width) {
+                chosen_ = i;
+                return Outcome::Chosen;
+            }
+        }
+        return Outcome::None;
+    }
     if (key.Is(far::VK_RETURN) || key.Is(far::VK_SPACE)) {
         chosen_ = focus_;
         return Outcome::Chosen;
@@ -95,13 +106,14 @@ MessageWindow::Outcome MessageWindow::HandleKey(const Key& key) {
 std::vector<std::string> MessageWindow::WrappedLines(int width) const {
     std::vector<std::string> out;
     for (const std::string& line : spec_.lines) {
-        if (CharacterCount(line) <= width) {
+        if (TextWidth(line) <= width) {
             out.push_back(line);
             continue;
         }
         std::string_view rest = line;
         while (!rest.empty()) {
-            const std::size_t cut = ByteOffsetOfCharacter(rest, width);
+            // At least one character a line, however narrow the box.
+            const std::size_t cut = std::max(BytesFitting(rest, width), ByteOffsetOfCharacter(rest, 1));
             out.emplace_back(rest.substr(0, cut));
             rest.remove_prefix(cut);
         }
@@ -114,9 +126,9 @@ void MessageWindow::Draw(Grid& grid) {
     const Color box = spec_.warning ? Color::WarningBox : Color::DialogBox;
     const Color focus = spec_.warning ? Color::WarningFocus : Color::DialogFocus;
     int buttonsWidth = 0;
-    for (const std::string& button : spec_.buttons) buttonsWidth += CharacterCount(WithoutHotkeyMarker(button)) + 5;
-    int contentWidth = std::max(CharacterCount(spec_.title) + 2, buttonsWidth);
-    for (const std::string& line : spec_.lines) contentWidth = std::max(contentWidth, CharacterCount(line));
+    for (const std::string& button : spec_.buttons) buttonsWidth += TextWidth(WithoutHotkeyMarker(button)) + 5;
+    int contentWidth = std::max(TextWidth(spec_.title) + 2, buttonsWidth);
+    for (const std::string& line : spec_.lines) contentWidth = std::max(contentWidth, TextWidth(line));
     contentWidth = std::max(1, std::min(contentWidth, grid.Columns() - 10));
     const std::vector<std::string> lines = WrappedLines(contentWidth);
     const int visibleLines =
@@ -129,21 +141,24 @@ void MessageWindow::Draw(Grid& grid) {
     grid.Box(top + 1, left + 3, height - 2, width - 6, box, true);
     if (!spec_.title.empty()) {
         const std::string title = " " + spec_.title + " ";
-        const int w = std::min(CharacterCount(title), width - 8);
+        const int w = std::min(TextWidth(title), width - 8);
         grid.Text(top + 1, left + (width - w) / 2, title, box, w);
     }
     for (int i = 0; i < visibleLines; ++i) {
-        const int w = CharacterCount(lines[i]);
+        const int w = TextWidth(lines[i]);
         const int x = spec_.leftAlign ? left + 5 : left + 5 + (contentWidth - w) / 2;
         grid.Text(top + 2 + i, x, lines[i], text, contentWidth);
     }
     if (spec_.buttons.empty()) return;
     int x = left + 5 + (contentWidth - buttonsWidth) / 2;
     const int y = top + 2 + visibleLines;
+    buttonPlaces_.clear();
     for (int i = 0; i < static_cast<int>(spec_.buttons.size()); ++i) {
         const bool focused = i == focus_;
         const std::string label = ButtonLabel(spec_.buttons[i], focused);
-        x += grid.HotkeyText(y, x, label, focused ? focus : text, focused ? focus : Color::DialogHotkey) + 1;
+        const int drawn = grid.HotkeyText(y, x, label, focused ? focus : text, focused ? focus : Color::DialogHotkey);
+        buttonPlaces_.push_back({y, x, drawn});
+        x += drawn + 1;
     }
 }
 

@@ -30,7 +30,12 @@ public:
 private:
     std::vector<std::string> WrappedLines(int width) const;
 
+    struct ButtonPlace {
+        int row, column, width;
+    };
+
     MessageSpec spec_;
+    std::vector<ButtonPlace> buttonPlaces_;  // as last drawn
     int focus_ = 0;
     int chosen_ = -1;
 };

@@ -1,4 +1,5 @@
 #include "host/panel.hpp"
+#include "host/text_width.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/panel_sort.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -13,13 +15,6 @@ namespace quibel::console {
 using namespace far;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string FormatSize(std::uint64_t size, int width) {
     std::string text = std::to_string(size);
@@ -42,15 +37,9 @@ std::string FormatTime(platform::FileTime time, const char* format) {
 }
 
 std::string AlignRight(const std::string& text, int width) {
-    const int length = CharacterCount(text);
+    const int length = TextWidth(text);
     if (length >= width) return text;
     return std::string(static_cast<std::size_t>(width - length), ' ') + text;
-}
-
-std::string TailOf(const std::string& text, int width) {
-    const int length = CharacterCount(text);
-    if (length <= width || width <= 1) return text;
-    return "…" + text.substr(ByteOffsetOfCharacter(text, length - width + 1));
 }
 
 std::string ColumnTitle(const ColumnSpec& column) {
@@ -73,6 +62,19 @@ std::string ColumnTitle(const ColumnSpec& column) {
 PanelModeView ModeOf(const char* types, const char* widths, const char* statusTypes, const char* statusWidths,
                      bool fullScreen) {
     return {ParseColumns(types, widths), ParseColumns(statusTypes, statusWidths), fullScreen};
+}
+
+// The status line shows each column whole: where the line is too narrow the
+// columns after the first are left out from the right, never cut.
+std::vector<ColumnSpec> StatusColumnsThatFit(std::vector<ColumnSpec> columns, int width) {
+    while (columns.size() > 1) {
+        const std::vector<int> widths = ColumnWidths(columns, width);
+        int total = static_cast<int>(columns.size()) - 1;
+        for (int w : widths) total += w;
+        if (total <= width) break;
+        columns.pop_back();
+    }
+    return columns;
 }
 
 PanelEntry DotsEntry() {
@@ -150,15 +152,7 @@ PluginPanelInfo CopyOpenPluginInfo(const OpenPluginInfo& info) {
     return copy;
 }
 
-bool EntryBefore(const PanelEntry& a, const PanelEntry& b) {
-    if (a.dots != b.dots) return a.dots;
-    if (a.folder != b.folder) return a.folder;
-    const std::string la = Lower(a.name), lb = Lower(b.name);
-    if (la != lb) return la < lb;
-    return a.name < b.name;
-}
-
-Panel::Panel(std::string folder) : folder_(std::move(folder)) {}
+Panel::Panel(std::string folder) : folder_(std::move(folder)), sortMode_(SortMode::Name) {}
 
 Panel::~Panel() { FreePluginItems(); }
 
@@ -179,10 +173,35 @@ platform::Result<void> Panel::ReadFolder(const std::string& folder, std::vector<
         entry.writeTime = found.status.writeTime;
         entry.creationTime = found.status.creationTime;
         entry.accessTime = found.status.accessTime;
+        entry.order = static_cast<int>(entries.size());
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(), EntryBefore);
+    SortEntries(entries, sortMode_, sortReversed_);
     return {};
+}
+
+void Panel::CountSelected() {
+    selectedCount_ = static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
+}
+
+void Panel::ChooseSort(SortMode mode) {
+    sortReversed_ = mode == sortMode_ && !sortReversed_;
+    sortMode_ = mode;
+    const std::string cursorName = CursorEntry() ? CursorEntry()->name : std::string();
+    SortEntries(entries_, sortMode_, sortReversed_);
+    if (!cursorName.empty()) SetCursorByName(cursorName);
+}
+
+int Panel::EntryAt(int row, int column) const {
+    const int innerWidth = rect_.width - 2;
+    const int stripeWidth = std::max(1, (innerWidth - (stripes_ - 1)) / stripes_);
+    const int line = row - rect_.top - 2;
+    const int x = column - rect_.left - 1;
+    if (line < 0 || line >= rowsPerStripe_ || x < 0 || x >= innerWidth) return -1;
+    const int stripe = std::min(stripes_ - 1, x / (stripeWidth + 1));
+    const int index = top_ + stripe * rowsPerStripe_ + line;
+    return index < static_cast<int>(entries_.size()) ? index : -1;
 }
 
 void Panel::KeepCursorAndSelection(std::vector<PanelEntry> fresh) {
@@ -194,6 +213,7 @@ void Panel::KeepCursorAndSelection(std::vector<PanelEntry> fresh) {
         if (!selected.empty() && selected.count(entry.name)) entry.selected = true;
     const int oldCursor = cursor_;
     entries_ = std::move(fresh);
+    CountSelected();
     cursor_ = oldCursor;
     if (!cursorName.empty()) SetCursorByName(cursorName);
     ClampCursor();
@@ -207,10 +227,21 @@ platform::Result<void> Panel::ChangeFolder(const std::string& folder) {
     }
     folder_ = folder;
     entries_ = std::move(fresh);
+    selectedCount_ = 0;
     cursor_ = 0;
     top_ = 0;
     lastError_.clear();
     return {};
+}
+
+void Panel::ShowListingOf(const Panel& other) {
+    folder_ = other.folder_;
+    entries_ = other.entries_;
+    cursor_ = top_ = 0;
+    sortMode_ = other.sortMode_;
+    sortReversed_ = other.sortReversed_;
+    CountSelected();
+    lastError_.clear();
 }
 
 platform::Result<void> Panel::Reread() {
@@ -235,7 +266,10 @@ void Panel::FreePluginItems() {
 
 void Panel::ReadPlugin() {
     // The old items stay until the new ones are in place: reading may run a
-    // child under a dialog whose redraws still show this panel.
+    // child under a dialog whose redraws still show this panel. The copies
+    // the last PanelInfo handed out are stale from here on: freed first.
+    infoItems_ = {};
+    infoSelected_ = {};
     PluginPanelItem* items = nullptr;
     int count = 0;
     if (!plugin_->exports.GetFindData(handle_, &items, &count, 0) || !items || count <= 0) {
@@ -264,9 +298,10 @@ void Panel::ReadPlugin() {
         entry.accessTime = time(data.ftLastAccessTime);
         entry.selected = (items[i].Flags & PPIF_SELECTED) != 0;
         entry.pluginIndex = i;
+        entry.order = i;
         fresh.push_back(std::move(entry));
     }
-    std::sort(fresh.begin(), fresh.end(), EntryBefore);
+    SortEntries(fresh, sortMode_, sortReversed_);
     PluginPanelItem* oldItems = std::exchange(pluginItems_, items);
     const int oldCount = std::exchange(pluginItemCount_, count);
     KeepCursorAndSelection(std::move(fresh));
@@ -296,6 +331,7 @@ void Panel::DetachPlugin(const std::optional<std::string>& folder) {
     plugin->exports.ClosePlugin(handle);
     if (!folder || !ChangeFolder(*folder)) {
         entries_.clear();
+        selectedCount_ = 0;
         (void)ChangeFolder(folder_);
     }
 }
@@ -356,7 +392,9 @@ void Panel::MoveStripe(int direction) {
 void Panel::SetSelected(int index, bool selected) {
     if (index < 0 || index >= static_cast<int>(entries_.size())) return;
     PanelEntry& entry = entries_[static_cast<std::size_t>(index)];
-    if (!entry.dots) entry.selected = selected;
+    if (entry.dots || entry.selected == selected) return;
+    entry.selected = selected;
+    selectedCount_ += selected ? 1 : -1;
 }
 
 void Panel::ToggleSelection(int index) {
@@ -367,17 +405,16 @@ void Panel::ToggleSelection(int index) {
 void Panel::SelectMatching(const std::string& pattern, bool select) {
     for (PanelEntry& entry : entries_)
         if (!entry.dots && WildcardMatch(pattern, ShownName(entry, true))) entry.selected = select;
+    CountSelected();
 }
 
 void Panel::InvertSelection() {
     for (PanelEntry& entry : entries_)
         if (!entry.dots && !entry.folder) entry.selected = !entry.selected;
+    CountSelected();
 }
 
-int Panel::SelectedCount() const {
-    return static_cast<int>(
-        std::count_if(entries_.begin(), entries_.end(), [](const PanelEntry& e) { return e.selected; }));
-}
+int Panel::SelectedCount() const { return selectedCount_; }
 
 PanelModeView Panel::CurrentMode() const {
     if (IsPlugin() && viewMode_ >= 0 && viewMode_ < static_cast<int>(pluginInfo_.modes.size()) &&
@@ -401,7 +438,7 @@ std::string Panel::CellText(const PanelEntry& entry, const ColumnSpec& column, i
             // File panels show bare names; plugin panels strip a path only where asked (O).
             std::string name = ShownName(entry, !IsPlugin() || column.Has('O'));
             if (column.Has('M')) name = (entry.selected ? "√" : " ") + name;
-            return column.Has('R') ? TailOf(name, width) : name;
+            return column.Has('R') ? KeepEnd(name, width) : name;
         }
         case ColumnKind::Description: return item && item->Description ? item->Description : "";
         case ColumnKind::Size:
@@ -461,6 +498,9 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
     grid.Fill(rect.top, rect.left, rect.height, rect.width, U' ', Color::PanelText);
     grid.Box(rect.top, rect.left, rect.height, rect.width, Color::PanelBorder, true);
     grid.HorizontalLine(bottom - 2, rect.left, rect.width, Color::PanelBorder, true, true);
+    const char marker = SpecOf(sortMode_).marker;
+    grid.Put(rect.top, rect.left + 1, static_cast<char32_t>(sortReversed_ ? marker - 'a' + 'A' : marker),
+             Color::PanelBorder);
 
     const int stripeWidth = std::max(1, (innerWidth - (stripes_ - 1)) / stripes_);
     for (int s = 0; s < stripes_; ++s) {
@@ -473,7 +513,7 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
             const int w = std::min(widths[c], rect.left + rect.width - 1 - x);
             if (w <= 0) break;
             const std::string title = ColumnTitle(columns[c]);
-            const int titleWidth = std::min(CharacterCount(title), w);
+            const int titleWidth = std::min(TextWidth(title), w);
             grid.Text(rect.top + 1, x + (w - titleWidth) / 2, title, Color::PanelHeader, titleWidth);
             for (int row = 0; row < rowsPerStripe_; ++row) {
                 const int index = top_ + s * rowsPerStripe_ + row;
@@ -499,7 +539,7 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
 
     // The status line describes the cursor item.
     if (const PanelEntry* entry = CursorEntry()) {
-        const std::vector<ColumnSpec>& status = mode.statusColumns;
+        const std::vector<ColumnSpec> status = StatusColumnsThatFit(mode.statusColumns, innerWidth);
         const std::vector<int> widths = ColumnWidths(status, innerWidth);
         int x = rect.left + 1;
         for (std::size_t c = 0; c < status.size() && x < rect.left + rect.width - 1; ++c) {
@@ -512,14 +552,14 @@ void Panel::Draw(Grid& grid, const Rect& rect, bool active) {
     }
 
     const std::string title = " " + Title() + " ";
-    const int titleWidth = std::min(CharacterCount(title), innerWidth);
-    const std::string shownTitle = TailOf(title, titleWidth);
+    const int titleWidth = std::min(TextWidth(title), innerWidth);
+    const std::string shownTitle = KeepEnd(title, titleWidth);
     grid.Text(rect.top, rect.left + 1 + (innerWidth - titleWidth) / 2, shownTitle,
               active ? Color::PanelTitleActive : Color::PanelTitle, titleWidth);
     const int selected = SelectedCount();
     const std::string info = selected > 0 ? " " + std::to_string(selected) + " selected "
                                           : " " + std::to_string(entries_.size()) + " items ";
-    const int infoWidth = std::min(CharacterCount(info), innerWidth);
+    const int infoWidth = std::min(TextWidth(info), innerWidth);
     grid.Text(bottom, rect.left + 1 + (innerWidth - infoWidth) / 2, info,
               selected > 0 ? Color::PanelSelected : Color::PanelBorder, infoWidth);
 }

@@ -17,6 +17,8 @@
 
 namespace quibel::console {
 
+enum class SortMode;
+
 struct PanelEntry {
     std::string name;  // as listed; a plugin may give full paths
     far::DWORD attributes = 0;
@@ -26,6 +28,7 @@ struct PanelEntry {
     bool dots = false;  // ".."
     bool selected = false;
     int pluginIndex = -1;  // the plugin's record for this entry
+    int order = 0;         // position as read, for the unsorted order
 };
 
 struct PanelModeView {
@@ -49,9 +52,6 @@ struct PluginPanelInfo {
 
 PluginPanelInfo CopyOpenPluginInfo(const far::OpenPluginInfo& info);
 
-// Folders first, then by name (letter case ignored, then byte order).
-bool EntryBefore(const PanelEntry& a, const PanelEntry& b);
-
 struct Rect {
     int top = 0, left = 0, height = 0, width = 0;
 };
@@ -66,6 +66,8 @@ public:
     // --- File panel -------------------------------------------------------------------
     // Shows another folder; on failure the panel stays where it was.
     platform::Result<void> ChangeFolder(const std::string& folder);
+    // Shows the folder another file panel shows, from its listing: one read for both.
+    void ShowListingOf(const Panel& other);
     // Reads the items again, keeping the cursor and the selection by name.
     platform::Result<void> Reread();
     const std::string& FileFolder() const { return folder_; }
@@ -101,6 +103,14 @@ public:
     void InvertSelection();
     int SelectedCount() const;
 
+    // A new order; the one in use again reverses it. The cursor stays on its entry.
+    void ChooseSort(SortMode mode);
+    SortMode Sort() const { return sortMode_; }
+    bool SortReversed() const { return sortReversed_; }
+
+    // The entry drawn at a screen cell, -1 for none.
+    int EntryAt(int row, int column) const;
+
     int ViewMode() const { return viewMode_; }
     void SetViewMode(int mode) { viewMode_ = mode; }
     PanelModeView CurrentMode() const;
@@ -124,6 +134,7 @@ private:
     void FreePluginItems();
     void KeepCursorAndSelection(std::vector<PanelEntry> fresh);
     void ClampCursor();
+    void CountSelected();
     std::string CellText(const PanelEntry& entry, const ColumnSpec& column, int width) const;
     Color EntryColor(const PanelEntry& entry, bool atCursor) const;
     void FillFindData(const PanelEntry& entry, far::PluginPanelItem& item) const;
@@ -133,6 +144,9 @@ private:
     int cursor_ = 0;
     int top_ = 0;
     int viewMode_ = 2;
+    SortMode sortMode_;
+    bool sortReversed_ = false;
+    int selectedCount_ = 0;  // kept, so a redraw need not walk every entry
     int rowsPerStripe_ = 1;
     int stripes_ = 1;
     Rect rect_;

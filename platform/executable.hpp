@@ -1,4 +1,4 @@
-// Where the running program itself lives.
+// Where the running program itself lives, and which files are programs.
 #pragma once
 
 #include <string>
@@ -9,5 +9,8 @@ namespace platform {
 
 // The full name of the running executable, with links resolved.
 Result<std::string> ExecutablePath();
+
+// A regular file (or a link to one) the user may run.
+bool IsExecutableFile(const std::string& path);
 
 }  // namespace platform

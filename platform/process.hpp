@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,10 +19,15 @@ struct ChildCommand {
     std::string program;                 // full name of the program file
     std::vector<std::string> arguments;  // POSIX: argv[1..], each passed as it is
     std::string commandLine;             // Windows: the text CreateProcess is given
-    // Where the system allows it (POSIX), the child writes its standard output
-    // straight into this file, and none of it passes through Pump's sink.
+    // The child writes its standard output straight into this file, and none
+    // of it passes through Pump's sink.
     const File* standardOutput = nullptr;
+    // What the child reads on its standard input before its end (a password:
+    // it must fit the pipe, kMaxStandardInput). Otherwise the input is empty.
+    std::string_view standardInput;
 };
+
+inline constexpr std::size_t kMaxStandardInput = 4096;
 
 // Receives the child's output as it arrives, on the thread that pumps.
 class OutputSink {
@@ -34,24 +40,28 @@ public:
 struct PumpTimings {
     // How long a child gets to end after the break before it is terminated.
     std::chrono::milliseconds breakGrace{15000};
-    // After the child has ended, how long the pipes may stay silent before the
-    // pump stops waiting for their end (a grandchild may hold them open).
-    std::chrono::milliseconds finalDrainIdle{2000};
+    // After the child has ended, how long its pipes are still read: a
+    // grandchild may hold them open and write on.
+    std::chrono::milliseconds finalDrain{2000};
 };
 
-// Exit code of a child ended by the break: STATUS_CONTROL_C_EXIT.
-inline constexpr std::uint32_t kBreakExitCode = 0xC000013A;
-// Exit code reported for a child that had to be terminated: ERROR_CONTROL_C_EXIT.
-inline constexpr std::uint32_t kTerminatedExitCode = 572;
+// What ends a running child early: the break, which the child may answer by
+// ending itself, and the demand to terminate it at once. Either may be null.
+struct StopRequests {
+    const Event* breakRequest = nullptr;
+    const Event* terminateRequest = nullptr;
+};
 
 struct ChildOutcome {
+    // The child's exit code; on POSIX 128 + N when signal N ended it.
     std::uint32_t exitCode = 1;
-    bool breakRequested = false;  // the cancel event was seen
-    bool terminated = false;      // the child did not end after the break
+    bool breakRequested = false;  // a stop request was seen
+    bool terminated = false;      // the child was ended by force
 };
 
 // A started child: its process (in a process group of its own) and the
-// parent's ends of its output pipes. Its standard input is empty and at its end.
+// parent's ends of its output pipes. Its standard input holds what the command
+// gave it, and is at its end.
 class RunningChild {
 public:
     RunningChild();
@@ -66,10 +76,12 @@ public:
     std::uint32_t ProcessId() const;
 
     // Delivers everything the child writes to sink until the child has ended
-    // and its pipes are drained. When cancel is set: break to the child's
-    // process group, then terminate the child after timings.breakGrace.
-    // Never holds the child up: every wake-up drains all that waits.
-    ChildOutcome Pump(OutputSink& sink, const Event& cancel, const PumpTimings& timings);
+    // and its pipes are drained, for at most timings.finalDrain after its end.
+    // On the break request: break to the child's process group, then
+    // terminate the child after timings.breakGrace; on the terminate request
+    // at once. After a stop, what the pipes hold when the child has ended is
+    // kept and the pump returns. Never holds the child up.
+    ChildOutcome Pump(OutputSink& sink, const StopRequests& stop, const PumpTimings& timings);
 
     struct State;
 

@@ -1,5 +1,6 @@
 #include "services/dialog_items.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quibel {
@@ -23,6 +24,17 @@ far::FarDialogItem MakeHistoryEdit(int x1, int y1, int x2, far::DWORD flags, con
     far::FarDialogItem item = MakeDialogItem(far::DI_EDIT, x1, y1, x2, 0, 0, far::DIF_HISTORY | flags, 0, "");
     item.History = history;
     return item;
+}
+
+std::string DialogItemText(const far::FarDialogItem& item) {
+    const char* end = std::find(std::begin(item.Data), std::end(item.Data), '\0');
+    return std::string(item.Data, end);
+}
+
+void SetDialogItemText(far::FarDialogItem& item, std::string_view text) {
+    const std::size_t length = std::min(text.size(), sizeof item.Data - 1);
+    std::copy_n(text.data(), length, item.Data);
+    item.Data[length] = '\0';
 }
 
 }  // namespace quibel

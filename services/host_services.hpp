@@ -11,13 +11,79 @@
 
 namespace quibel {
 
+// Message 0 (the first version's confirmation header) keeps its number in the
+// language file; nothing shows it any more.
 enum class MessageId : int {
-    ConfirmHeader = 0,  // format: operation title (string), target count (int)
-    ExitCodeLine = 1,   // format: exit code (int)
-    SuccessLine = 2,    // also the second button of the result box
+    ExitCodeLine = 1,  // format: exit code (int)
+    SuccessLine = 2,   // also the second button of the result box
     ResultTitle = 3,
     ShowOutputButton = 4,
     PluginMenuString = 5,
+    CleanupOfferText,
+    CleanupButton,
+    CancelButton,
+    RepeatCommandText,
+    RepeatButton,
+    RevertWholeFolder,
+    RevertItems,
+    NothingToRevert,
+    ChangeModified,
+    ChangeAdded,
+    ChangeDeleted,
+    ChangeReplaced,
+    ChangeMissing,
+    ChangeConflicted,
+    ChangeProperties,
+    MoveTitle,
+    CopyTitle,
+    MoveOneTo,
+    CopyOneTo,
+    MoveSomeTo,
+    CopySomeTo,
+    DestinationExists,
+    DestinationNotFolder,
+    WholeFolderRefused,  // format: operation (string)
+    OkButton,
+    IgnoreTitle,
+    UnignoreTitle,
+    PatternName,
+    PatternExtension,
+    PatternNames,
+    PatternExtensions,
+    AlreadyIgnored,
+    NotIgnored,
+    NotAPattern,
+    InfoTitle,
+    ConflictMenuTitle,
+    AcceptMineFull,
+    AcceptTheirsFull,
+    AcceptMineConflict,
+    AcceptTheirsConflict,
+    AcceptBase,
+    AcceptWorking,
+    EditConflicted,
+    AskResolvedAfterEdit,
+    NoConflicts,
+    TreeConflictBottom,
+    LogTitle,
+    LogLimit,
+    LogRevisions,
+    LogChangedPaths,
+    LogStopOnCopy,
+    LogSearch,
+    LogNewer,
+    LimitInvalid,
+    NotInRepository,
+    ConfirmItems,        // format: operation title (string), item count (int)
+    ConfirmOneItem,      // format: operation title (string), the item's name (string)
+    ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
+    RefusedFolder,       // format: operation (string), the folder item's name (string)
+    StatusUnreadable,    // format: the reader's reason (string)
+    NothingToCommit,
+    NothingToAdd,
+    CommitMessageKept,
+    SvnRelativePath,        // format: SVN's value (string)
+    NameNotForCommandLine,  // format: the name (string)
 };
 
 const char* MessageText(MessageId id);
@@ -28,6 +94,9 @@ int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far:
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count);
 int ShowDialogEx(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                  far::intptr param);
+// DialogEx with the procedure, or the plain Dialog where the host has no
+// DialogEx (the dialog then works without what the procedure adds).
+int ShowDialogWithProcedure(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc);
 far::intptr SendDialogMessage(far::HANDLE dialog, int message, int param1, far::intptr param2);
 far::intptr DefaultDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
 int ShowMessage(far::DWORD flags, const char* const* items, int itemsNumber, int buttonsNumber);
@@ -36,6 +105,10 @@ int OpenEditor(const std::string& file, const char* title, far::DWORD flags);
 int OpenViewer(const std::string& file, const char* title, far::DWORD flags);
 far::intptr AdvancedControl(int command, void* param);
 int CharTable(int command, char* buffer, int bufferSize);
+
+// Has the host re-read both panels and redraw them; the host keeps the cursor
+// and the selection on the items that are still there.
+void RefreshBothPanels();
 
 // The part of path after its last separator, found with the host's PointToName
 // where the host gave standard functions.

@@ -26,6 +26,10 @@ void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool dir
         const int chosen = ShowMessage(exitCode != 0 ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 4, 2);
         if (chosen != 0) return;
     }
+    ShowCapture(capturePath);
+}
+
+void ShowCapture(const std::string& capturePath) {
     PostLockKey();
     OpenEditor(capturePath, "SVN log", far::EF_ENABLE_F6);
 }

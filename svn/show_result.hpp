@@ -12,5 +12,7 @@ namespace quibel {
 void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct);
 // The same for what Run returned; nothing when Run has shown it itself.
 void ShowResult(const RunResult& result, const std::string& capturePath, bool direct);
+// Opens the capture file, locked, in the host's editor.
+void ShowCapture(const std::string& capturePath);
 
 }  // namespace quibel

@@ -15,16 +15,21 @@
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/process.hpp"
+#include "platform/process_backend.hpp"
 
 namespace platform {
 
 using posix::RetryOnInterrupt;
 using posix::UniqueFd;
-using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadBufferSize = 1 << 18;
 
 struct RunningChild::State {
     pid_t pid = -1;
     bool reaped = false;
+    int status = 0;
+    bool statusLost = false;
+    std::vector<char> buffer = std::vector<char>(kReadBufferSize);
     UniqueFd pidfd;  // invalid where the kernel has no pidfd_open
     UniqueFd stdoutRead;
     UniqueFd stderrRead;
@@ -33,7 +38,6 @@ struct RunningChild::State {
         // A child that nobody pumped must not outlive its owner as a zombie.
         if (pid > 0 && !reaped) {
             ::kill(pid, SIGKILL);
-            int status = 0;
             (void)RetryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
         }
     }
@@ -118,18 +122,21 @@ UniqueFd OpenPidFd(pid_t pid) {
 #endif
 }
 
-std::uint32_t ExitCodeFromStatus(int status) {
-    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        return signal == SIGINT ? kBreakExitCode : static_cast<std::uint32_t>(128 + signal);
-    }
-    return 1;
+Result<void> WriteStandardInput(const UniqueFd& input, std::string_view bytes) {
+    // The pipe holds it all, so the write never waits for the child.
+    if (bytes.size() > kMaxStandardInput) return Error{E2BIG, "standard input"};
+    if (bytes.empty()) return {};
+    ::fcntl(input.Get(), F_SETFL, ::fcntl(input.Get(), F_GETFL) | O_NONBLOCK);
+    const ssize_t written = RetryOnInterrupt([&] { return ::write(input.Get(), bytes.data(), bytes.size()); });
+    if (written < 0) return Error{errno, "standard input"};
+    if (static_cast<std::size_t>(written) != bytes.size()) return Error{EAGAIN, "standard input"};
+    return {};
 }
 
 }  // namespace
 
 Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
+    if (command.standardInput.size() > kMaxStandardInput) return Error{E2BIG, "standard input"};
     auto input = OpenPipe();
     if (!input) return input.error();
     // Output that goes straight into a file costs no copy through this process.
@@ -172,11 +179,13 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     RunningChild child;
     child.state_ = std::make_unique<State>();
     child.state_->pid = pid;
+    // The child is collected by the state's end, should the input fail.
+    if (auto written = WriteStandardInput(input->write, command.standardInput); !written) return written.error();
     child.state_->pidfd = OpenPidFd(pid);
     child.state_->stdoutRead = std::move(output->read);
     child.state_->stderrRead = std::move(error->read);
-    // The write end of standard input closes here with input: the child finds
-    // its input empty and at its end. Its output ends close with output/error,
+    // The write end of standard input closes here with input: the child reads
+    // what it was given and finds the end. Its output ends close with output/error,
     // so the child holds the only writers.
     for (int fd : {child.state_->stdoutRead.Get(), child.state_->stderrRead.Get()}) {
         if (fd < 0) continue;
@@ -190,118 +199,87 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
 
 namespace {
 
-// Reads everything that waits in a non-blocking pipe; closes it at its end.
-// Returns whether anything arrived.
+// What one ReadAvailable takes from a pipe at most before the policy looks
+// at its clocks again.
+constexpr std::size_t kReadBound = 16 * kReadBufferSize;
+
+// Reads what waits in a non-blocking pipe, up to kReadBound; closes it at its end.
 template <class Deliver>
-bool DrainPipe(UniqueFd& pipe, std::vector<char>& buffer, Deliver deliver) {
-    bool received = false;
-    while (pipe.IsValid()) {
+void DrainPipe(UniqueFd& pipe, std::vector<char>& buffer, Deliver deliver) {
+    std::size_t taken = 0;
+    while (pipe.IsValid() && taken < kReadBound) {
         const ssize_t got = RetryOnInterrupt([&] { return ::read(pipe.Get(), buffer.data(), buffer.size()); });
         if (got > 0) {
             deliver(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-            received = true;
+            taken += static_cast<std::size_t>(got);
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         pipe.Reset();  // end of file, or an error that ends the pipe as well
     }
-    return received;
 }
 
-int MillisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+void Reap(RunningChild::State& child, int flags) {
+    if (child.reaped) return;
+    const pid_t done = RetryOnInterrupt([&] { return ::waitpid(child.pid, &child.status, flags); });
+    // ECHILD: the system reaped the child itself (a host that ignores
+    // SIGCHLD), and its exit status is gone with it.
+    child.statusLost = done < 0 && errno == ECHILD;
+    if (done == child.pid || child.statusLost) child.reaped = true;
 }
 
 }  // namespace
 
-ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const PumpTimings& timings) {
-    ChildOutcome outcome;
-    State& child = *state_;
-    int status = 0;
-    bool statusLost = false;
-    bool exited = child.reaped;
-    bool breakSent = false;
-    Clock::time_point breakDeadline{};
-    Clock::time_point lastActivity = Clock::now();
-    const int cancelFd = static_cast<int>(cancel.NativeHandle());
-    std::vector<char> buffer(1 << 18);
+namespace process_backend {
 
-    auto reapIfEnded = [&](int flags) {
-        if (exited) return;
-        const pid_t done = RetryOnInterrupt([&] { return ::waitpid(child.pid, &status, flags); });
-        // ECHILD: the system reaped the child itself (a host that ignores
-        // SIGCHLD), and its exit status is gone with it.
-        statusLost = done < 0 && errno == ECHILD;
-        if (done == child.pid || statusLost) {
-            exited = child.reaped = true;
-            lastActivity = Clock::now();
-        }
-    };
+bool Wait(State& child, const StopRequests& requests, std::chrono::milliseconds timeout) {
+    std::array<pollfd, 5> waits{};
+    nfds_t count = 0;
+    auto watch = [&](int fd) { waits[count++] = pollfd{fd, POLLIN, 0}; };
+    if (child.stdoutRead.IsValid()) watch(child.stdoutRead.Get());
+    if (child.stderrRead.IsValid()) watch(child.stderrRead.Get());
+    if (!child.reaped && child.pidfd.IsValid()) watch(child.pidfd.Get());
+    for (const Event* request : {requests.breakRequest, requests.terminateRequest})
+        if (request && request->IsValid()) watch(static_cast<int>(request->NativeHandle()));
+    int milliseconds = static_cast<int>(std::min<long long>(timeout.count(), 1 << 30));
+    // Without a pidfd the child's end is only seen by asking.
+    if (!child.reaped && !child.pidfd.IsValid()) milliseconds = milliseconds < 0 ? 20 : std::min(milliseconds, 20);
+    return RetryOnInterrupt([&] { return ::poll(waits.data(), count, milliseconds); }) >= 0;
+}
 
-    auto drain = [&] {
-        const bool outData = DrainPipe(child.stdoutRead, buffer, [&](std::string_view b) { sink.StandardOutput(b); });
-        const bool errData = DrainPipe(child.stderrRead, buffer, [&](std::string_view b) { sink.StandardError(b); });
-        return outData || errData;
-    };
+void ReadAvailable(State& child, OutputSink& sink) {
+    DrainPipe(child.stdoutRead, child.buffer, [&](std::string_view b) { sink.StandardOutput(b); });
+    DrainPipe(child.stderrRead, child.buffer, [&](std::string_view b) { sink.StandardError(b); });
+}
 
-    while (!(exited && !child.stdoutRead.IsValid() && !child.stderrRead.IsValid())) {
-        // After a break nobody waits for a grandchild that goes on writing:
-        // what the pipes hold now is kept, and the run ends.
-        if (exited && breakSent) {
-            drain();
-            break;
-        }
-        std::array<pollfd, 4> waits{};
-        nfds_t count = 0;
-        auto watch = [&](int fd) { waits[count++] = pollfd{fd, POLLIN, 0}; };
-        if (child.stdoutRead.IsValid()) watch(child.stdoutRead.Get());
-        if (child.stderrRead.IsValid()) watch(child.stderrRead.Get());
-        if (!exited && child.pidfd.IsValid()) watch(child.pidfd.Get());
-        const bool watchCancel = !breakSent && cancelFd >= 0;
-        if (watchCancel) watch(cancelFd);
+bool OutputOpen(const State& child) { return child.stdoutRead.IsValid() || child.stderrRead.IsValid(); }
 
-        int timeout = -1;
-        if (exited) {
-            const auto idleEnd = lastActivity + timings.finalDrainIdle;
-            if (Clock::now() >= idleEnd) break;
-            timeout = MillisecondsUntil(idleEnd);
-        } else if (breakSent) {
-            timeout = MillisecondsUntil(breakDeadline);
-        }
-        if (!exited && !child.pidfd.IsValid()) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
+bool Ended(State& child) {
+    Reap(child, WNOHANG);
+    return child.reaped;
+}
 
-        const int ready = RetryOnInterrupt([&] { return ::poll(waits.data(), count, timeout); });
-        if (ready < 0) break;
+bool SendBreak(State& child) { return ::kill(-child.pid, SIGINT) == 0 || errno == ESRCH; }
 
-        if (drain() && exited) lastActivity = Clock::now();
+bool Terminate(State& child) {
+    if (Ended(child)) return false;
+    ::kill(child.pid, SIGKILL);
+    Reap(child, 0);
+    return true;
+}
 
-        reapIfEnded(WNOHANG);
-
-        if (watchCancel && cancel.IsSet()) {
-            outcome.breakRequested = true;
-            if (exited) break;  // only the final drain was left: the user no longer waits for it
-            breakSent = true;
-            ::kill(-child.pid, SIGINT);
-            breakDeadline = Clock::now() + timings.breakGrace;
-        }
-        if (breakSent && !exited && Clock::now() >= breakDeadline) {
-            ::kill(child.pid, SIGKILL);
-            outcome.terminated = true;
-            reapIfEnded(0);
-        }
-    }
-    if (!outcome.breakRequested && cancel.IsSet()) outcome.breakRequested = true;
+void CloseOutput(State& child) {
     child.stdoutRead.Reset();
     child.stderrRead.Reset();
-    if (!exited) {
-        // The loop only leaves early on a failed poll; do not leave a zombie.
-        ::kill(child.pid, SIGKILL);
-        outcome.terminated = true;
-        reapIfEnded(0);
-    }
-    outcome.exitCode = outcome.terminated ? kTerminatedExitCode : statusLost ? 1 : ExitCodeFromStatus(status);
-    return outcome;
 }
+
+std::uint32_t ExitCode(const State& child) {
+    if (child.statusLost) return 1;
+    if (WIFEXITED(child.status)) return static_cast<std::uint32_t>(WEXITSTATUS(child.status));
+    if (WIFSIGNALED(child.status)) return static_cast<std::uint32_t>(128 + WTERMSIG(child.status));
+    return 1;
+}
+
+}  // namespace process_backend
 
 }  // namespace platform

@@ -7,17 +7,22 @@
 
 #include "platform/path.hpp"
 #include "platform/process.hpp"
+#include "platform/process_backend.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
 
 using win32::LastError;
 using win32::UniqueHandle;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr DWORD kReadBufferSize = 1 << 16;
+// What one Drain takes from a pipe at most before the stop policy looks at
+// its clocks again.
+constexpr DWORD kReadBound = 64 * kReadBufferSize;
+// The exit code a terminated child is given: ERROR_CONTROL_C_EXIT.
+constexpr UINT kTerminatedCode = 572;
 constexpr DWORD kPipeBufferSize = 1 << 20;
 
 // The parent's end of one output pipe, read with overlapped I/O so that one
@@ -35,15 +40,15 @@ public:
     HANDLE Event() const { return event_.Get(); }
 
     // Takes every read that has completed and starts the next, until a read
-    // stays pending or the pipe ends. Returns whether anything arrived.
+    // stays pending, the pipe ends or kReadBound has arrived.
     template <class Deliver>
-    bool Drain(Deliver deliver) {
-        bool received = false;
-        while (IsOpen()) {
+    void Drain(Deliver deliver) {
+        DWORD taken = 0;
+        while (IsOpen() && taken < kReadBound) {
             if (pending_) {
                 DWORD got = 0;
                 if (!::GetOverlappedResult(pipe_.Get(), &overlapped_, &got, FALSE)) {
-                    if (::GetLastError() == ERROR_IO_INCOMPLETE) return received;
+                    if (::GetLastError() == ERROR_IO_INCOMPLETE) return;
                     pending_ = false;
                     Close();  // ERROR_BROKEN_PIPE: every writer has closed its end
                     break;
@@ -51,7 +56,7 @@ public:
                 pending_ = false;
                 if (got > 0) {
                     deliver(std::string_view(buffer_.data(), got));
-                    received = true;
+                    taken += got;
                 }
                 continue;
             }
@@ -66,7 +71,6 @@ public:
             }
             Close();
         }
-        return received;
     }
 
     // Ends the pipe, cancelling a read still pending (a grandchild may hold the
@@ -132,7 +136,8 @@ Result<ChildPipe> InheritableCopy(HANDLE file) {
 Result<ChildPipe> OpenInputPipe() {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!::CreatePipe(&read, &write, nullptr, 0)) return Error{LastError(), "CreatePipe"};
+    // Room for all the input there may be, so that writing it never waits.
+    if (!::CreatePipe(&read, &write, nullptr, 2 * kMaxStandardInput)) return Error{LastError(), "CreatePipe"};
     ChildPipe pipe{UniqueHandle(write), UniqueHandle(read)};
     if (!::SetHandleInformation(pipe.childEnd.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
         return Error{LastError(), "SetHandleInformation"};
@@ -237,7 +242,7 @@ struct RunningChild::State {
     ~State() {
         // A child that nobody pumped must not outlive its owner.
         if (process.IsValid() && !exited) {
-            ::TerminateProcess(process.Get(), kTerminatedExitCode);
+            ::TerminateProcess(process.Get(), kTerminatedCode);
             ::WaitForSingleObject(process.Get(), INFINITE);
         }
     }
@@ -257,8 +262,16 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     if (!started) return started.error();
     const std::string& program = started->application;
 
+    if (command.standardInput.size() > kMaxStandardInput) return Error{ERROR_BAD_LENGTH, "standard input"};
     auto input = OpenInputPipe();
     if (!input) return input.error();
+    if (!command.standardInput.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(input->parentEnd.Get(), command.standardInput.data(),
+                         static_cast<DWORD>(command.standardInput.size()), &written, nullptr) ||
+            written != command.standardInput.size())
+            return Error{LastError(), "standard input"};
+    }
     // Output that goes straight into a file costs no copy through this process.
     auto output = command.standardOutput && command.standardOutput->IsOpen()
                       ? InheritableCopy(win32::HandleFrom(command.standardOutput->NativeHandle()))
@@ -299,102 +312,64 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
         std::make_unique<State>(UniqueHandle(process.hProcess), process.dwProcessId, std::move(output->parentEnd),
                                 std::move(outputEvent), std::move(error->parentEnd), std::move(errorEvent));
     // The child ends and the input's write end close here: the child holds the
-    // only writers of its output, and finds its input empty and at its end.
+    // only writers of its output, and reads its input up to its end.
     return child;
 }
 
-namespace {
+namespace process_backend {
 
-DWORD MillisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<DWORD>(std::clamp<long long>(left, 0, 1 << 30));
+bool Wait(State& child, const StopRequests& requests, std::chrono::milliseconds timeout) {
+    std::array<HANDLE, 5> waits{};
+    DWORD count = 0;
+    if (child.standardOutput.IsOpen()) waits[count++] = child.standardOutput.Event();
+    if (child.standardError.IsOpen()) waits[count++] = child.standardError.Event();
+    if (!child.exited) waits[count++] = child.process.Get();
+    for (const Event* request : {requests.breakRequest, requests.terminateRequest})
+        if (request && request->IsValid()) waits[count++] = win32::HandleFrom(request->NativeHandle());
+    const DWORD milliseconds =
+        timeout.count() < 0 ? INFINITE : static_cast<DWORD>(std::min<long long>(timeout.count(), 1 << 30));
+    if (count == 0) {
+        ::Sleep(milliseconds == INFINITE ? 0 : milliseconds);
+        return true;
+    }
+    return ::WaitForMultipleObjects(count, waits.data(), FALSE, milliseconds) != WAIT_FAILED;
 }
 
-}  // namespace
+void ReadAvailable(State& child, OutputSink& sink) {
+    child.standardOutput.Drain([&](std::string_view b) { sink.StandardOutput(b); });
+    child.standardError.Drain([&](std::string_view b) { sink.StandardError(b); });
+}
 
-ChildOutcome RunningChild::Pump(OutputSink& sink, const Event& cancel, const PumpTimings& timings) {
-    ChildOutcome outcome;
-    State& child = *state_;
-    bool breakSent = false;
-    Clock::time_point breakDeadline{};
-    Clock::time_point lastActivity = Clock::now();
-    const HANDLE cancelEvent = cancel.IsValid() ? win32::HandleFrom(cancel.NativeHandle()) : nullptr;
+bool OutputOpen(const State& child) { return child.standardOutput.IsOpen() || child.standardError.IsOpen(); }
 
-    auto drain = [&] {
-        const bool outData = child.standardOutput.Drain([&](std::string_view b) { sink.StandardOutput(b); });
-        const bool errData = child.standardError.Drain([&](std::string_view b) { sink.StandardError(b); });
-        return outData || errData;
-    };
-    auto markIfExited = [&](DWORD wait) {
-        if (!child.exited && ::WaitForSingleObject(child.process.Get(), wait) == WAIT_OBJECT_0) {
-            child.exited = true;
-            lastActivity = Clock::now();
-        }
-    };
+bool Ended(State& child) {
+    if (!child.exited && ::WaitForSingleObject(child.process.Get(), 0) == WAIT_OBJECT_0) child.exited = true;
+    return child.exited;
+}
+
+// Without a console shared with the child the event cannot be delivered.
+bool SendBreak(State& child) { return ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.processId) != 0; }
+
+bool Terminate(State& child) {
+    if (Ended(child)) return false;
     // A child that ended by itself just before keeps its own exit code.
-    auto terminate = [&] {
-        if (::TerminateProcess(child.process.Get(), kTerminatedExitCode)) {
-            outcome.terminated = true;
-            markIfExited(INFINITE);
-        } else {
-            markIfExited(0);
-        }
-    };
+    const bool terminated = ::TerminateProcess(child.process.Get(), kTerminatedCode) != 0;
+    ::WaitForSingleObject(child.process.Get(), INFINITE);
+    child.exited = true;
+    return terminated;
+}
 
-    drain();
-    while (!(child.exited && !child.standardOutput.IsOpen() && !child.standardError.IsOpen())) {
-        // After a break nobody waits for a grandchild that goes on writing:
-        // what the pipes hold now is kept, and the run ends.
-        if (child.exited && breakSent) {
-            drain();
-            break;
-        }
-        std::array<HANDLE, 4> waits{};
-        DWORD count = 0;
-        if (child.standardOutput.IsOpen()) waits[count++] = child.standardOutput.Event();
-        if (child.standardError.IsOpen()) waits[count++] = child.standardError.Event();
-        if (!child.exited) waits[count++] = child.process.Get();
-        const bool watchCancel = !breakSent && cancelEvent;
-        if (watchCancel) waits[count++] = cancelEvent;
-
-        DWORD timeout = INFINITE;
-        if (child.exited) {
-            const auto idleEnd = lastActivity + timings.finalDrainIdle;
-            if (Clock::now() >= idleEnd) break;
-            timeout = MillisecondsUntil(idleEnd);
-        } else if (breakSent) {
-            timeout = MillisecondsUntil(breakDeadline);
-        }
-
-        if (::WaitForMultipleObjects(count, waits.data(), FALSE, timeout) == WAIT_FAILED) break;
-
-        const bool received = drain();
-        markIfExited(0);
-        if (child.exited && received) lastActivity = Clock::now();
-
-        if (watchCancel && ::WaitForSingleObject(cancelEvent, 0) == WAIT_OBJECT_0) {
-            outcome.breakRequested = true;
-            if (child.exited) break;  // only the final drain was left: the user no longer waits for it
-            breakSent = true;
-            breakDeadline = Clock::now() + timings.breakGrace;
-            // Without a console shared with the child the event cannot be
-            // delivered; there is nothing to wait for then.
-            if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.processId)) terminate();
-        }
-        if (breakSent && !child.exited && Clock::now() >= breakDeadline) terminate();
-    }
-    if (!outcome.breakRequested && cancelEvent && ::WaitForSingleObject(cancelEvent, 0) == WAIT_OBJECT_0)
-        outcome.breakRequested = true;
+void CloseOutput(State& child) {
     child.standardOutput.Close();
     child.standardError.Close();
-    // The loop only leaves early on a failed wait; do not leave the child running.
-    if (!child.exited) terminate();
-
-    DWORD code = 1;
-    if (outcome.terminated) code = kTerminatedExitCode;
-    else if (!::GetExitCodeProcess(child.process.Get(), &code)) code = 1;
-    outcome.exitCode = code;
-    return outcome;
 }
+
+std::uint32_t ExitCode(const State& child) {
+    DWORD code = 1;
+    if (!::GetExitCodeProcess(child.process.Get(), &code)) code = 1;
+    return code;
+}
+
+}  // namespace process_backend
 
 }  // namespace platform

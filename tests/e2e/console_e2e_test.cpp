@@ -1,45 +1,15 @@
-// The console host end to end: the host by itself and the plugin's operations in it.
+// Drives quibel-console inside a private tmux server (console_session.hpp).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console_session.hpp"
 #include "platform/files.hpp"
-#include "platform/path.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace quibel::console::e2e;
-using quibel::console::test::TempFolder;
-
-class ConsoleE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string output =
-            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
-        const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
-        workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-        while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
-        ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
-    }
-
-    // The operations menu on the working copy's folder.
-    void OpenOperationsMenu() {
-        session.Keys("F11");
-        ASSERT_SCREEN(session, "Quibel: Subversion");
-        session.Keys("Enter");
-        ASSERT_SCREEN(session, "SVN: Current Dir");
-    }
-
-    std::string Svn(const std::string& arguments) {
-        return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
-    }
-
-    TempFolder folder;
-    ConsoleSession session{folder};
-    std::string workingCopy;
-};
+using namespace quibel::console::test;
 
 // --- The host by itself -------------------------------------------------------------
 
@@ -49,8 +19,7 @@ TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
     EXPECT_SCREEN(session, "unversioned.txt");
     session.Type("echo made > made-by-shell.txt");
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "Press any key");
-    session.Keys("Enter");
+    // The panels come back at once, read again.
     EXPECT_SCREEN(session, "made-by-shell.txt");
     EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"));
     session.Quit();
@@ -116,13 +85,7 @@ TEST_F(ConsoleE2E, APluginsFolderWithBrokenFilesIsReportedAndTheHostGoesOn) {
 // --- With the plugin's operations ---------------------------------------------------------
 
 TEST_F(ConsoleE2E, LogFromThePluginsMenuShowsTheRealLogLockedInTheEditor) {
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    OpenOperationsMenu();
-    session.Keys("l");
-    ASSERT_SCREEN(session, "Show log for");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ShowTheLog();
     EXPECT_SCREEN(session, "Import the demo project");
     EXPECT_SCREEN(session, "Add a third line to the notes");
     session.Type("x");  // the posted Ctrl+L locked the text
@@ -182,8 +145,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     // The conflict blocks a commit: resolve it first from the shell.
     session.Type("svn resolve --accept working conflict.txt");
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "Press any key");
-    session.Keys("Enter");
+    ASSERT_SCREEN(session, "README.txt");
     OpenOperationsMenu();
     session.Keys("c");
     ASSERT_SCREEN(session, "SVN commit message");
@@ -191,7 +153,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     session.Keys("F2");
     EXPECT_SCREEN(session, "Saved");
     session.Keys("Escape");
-    ASSERT_SCREEN(session, "item(s)?");  // the confirmation of the commit
+    ASSERT_SCREEN(session, "Commit the whole folder");  // the confirmation
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN log");
     EXPECT_SCREEN(session, "Committed revision");

@@ -1,6 +1,5 @@
 // Drives quibel-console inside a private tmux server: keys in with send-keys,
 // the screen out with capture-pane, polled until the expected text shows.
-// Shared by the end-to-end suites.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +14,9 @@
 #include "platform/path.hpp"
 #include "temp_folder.hpp"
 
-namespace quibel::console::e2e {
+namespace quibel::console::test {
 
 using namespace std::chrono_literals;
-using quibel::console::test::TempFolder;
 
 inline std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -70,6 +68,14 @@ public:
     std::string Screen() {
         return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt");
     }
+    // Where the terminal's cursor is: "column,row", 0-based.
+    std::string Cursor() {
+        std::string place = ShellOutput(
+            Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{cursor_x},#{cursor_y}'",
+            folder_ / "cursor.txt");
+        while (!place.empty() && place.back() == '\n') place.pop_back();
+        return place;
+    }
 
     // Polls the screen until text shows, for at most limit.
     bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 20s) {
@@ -116,4 +122,43 @@ private:
 #define ASSERT_SCREEN(session, text) \
     ASSERT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
 
-}  // namespace quibel::console::e2e
+class ConsoleE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string output =
+            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
+        const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
+        workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
+        ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
+    }
+
+    // The operations menu on the working copy's folder.
+    void OpenOperationsMenu() {
+        session.Keys("F11");
+        ASSERT_SCREEN(session, "Quibel: Subversion");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN: Current Dir");
+    }
+
+    // svn log of the working copy through the plugin, shown in the editor.
+    void ShowTheLog() {
+        session.Start(workingCopy);
+        ASSERT_SCREEN(session, "README.txt");
+        OpenOperationsMenu();
+        session.Keys("l");
+        ASSERT_SCREEN(session, "Show log for");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN log");
+    }
+
+    std::string Svn(const std::string& arguments) {
+        return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
+    }
+
+    TempFolder folder;
+    ConsoleSession session{folder};
+    std::string workingCopy;
+};
+
+}  // namespace quibel::console::test

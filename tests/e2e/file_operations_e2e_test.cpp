@@ -16,8 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace quibel::console::e2e;
-using quibel::console::test::TempFolder;
+using namespace quibel::console::test;
 
 class FileOperationsE2E : public ::testing::Test {
 protected:

@@ -68,6 +68,16 @@ TEST(KeyDecoder, DecodesTheTerminalSequencesIntoOneKeyEach) {
         {"\x18\x1b[15~", "Shift+F5"},
         {"\x18\t", "Shift+Tab"},
         {"\x18\x18", "Ctrl+X"},
+        {"\x1b[27;5;120~", "Ctrl+X"},  // reported as a modified key: no prefix
+        {"\x1b[120;5u", "Ctrl+X"},
+        // SGR mouse reports: button;column;row, M press, m release
+        {"\x1b[<0;10;3M", "Press Left 2,9"},
+        {"\x1b[<0;10;3m", "Release Left 2,9"},
+        {"\x1b[<2;1;1M", "Press Right 0,0"},
+        {"\x1b[<1;200;50M", "Press Middle 49,199"},
+        {"\x1b[<64;5;6M", "WheelUp 5,4"},
+        {"\x1b[<65;5;6M", "WheelDown 5,4"},
+        {"\x1b[<16;2;2M", "Ctrl+Press Left 1,1"},
         {"\x1b"
          "1",
          "F1"},
@@ -81,6 +91,15 @@ TEST(KeyDecoder, DecodesTheTerminalSequencesIntoOneKeyEach) {
         ASSERT_EQ(keys.size(), 1u) << "bytes of " << c.expected;
         EXPECT_EQ(KeyName(keys[0]), c.expected);
     }
+}
+
+TEST(KeyDecoder, MouseReportsItDoesNotUseAreConsumedWithoutAKey) {
+    // Motion, sideways wheels, broken reports: consumed, nothing typed.
+    for (const char* bytes : {"\x1b[<32;5;5M", "\x1b[<66;5;5M", "\x1b[<0;0;5M", "\x1b[<0;5M", "\x1b[<0;5;5x"})
+        EXPECT_TRUE(Decode(bytes).empty()) << bytes + 1;
+    const std::vector<Key> keys = Decode("\x1b[<0;3;4Ma");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1], (Key{'A', 0, U'a'}));
 }
 
 TEST(KeyDecoder, TextKeysCarryTheirCharacterAndChordsDoNot) {
@@ -116,8 +135,7 @@ TEST(KeyDecoder, ALoneEscapeIsEscOnlyOnceTheDelayPassed) {
     EXPECT_EQ(Decode("\x1b\x1b").size(), 2u);
 }
 
-TEST(KeyDecoder, IgnoresMouseReportsAndBytesThatAreNotUtf8) {
-    EXPECT_TRUE(Decode("\x1b[<0;3;4M").empty());
+TEST(KeyDecoder, SkipsBytesThatAreNotUtf8) {
     const std::vector<Key> keys = Decode(
         "\xff"
         "b");

@@ -6,6 +6,7 @@
 //   mixed N              N pattern bytes to each, interleaved in 4 KiB pieces
 //   say TEXT / warn TEXT write TEXT (\n and \t understood) to stdout / stderr
 //   stdin                read standard input to its end, then say "stdin:<bytes>"
+//   echo-stdin           read standard input to its end and write it to stdout
 //   args FILE            write every argument, each followed by a NUL, to FILE
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
@@ -13,8 +14,8 @@
 //   sleep MS             sleep
 //   ignore-int           ignore SIGINT from now on
 //   grandchild MS FILE   leave a grandchild that holds the output pipes MS ms,
-//                        then creates FILE
-//   chatter MS           leave a grandchild that ignores SIGINT and writes a
+//                        then creates FILE (none when FILE is "-")
+//   chatter MS           leave a grandchild that ignores the break and writes a
 //                        line to stderr every 100 ms for MS ms
 //   signal N             end by signal N
 //   exit CODE            end with CODE (default 0)
@@ -91,6 +92,38 @@ void WriteOpenDescriptors(const std::string& file) {
     for (int fd : open) list << fd << '\n';
 }
 
+std::string ReadStandardInput() {
+    std::string text;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin)) text.append(buffer, got);
+    return text;
+}
+
+void Chatter(unsigned long long milliseconds) {
+    for (unsigned long long waited = 0; waited < milliseconds; waited += 100) {
+        std::fputs("chatter\n", stderr);
+        std::fflush(stderr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+#if defined(_WIN32)
+// A copy of this program that inherits the standard handles, running steps.
+bool StartCopy(std::string line) {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (length == 0 || length >= MAX_PATH ||
+        !CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return true;
+}
+#endif
+
 std::vector<std::string> Steps(int argc, char** argv) {
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i) {
@@ -158,10 +191,11 @@ int main(int argc, char** argv) {
             std::fwrite(text.data(), 1, text.size(), step == "say" ? output : stderr);
             std::fflush(step == "say" ? output : stderr);
         } else if (step == "stdin") {
-            std::size_t total = 0;
-            char buffer[4096];
-            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin)) total += got;
-            std::fprintf(output, "stdin:%zu\n", total);
+            std::fprintf(output, "stdin:%zu\n", ReadStandardInput().size());
+            std::fflush(output);
+        } else if (step == "echo-stdin") {
+            const std::string text = ReadStandardInput();
+            std::fwrite(text.data(), 1, text.size(), output);
             std::fflush(output);
         } else if (step == "args") {
             ++i;
@@ -190,7 +224,8 @@ int main(int argc, char** argv) {
 #endif
         } else if (step == "grandchild") {
             const auto milliseconds = number();
-            const std::string marker = i + 1 < steps.size() ? steps[++i] : std::string();
+            std::string marker = i + 1 < steps.size() ? steps[++i] : std::string();
+            if (marker == "-") marker.clear();
 #if !defined(_WIN32)
             std::fflush(nullptr);
             if (fork() == 0) {
@@ -199,20 +234,10 @@ int main(int argc, char** argv) {
                 _exit(0);
             }
 #else
-            // A copy of this program that inherits the output handles, sleeps,
-            // then writes the marker file.
-            char self[MAX_PATH];
-            const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+            // It sleeps, then writes the marker file.
             std::string line = "qbhelper -- sleep " + std::to_string(milliseconds);
             if (!marker.empty()) line += " tofile \"" + marker + "\" say done\\n";
-            STARTUPINFOA startup{};
-            startup.cb = sizeof startup;
-            PROCESS_INFORMATION started{};
-            if (length == 0 || length >= MAX_PATH ||
-                !CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
-                return 4;
-            CloseHandle(started.hThread);
-            CloseHandle(started.hProcess);
+            if (!StartCopy(line)) return 4;
 #endif
         } else if (step == "chatter") {
             const auto milliseconds = number();
@@ -220,15 +245,14 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             if (fork() == 0) {
                 std::signal(SIGINT, SIG_IGN);
-                for (unsigned long long waited = 0; waited < milliseconds; waited += 100) {
-                    if (write(2, "chatter\n", 8) < 0) _exit(1);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
+                Chatter(milliseconds);
                 _exit(0);
             }
 #else
-            (void)milliseconds;
+            if (!StartCopy("qbhelper -- ignore-int chatter-here " + std::to_string(milliseconds))) return 4;
 #endif
+        } else if (step == "chatter-here") {
+            Chatter(number());
         } else if (step == "signal") {
             const int signal = static_cast<int>(number());
             std::fflush(nullptr);

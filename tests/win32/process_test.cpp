@@ -1,13 +1,11 @@
-// The Win32 child runner with the suite's helper child: every byte of the
-// output arrives, input is at its end, exit codes come back, arguments reach
-// the child as they were given, the break ends the child, and the child
-// holds no handle but its three streams.
+// The Win32 child runner with the suite's helper child: arguments reach the
+// child as they were given, start failures, and the child holds no handle but
+// its three streams (what both backends share is in child_process_test.cpp).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "platform/command_line.hpp"
@@ -27,53 +25,15 @@ struct Finished {
     CollectingSink sink;
 };
 
-Finished RunToEnd(const ChildCommand& command, platform::PumpTimings timings = {}) {
+Finished RunToEnd(const ChildCommand& command) {
     auto child = RunningChild::Start(command);
     EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().Describe());
     Finished finished;
     if (!child) return finished;
     auto cancel = platform::Event::Create();
     EXPECT_TRUE(cancel.ok());
-    finished.outcome = child->Pump(finished.sink, cancel.value(), timings);
+    finished.outcome = child->Pump(finished.sink, {&cancel.value(), nullptr}, {});
     return finished;
-}
-
-Finished RunSteps(const std::string& steps) {
-    ScopedVariable script("QBHELPER_SCRIPT", steps);
-    return RunToEnd(HelperCommand());
-}
-
-TEST(Win32Child, TenMegabytesOnBothStreamsArriveByteExact) {
-    constexpr std::size_t kSize = 10u << 20;
-    Finished run = RunSteps("mixed " + std::to_string(kSize));
-    EXPECT_EQ(run.outcome.exitCode, 0u);
-    ASSERT_EQ(run.sink.output.size(), kSize);
-    ASSERT_EQ(run.sink.error.size(), kSize);
-    EXPECT_TRUE(run.sink.output == HelperPattern(kSize));
-    EXPECT_TRUE(run.sink.error == HelperPattern(kSize));
-}
-
-TEST(Win32Child, StandardInputIsAtItsEnd) {
-    Finished run = RunSteps("stdin");
-    EXPECT_EQ(run.sink.output, "stdin:0\n");
-    EXPECT_EQ(run.sink.error, "");
-}
-
-TEST(Win32Child, ExitCodesComeBack) {
-    for (unsigned code : {0u, 1u, 3u, 255u, 572u}) {
-        Finished run = RunSteps("say x exit " + std::to_string(code));
-        EXPECT_EQ(run.outcome.exitCode, code);
-        EXPECT_FALSE(run.outcome.terminated);
-        EXPECT_FALSE(run.outcome.breakRequested);
-        EXPECT_EQ(run.sink.output, "x");
-    }
-}
-
-TEST(Win32Child, SilentChildGivesNothing) {
-    Finished run = RunSteps("exit 0");
-    EXPECT_EQ(run.outcome.exitCode, 0u);
-    EXPECT_EQ(run.sink.output, "");
-    EXPECT_EQ(run.sink.error, "");
 }
 
 // The helper writes its argv (from argv[1]), each argument followed by a NUL.
@@ -140,58 +100,6 @@ TEST(Win32Child, OverlongCommandLineFailsToStart) {
     EXPECT_NE(child.error().code, 0);
 }
 
-// Break while the child runs. Where the console event cannot reach the child
-// (wine gives a child no console of ours), the terminate path still ends it.
-void ExpectBrokenOff(const std::string& steps, bool mustBeTerminated) {
-    ScopedVariable script("QBHELPER_SCRIPT", steps);
-    auto child = RunningChild::Start(HelperCommand());
-    ASSERT_TRUE(child.ok()) << child.error().Describe();
-    auto cancel = platform::Event::Create();
-    ASSERT_TRUE(cancel.ok());
-    std::thread breaker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        cancel->Set();
-    });
-    CollectingSink sink;
-    platform::PumpTimings timings;
-    timings.breakGrace = std::chrono::milliseconds(1500);
-    const ChildOutcome outcome = child->Pump(sink, cancel.value(), timings);
-    breaker.join();
-    EXPECT_TRUE(outcome.breakRequested);
-    if (outcome.terminated) {
-        EXPECT_EQ(outcome.exitCode, platform::kTerminatedExitCode);
-    } else {
-        EXPECT_EQ(outcome.exitCode, platform::kBreakExitCode);
-    }
-    if (mustBeTerminated) { EXPECT_TRUE(outcome.terminated); }
-    EXPECT_EQ(sink.output, "before\n");
-    EXPECT_EQ(sink.error, "warned\n");
-}
-
-TEST(Win32Child, BreakEndsARunningChildAndKeepsItsOutput) {
-    ExpectBrokenOff("say before\\n warn warned\\n sleep 60000", false);
-}
-
-TEST(Win32Child, ChildIgnoringTheBreakIsTerminatedWith572) {
-    ExpectBrokenOff("ignore-int say before\\n warn warned\\n sleep 60000", true);
-}
-
-// A grandchild that keeps the output pipe open holds up neither the pump nor
-// the output written before the child ended.
-TEST(Win32Child, GrandchildHoldingThePipeDoesNotHoldTheRun) {
-    TemporaryFolder folder;
-    const std::string marker = folder.File("grandchild-done");
-    Finished run = RunSteps("say first\\n grandchild 8000 '" + marker + "' say last\\n exit 4");
-    // The grandchild writes its marker only when it lets go of the pipe, long
-    // after the idle bound.
-    EXPECT_FALSE(platform::PathExists(marker));
-    EXPECT_EQ(run.outcome.exitCode, 4u);
-    EXPECT_EQ(run.sink.output, "first\nlast\n");
-    // Let it finish before its folder goes.
-    for (int i = 0; i < 200 && !platform::PathExists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-
 // An inheritable handle of the host (here the write end of a pipe) must not
 // reach the child: with the child still running, closing our copy ends the
 // pipe at once.
@@ -237,6 +145,34 @@ TEST(Win32Child, BatchFileRunsWithPlainArgumentsOnly) {
         EXPECT_EQ(refused.error().code, ERROR_BAD_ARGUMENTS) << value;
     }
     EXPECT_FALSE(platform::PathExists(folder.File("out")));
+}
+
+// Ctrl+Enter's text goes through cmd.exe: each name must reach the command as
+// that one file, and no part of it may run as a command of its own.
+TEST(Win32Child, NamesQuotedForTheCommandInterpreterStayOneFile) {
+    TemporaryFolder folder;
+    const std::vector<std::string> names = {"plain.txt", "y&ver",   "a b.txt", "(x).txt", "a^b",
+                                            "a!b",       "a;b,c=d", "x)y",     "a'b"};
+    char system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::string previous = platform::CurrentFolder().value();
+    ASSERT_TRUE(platform::ChangeFolder(folder.Path()).ok());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteBytes(folder.File(name), "content of " + name);
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(name);
+        ASSERT_TRUE(quoted);
+        ChildCommand command;
+        command.program = std::string(system, length) + "\\cmd.exe";
+        command.commandLine = "cmd.exe /d /s /c \"type " + *quoted + "\"";
+        Finished run = RunToEnd(command);
+        EXPECT_EQ(run.sink.output, "content of " + name);
+        EXPECT_EQ(run.outcome.exitCode, 0u) << run.sink.error;
+    }
+    ASSERT_TRUE(platform::ChangeFolder(previous).ok());
+    for (const char* unquotable : {"50%", "%PATH%", "a%b%c"})
+        EXPECT_FALSE(platform::QuoteForCommandInterpreter(unquotable)) << unquotable;
 }
 
 }  // namespace

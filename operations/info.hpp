@@ -1,0 +1,12 @@
+// svn info of the targets, shown in the viewer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quibel {
+
+// names: relative to the current folder; empty means the whole folder.
+void ShowInfo(const std::vector<std::string>& names);
+
+}  // namespace quibel

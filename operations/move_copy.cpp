@@ -1,0 +1,117 @@
+#include "operations/move_copy.hpp"
+
+#include "operations/svn_run.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/dialog_items.hpp"
+#include "services/host_services.hpp"
+
+namespace quibel {
+
+namespace {
+
+constexpr std::size_t kTextLength = 1023;
+constexpr const char kDestinationHistory[] = "svnmovecopy";
+
+struct TransferTexts {
+    MessageId title, oneTo, someTo;
+    const char* subcommand;
+    // svn move takes its destination as it is; svn copy reads a peg revision in it.
+    PegRevisions destinationPeg;
+};
+
+const TransferTexts& TextsOf(Transfer transfer) {
+    static const TransferTexts kMove{MessageId::MoveTitle, MessageId::MoveOneTo, MessageId::MoveSomeTo, "move",
+                                     PegRevisions::Literal};
+    static const TransferTexts kCopy{MessageId::CopyTitle, MessageId::CopyOneTo, MessageId::CopySomeTo, "copy",
+                                     PegRevisions::Parsed};
+    return transfer == Transfer::Move ? kMove : kCopy;
+}
+
+// The other panel's folder when it shows another folder of the file system;
+// "" otherwise.
+std::string OtherPanelFolder() {
+    far::PanelInfo other{};
+    if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
+    if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
+    std::string folder(other.CurDir);
+    auto current = platform::CurrentFolder();
+    if (folder.empty() || (current && platform::PathTextEqual(folder, current.value()))) return {};
+    return folder;
+}
+
+// The destination the dialog opens with: the other panel's folder, or the
+// item's own name to be edited into the new one.
+std::string ProposedDestination(const std::vector<std::string>& names) {
+    std::string other = OtherPanelFolder();
+    if (!other.empty() || names.size() > 1) return other;
+    return names.front();
+}
+
+std::optional<std::string> AskDestination(Transfer transfer, const std::vector<std::string>& names) {
+    const TransferTexts& texts = TextsOf(transfer);
+    const std::string label = names.size() == 1
+                                  ? FormatMessage(kTextLength, texts.oneTo, names.front().c_str())
+                                  : FormatMessage(kTextLength, texts.someTo, static_cast<int>(names.size()));
+    enum : int { kBox, kLabel, kDestination, kRule, kOk, kCancel };
+    far::FarDialogItem items[] = {
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 68, 6, 0, 0, 0, MessageText(texts.title)),
+        MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, label.c_str()),
+        MakeHistoryEdit(5, 3, 66, 0, kDestinationHistory),
+        MakeDialogItem(far::DI_TEXT, 4, 4, 0, 0, 0, far::DIF_SEPARATOR, 0, ""),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
+    };
+    SetDialogItemText(items[kDestination], ProposedDestination(names));
+    const int result = ShowDialog(72, 8, items, static_cast<int>(std::size(items)));
+    if (result != kOk) return std::nullopt;
+    std::string destination = DialogItemText(items[kDestination]);
+    if (destination.empty()) return std::nullopt;
+    return destination;
+}
+
+void Refuse(MessageId id, const std::string& name) {
+    ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, id, name.c_str()));
+}
+
+// svn moves into an existing folder and would replace nothing there only by
+// chance of its own checks: every path that would be written must be free.
+bool DestinationIsFree(const std::vector<std::string>& names, const std::string& destination) {
+    if (names.size() > 1 && !platform::IsDirectory(destination)) {
+        Refuse(MessageId::DestinationNotFolder, destination);
+        return false;
+    }
+    if (!platform::IsDirectory(destination)) {
+        if (!platform::PathExists(destination)) return true;
+        Refuse(MessageId::DestinationExists, destination);
+        return false;
+    }
+    for (const std::string& name : names) {
+        const std::string target = platform::JoinPath(destination, platform::FileNamePart(name));
+        if (!platform::PathExists(target)) continue;
+        Refuse(MessageId::DestinationExists, target);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names) {
+    // The operations table refuses the whole folder before this.
+    if (names.empty()) return;
+    const TransferTexts& texts = TextsOf(transfer);
+    const auto destination = AskDestination(transfer, names);
+    if (!destination || !DestinationIsFree(names, *destination)) return;
+    RunAndShowResult([&](SvnCommand& command) {
+        AppendSubcommand(command, texts.subcommand);
+        for (const std::string& name : names) command.AppendPath(name);
+        if (texts.destinationPeg == PegRevisions::Literal) {
+            command.AppendLiteralPath(*destination);
+        } else {
+            command.AppendPath(*destination);
+        }
+    });
+}
+
+}  // namespace quibel

@@ -1,0 +1,85 @@
+// Ignore and Unignore: svn:ignore of the item's folder, one pattern a line,
+// each once; the last pattern removed takes the property with it.
+#include "operations/ignore.hpp"
+#include "tests/newops/newops_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+constexpr int kByName = 1, kByExtension = 2;
+
+class IgnoreTest : public NewOpsTest {
+protected:
+    void SetUp() override {
+        NewOpsTest::SetUp();
+        MakeWorkingCopy({{"sub/keep.txt", "k\n"}});
+        for (const char* name : {"build.log", "my file.o", "a[1]*.txt", "-x@y", "n\xc3\xb6n.tmp", "sub/out.log"})
+            WriteFile(Wc(name), "unversioned\n");
+    }
+
+    void Answer(int button, int choice = kByName) {
+        host.AnswerDialog(button, [choice](std::span<far::FarDialogItem> items) {
+            items[kByName].Selected = choice == kByName;
+            items[kByExtension].Selected = choice == kByExtension;
+        });
+    }
+};
+
+TEST_F(IgnoreTest, EachNameBecomesAPatternThatMatchesOnlyItAndSvnThenIgnoresIt) {
+    Answer(kDialogOk);
+    ChangeIgnore(IgnoreChange::Add, {"a[1]*.txt", "-x@y", "n\xc3\xb6n.tmp", "sub/out.log"});
+    EXPECT_EQ(Property("svn:ignore", wc), "a[[]1][*].txt\n-x@y\nn\xc3\xb6n.tmp\n");
+    EXPECT_EQ(Property("svn:ignore", Wc("sub")), "out.log\n");
+    const std::string status = Status();
+    EXPECT_EQ(status.find("?"), status.find("?       build.log")) << status;  // the only one left
+    EXPECT_EQ(status.find("a[1]"), std::string::npos) << status;
+}
+
+TEST_F(IgnoreTest, IgnoringTwiceAddsThePatternOnceAndSaysSo) {
+    Answer(kDialogOk, kByExtension);
+    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    Answer(kDialogOk, kByExtension);
+    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    EXPECT_EQ(Property("svn:ignore", wc), "*.log\n");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\n*.log is already in svn:ignore of .."});
+    ASSERT_FALSE(host.dialogs.empty());
+    EXPECT_STREQ(host.dialogs[0].before[kByExtension].Data, "&Extension: *.log");
+}
+
+TEST_F(IgnoreTest, UnignoreKeepsTheOtherPatternsAndTheLastOneRemovesTheProperty) {
+    sandbox.Svn({"propset", "svn:ignore", "build.log\n*.o\n", wc});
+    Answer(kDialogOk);
+    ChangeIgnore(IgnoreChange::Remove, {"build.log"});
+    EXPECT_EQ(Property("svn:ignore", wc), "*.o\n");
+    Answer(kDialogOk, kByExtension);
+    ChangeIgnore(IgnoreChange::Remove, {"my file.o"});
+    EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
+    Answer(kDialogOk);
+    ChangeIgnore(IgnoreChange::Remove, {"build.log"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nbuild.log is not in svn:ignore of .."});
+}
+
+TEST_F(IgnoreTest, CancelAndEscChangeNothing) {
+    Answer(kDialogCancel);
+    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    host.AnswerDialog(-1);
+    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
+    EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(IgnoreTest, ANameWithoutExtensionOffersOnlyItsName) {
+    WriteFile(Wc("Makefile"), "all:\n");
+    host.AnswerDialog(kDialogOk, [](std::span<far::FarDialogItem> items) {
+        items[kByName].Selected = 0;
+        items[kByExtension].Selected = 1;  // greyed out: a host would not let it be chosen
+    });
+    ChangeIgnore(IgnoreChange::Add, {"Makefile"});
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].before[kByExtension].Flags & far::DIF_DISABLE, 0u);
+    EXPECT_EQ(Property("svn:ignore", wc), "Makefile\n");
+}
+
+}  // namespace
+}  // namespace quibel::test
