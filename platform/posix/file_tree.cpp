@@ -108,7 +108,8 @@ bool CopyFileRangeUnsupported(int code) {
 
 // Copies from the current offsets with read and write, for file systems that
 // refuse copy_file_range.
-Result<bool> CopyByReading(int in, int out, const std::string& from, const ByteProgress& progress) {
+Result<bool> CopyByReading(int in, int out, const std::string& from, const std::string& to,
+                           const ByteProgress& progress) {
     constexpr std::size_t kBuffer = std::size_t{1} << 17;
     std::vector<char> buffer(kBuffer);
     while (true) {
@@ -119,7 +120,7 @@ Result<bool> CopyByReading(int in, int out, const std::string& from, const ByteP
         while (written < static_cast<std::size_t>(got)) {
             const ssize_t put = RetryOnInterrupt(
                 [&] { return Sys().write(out, buffer.data() + written, static_cast<std::size_t>(got) - written); });
-            if (put < 0) return Error{errno, "write"};
+            if (put < 0) return Failure("write", to);
             written += static_cast<std::size_t>(put);
         }
         if (!progress(static_cast<std::uint64_t>(got))) return false;
@@ -136,7 +137,7 @@ Result<bool> CopyBytes(int in, int out, const std::string& from, const std::stri
             RetryOnInterrupt([&] { return Sys().copy_file_range(in, nullptr, out, nullptr, kChunk, 0); });
         if (moved == 0) return true;
         if (moved < 0) {
-            if (first && CopyFileRangeUnsupported(errno)) return CopyByReading(in, out, from, progress);
+            if (first && CopyFileRangeUnsupported(errno)) return CopyByReading(in, out, from, to, progress);
             return Error{errno, "write " + to};
         }
         first = false;

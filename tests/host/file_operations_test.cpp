@@ -227,6 +227,7 @@ TEST_F(FileOperationsTest, AFullDiskLeavesNoFileUnderTheTargetNameAndRetryFinish
     OperationOutcome skipped = CopyItems(Into("dest", {"big.bin"}), questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_NE(questions.asked[0].find("No space left on device"), std::string::npos) << questions.asked[0];
+    EXPECT_NE(questions.asked[0].find(folder / "dest/big.bin"), std::string::npos) << questions.asked[0];
     EXPECT_EQ(skipped.completed, std::vector<bool>{false});
     EXPECT_EQ(skipped.skipped, 1);
     EXPECT_FALSE(Exists("dest/big.bin"));
