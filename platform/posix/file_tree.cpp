@@ -37,6 +37,8 @@ NodeStatus StatusOf(const struct stat& info) {
     NodeStatus status;
     status.kind = KindOfMode(info.st_mode);
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    status.owner = static_cast<std::uint32_t>(info.st_uid);
+    status.group = static_cast<std::uint32_t>(info.st_gid);
     status.size = static_cast<std::uint64_t>(info.st_size);
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -100,6 +102,16 @@ Result<void> RenameIntoPlace(const std::string& from, const std::string& to, Exi
     if (::link(from.c_str(), to.c_str()) != 0) return Failure("rename", to);
     ::unlink(from.c_str());
     return {};
+}
+
+// The permissions to give a copy once it has the source's owner, or failed to.
+mode_t PermissionsAfterOwner(const NodeStatus& source, bool ownerKept) {
+    const auto permissions = static_cast<mode_t>(source.permissions);
+    return ownerKept ? permissions : permissions & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+}
+
+bool KeepOwner(int fd, const NodeStatus& source) {
+    return Sys().fchown(fd, static_cast<uid_t>(source.owner), static_cast<gid_t>(source.group)) == 0;
 }
 
 bool CopyFileRangeUnsupported(int code) {
@@ -211,7 +223,8 @@ Result<bool> CopyFileContents(const std::string& from, const std::string& to, co
     if (!copied || !copied.value()) return copied;
     timespec times[2];
     TimesOf(source, times);
-    if (::fchmod(out.Get(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", to);
+    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(out.Get(), source));
+    if (::fchmod(out.Get(), permissions) != 0) return Failure("set permissions", to);
     if (::futimens(out.Get(), times) != 0) return Failure("set times", to);
     // close reports late write errors (quota, network file systems).
     if (::close(out.Release()) != 0 && errno != EINTR) return Failure("write", to);
@@ -253,10 +266,14 @@ Result<void> MakeOwnerOnlyFolder(const std::string& path) {
 }
 
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source) {
-    if (::chmod(path.c_str(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", path);
+    UniqueFd folder(
+        RetryOnInterrupt([&] { return Sys().open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW, 0); }));
+    if (!folder.IsValid()) return Failure("open folder", path);
+    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(folder.Get(), source));
+    if (::fchmod(folder.Get(), permissions) != 0) return Failure("set permissions", path);
     timespec times[2];
     TimesOf(source, times);
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Failure("set times", path);
+    if (::futimens(folder.Get(), times) != 0) return Failure("set times", path);
     return {};
 }
 

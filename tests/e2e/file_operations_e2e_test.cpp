@@ -103,7 +103,8 @@ TEST_F(FileOperationsE2E, RenameInPlaceMoveIntoAFolderAndMakeNestedFolders) {
     session.Keys("Down Down S-F6");  // the cursor on file.txt
     ASSERT_SCREEN(session, "Rename \"file.txt\" to:");
     Confirm("renamed.txt");
-    ASSERT_SCREEN(session, "renamed.txt");
+    ASSERT_TRUE(session.WaitUntilGone("Rename \"file.txt\" to:"));
+    ASSERT_TRUE(session.WaitUntilGone("file.txt"));
     EXPECT_EQ(Read("renamed.txt"), "content");
     EXPECT_FALSE(Exists("file.txt"));
 
@@ -130,7 +131,7 @@ TEST_F(FileOperationsE2E, RenameInPlaceMoveIntoAFolderAndMakeNestedFolders) {
     session.Keys("F7");
     ASSERT_SCREEN(session, "Create the folder:");
     Confirm("one/two/three");
-    ASSERT_SCREEN(session, "one");
+    ASSERT_TRUE(session.WaitUntilGone("Create the folder:"));
     EXPECT_TRUE(platform::IsDirectory(root + "/one/two/three"));
     // Onto itself is refused with a reason, and nothing changes.
     session.Keys("F6");
