@@ -121,6 +121,17 @@ TEST_F(ShellE2E, CommandsReturnAtOnceAndCtrlOShowsTheirOutput) {
     EXPECT_TRUE(session.WaitUntilGone("printed-by-the-command"));
 }
 
+TEST_F(ShellE2E, EnterOnAProgramRunsItInThePanelsFolder) {
+    Write("files/run-me.sh", "#!/bin/sh\necho ran > ran.out\n");
+    ASSERT_EQ(Shell("chmod +x " + Quoted(folder / "files/run-me.sh")), 0);
+    ASSERT_SCREEN(session, "run-me.sh");
+    session.Keys("M-r");
+    EXPECT_SCREEN(session, "Search: r");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, "ran.out");
+    EXPECT_EQ(platform::ReadWholeFile(folder / "files/ran.out").value(), "ran\n");
+}
+
 TEST_F(ShellE2E, UpAndDownMoveTheCursorWhileCtrlEAndCtrlXBrowseTheHistory) {
     session.Type("true first");
     session.Keys("Enter");
