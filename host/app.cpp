@@ -631,12 +631,14 @@ void App::Draw(Grid& grid) {
 int App::Run() {
     LayerScope scope(console_, *this);
     SyncCurrentFolder();
+    // Watched before the first screen shows them: whatever changes from then on is seen.
+    watcher_ = std::make_unique<PanelWatcher>(console_);
+    WatchFilePanels();
     console_.Redraw();
     if (!problems_.empty()) {
         std::vector<std::string> lines = problems_;
         RunMessage(console_, MessageSpec{"Quibel", lines, {"OK"}, true, true});
     }
-    watcher_ = std::make_unique<PanelWatcher>(console_);
     while (!quit_) {
         SyncCurrentFolder();
         WatchFilePanels();

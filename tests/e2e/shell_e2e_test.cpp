@@ -111,7 +111,9 @@ TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
 TEST_F(ShellE2E, CommandsReturnAtOnceAndCtrlOShowsTheirOutput) {
     session.Type("echo printed-by-the-command; touch made-by-it");
     session.Keys("Enter");
-    EXPECT_SCREEN(session, "made-by-it");
+    // The panels, read again with the new file (the terminal shows the command's name too).
+    ASSERT_SCREEN(session, "6 items");
+    EXPECT_NE(session.Screen().find("made-by-it"), std::string::npos);
     EXPECT_EQ(session.Screen().find("printed-by-the-command"), std::string::npos);
     session.Keys("C-o");
     EXPECT_SCREEN(session, "printed-by-the-command");
