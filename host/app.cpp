@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "host/change_folder.hpp"
 #include "host/dialog.hpp"
@@ -438,18 +437,14 @@ void App::InsertCursorName() {
 }
 
 void App::SelectByPattern(bool select) {
-    FarDialogItem items[4]{};
-    items[0].Type = DI_DOUBLEBOX;
-    items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = 5;
-    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", select ? "Select" : "Deselect");
-    items[1].Type = DI_EDIT;
-    items[1].X1 = 5, items[1].Y1 = 2, items[1].X2 = 37;
-    items[1].Flags = DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY;
+    FarDialogItem items[] = {
+        HostDialogItem(DI_DOUBLEBOX, 3, 1, 40, 5, select ? "Select" : "Deselect"),
+        HostDialogItem(DI_EDIT, 5, 2, 37, 0, "", DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY),
+        HostDialogItem(DI_BUTTON, 0, 4, 0, 0, "OK", DIF_CENTERGROUP),
+        HostDialogItem(DI_BUTTON, 0, 4, 0, 0, "Cancel", DIF_CENTERGROUP),
+    };
     items[1].History = "Masks";
-    items[2].Type = DI_BUTTON, items[2].Y1 = 4, items[2].Flags = DIF_CENTERGROUP, items[2].DefaultButton = 1;
-    std::strcpy(items[2].Data, "OK");
-    items[3].Type = DI_BUTTON, items[3].Y1 = 4, items[3].Flags = DIF_CENTERGROUP;
-    std::strcpy(items[3].Data, "Cancel");
+    items[2].DefaultButton = 1;
     DialogRun run(console_, history_, DialogRequest{-1, -1, 44, 7, items, 4, nullptr, 0});
     if (run.Run() != 2) return;
     std::string pattern = items[1].Data;
