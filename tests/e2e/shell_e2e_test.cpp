@@ -50,6 +50,16 @@ protected:
         return names;
     }
 
+    // Keys typed while a command has the terminal are the command's (and the
+    // terminal's line rules apply to them): the next keys wait for the panels.
+    void RunCommand(const std::string& command) {
+        session.Type(command);
+        ASSERT_SCREEN(session, "$ " + command);
+        session.Keys("Enter");
+        ASSERT_TRUE(session.WaitUntilGone("$ " + command)) << session.Screen();
+        ASSERT_SCREEN(session, "gamma.c");
+    }
+
     bool WaitForOrder(const std::string& order) {
         for (int i = 0; i < 100 && LeftNames() != order; ++i) std::this_thread::sleep_for(50ms);
         return LeftNames() == order;
@@ -135,10 +145,8 @@ TEST_F(ShellE2E, EnterOnAProgramRunsItInThePanelsFolder) {
 }
 
 TEST_F(ShellE2E, UpAndDownMoveTheCursorWhileCtrlEAndCtrlXBrowseTheHistory) {
-    session.Type("true first");
-    session.Keys("Enter");
-    session.Type("true second");
-    session.Keys("Enter");
+    RunCommand("true first");
+    RunCommand("true second");
     session.Type("draft");
     // Down moves the panel's cursor; the line keeps its text.
     session.Keys("Down Down Down Down");
