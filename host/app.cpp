@@ -614,7 +614,7 @@ void App::Draw(Grid& grid) {
     grid.cursorColumn = promptWidth + view.cursorColumn;
     static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
                                     "MkFold", "Delete", "",     "Quit", "Plugin", ""};
-    const int slot = KeyBarSlotWidth(columns);
+    const int slot = KeyBarSlotWidth(columns, kKeyBarLabels);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
         const int x = i * slot;

@@ -35,7 +35,7 @@ platform::Result<void> SaveDocument(const std::string& path, const TextDocument&
 void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels) {
     grid.Fill(row, 0, 1, grid.Columns(), U' ', Color::KeyBarLabel);
     const int count = static_cast<int>(labels.size());
-    const int slot = std::max(1, grid.Columns() / std::max(count, 1));
+    const int slot = KeyBarSlotWidth(grid.Columns(), count);
     for (int i = 0; i < count; ++i) {
         const int x = i * slot;
         const std::string number = std::to_string(i + 1);
@@ -55,6 +55,7 @@ public:
             for (const Key& step : WheelAsKeys(key)) HandleKey(step);
             return Outcome::None;
         }
+        if (const std::optional<Key> pressed = KeyBarPress(key, keyBarRow_, columns_, 10)) return HandleKey(*pressed);
         const int lines = static_cast<int>(document_.lines.size());
         const int last = std::max(0, lines - pageRows_);
         if (key.Is(far::VK_ESCAPE) || key.Is(far::VK_F10) || key.Is(far::VK_F3)) return Outcome::Close;
@@ -99,12 +100,15 @@ public:
                       Color::EditorText);
         }
         DrawKeyBar(grid, grid.Rows() - 1, {"Help", "", "Quit", "", "", "Edit", "", "", "", "Quit"});
+        keyBarRow_ = grid.Rows() - 1;
+        columns_ = grid.Columns();
     }
 
 private:
     const TextDocument& document_;
     std::string title_;
     int top_ = 0, left_ = 0, pageRows_ = 20;
+    int keyBarRow_ = -1, columns_ = 0;  // where the key bar was last drawn
 };
 
 enum class ViewerExit { Closed, Edit };
@@ -207,6 +211,7 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
         for (const Key& step : WheelAsKeys(key)) HandleKey(step);
         return Outcome::None;
     }
+    if (const std::optional<Key> pressed = KeyBarPress(key, keyBarRow_, columns_, 10)) return HandleKey(*pressed);
     using namespace far;
     const int lineCount = static_cast<int>(document_.lines.size());
     std::string& line = document_.lines[static_cast<std::size_t>(line_)];
@@ -315,6 +320,8 @@ void EditorWindow::Draw(Grid& grid) {
     const int bottom = grid.Rows() - 1;
     if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, width);
     else DrawKeyBar(grid, bottom, {"Help", "Save", "", "", "", "View", "", "", "", "Quit"});
+    keyBarRow_ = status_.empty() ? bottom : -1;
+    columns_ = grid.Columns();
     grid.cursorRow = 1 + line_ - top_;
     grid.cursorColumn = cursorColumn - left_;
 }
