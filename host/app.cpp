@@ -372,7 +372,9 @@ void App::EnterCursorItem() {
     const PanelEntry* entry = panel.CursorEntry();
     if (entry && !entry->folder && !panel.IsPlugin()) {
         const std::string path = platform::JoinPath(panel.FileFolder(), entry->name);
-        if (platform::IsExecutableFile(path)) RunShell("./" + platform::QuoteForCommandInterpreter(entry->name));
+        // The POSIX shell can take every name quoted.
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(entry->name);
+        if (quoted && platform::IsExecutableFile(path)) RunShell("./" + *quoted);
         return;
     }
     if (!entry || !entry->folder) return;
@@ -424,8 +426,8 @@ std::optional<std::string> App::CursorFilePath() {
 void App::ViewOrEdit(bool edit) {
     const std::optional<std::string> path = CursorFilePath();
     if (!path) return;
-    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1});
-    else RunViewer(console_, ViewerRequest{*path, *path, true, false});
+    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1, &history_});
+    else RunViewer(console_, ViewerRequest{*path, *path, true, false, &history_});
     RereadFilePanels();
 }
 
@@ -433,7 +435,9 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
+    // The POSIX shell can take every name.
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true));
+    if (quoted) command_.Insert(*quoted + " ");
 }
 
 void App::SelectByPattern(bool select) {

@@ -6,6 +6,7 @@
 #include "marking/text_lines.hpp"
 #include "operations/confirm.hpp"
 #include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -58,9 +59,15 @@ bool KeepOnlyTheUsersMessage(const std::string& path) {
     return file && file->WriteAll(TextAboveMarker(text.value())) && file->Close();
 }
 
+bool ConfirmedByDefault(const std::vector<std::string>& targets) {
+    auto folder = platform::CurrentFolder();
+    const std::string name = folder ? std::string(platform::FileNamePart(folder.value())) : std::string(".");
+    return ConfirmOperation(kCommitTitle, targets, name);
+}
+
 }  // namespace
 
-void CommitWithMessage(const std::vector<std::string>& targets) {
+void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
     auto message = TemporaryFile::Create();
     if (!message) return;
     auto file = platform::File::OpenTruncated(message->Path());
@@ -74,7 +81,7 @@ void CommitWithMessage(const std::vector<std::string>& targets) {
     if (names.empty()) return;
 
     if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
-    if (ConfirmOperation(kCommit, targets) != 0) return;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
     if (!KeepOnlyTheUsersMessage(message->Path())) return;
 
     SvnCommand command;

@@ -34,7 +34,7 @@ std::string OtherPanelFolder() {
     far::PanelInfo other{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
     if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
-    const std::string folder(other.CurDir);
+    std::string folder(other.CurDir);
     auto current = platform::CurrentFolder();
     if (folder.empty() || (current && platform::PathTextEqual(folder, current.value()))) return {};
     return folder;

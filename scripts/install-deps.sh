@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev googletest libncurses-dev
+  libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev
   subversion tmux
   clang-format clang-tidy
   g++-mingw-w64-x86-64-posix wine64 zip

@@ -11,6 +11,8 @@ std::string SystemErrorText(int code) {
 }
 
 std::string Error::Describe() const {
+    // Code 0: the context alone says what went wrong (a malformed file, say).
+    if (code == 0) return context;
     return context.empty() ? SystemErrorText(code) : context + ": " + SystemErrorText(code);
 }
 

@@ -1,38 +1,15 @@
-// The console host end to end: the real quibel-console with the real plugin.
+// Drives quibel-console inside a private tmux server (console_session.hpp).
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "console_session.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace quibel::console::test;
-
-class ConsoleE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string output =
-            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
-        const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
-        workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-        while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
-        ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
-    }
-
-    // The operations menu on the working copy's folder.
-    void OpenOperationsMenu() {
-        session.Keys("F11");
-        ASSERT_SCREEN(session, "Quibel: Subversion");
-        session.Keys("Enter");
-        ASSERT_SCREEN(session, "SVN: Current Dir");
-    }
-
-    std::string Svn(const std::string& arguments) {
-        return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
-    }
-
-    TempFolder folder;
-    ConsoleSession session{folder};
-    std::string workingCopy;
-};
 
 // --- The host by itself -------------------------------------------------------------
 
@@ -182,7 +159,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     session.Keys("F2");
     EXPECT_SCREEN(session, "Saved");
     session.Keys("Escape");
-    ASSERT_SCREEN(session, "item(s)?");  // the confirmation of the commit
+    ASSERT_SCREEN(session, "Commit the whole folder");  // the confirmation
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN log");
     EXPECT_SCREEN(session, "Committed revision");

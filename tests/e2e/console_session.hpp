@@ -87,6 +87,10 @@ public:
         return false;
     }
     bool Running() { return Tmux("has-session -t main") == 0; }
+    // Ends the host at once, as a crash or a power cut would.
+    void KillHost() {
+        Shell("kill -KILL $(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')");
+    }
 
     void Quit() {
         Keys("F10");
@@ -109,5 +113,33 @@ private:
     EXPECT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
 #define ASSERT_SCREEN(session, text) \
     ASSERT_TRUE((session).WaitFor(text)) << "waiting for \"" << (text) << "\" on\n" << (session).Screen()
+
+class ConsoleE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string output =
+            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
+        const std::size_t lastLine = output.find_last_of('\n', output.size() >= 2 ? output.size() - 2 : 0);
+        workingCopy = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        while (!workingCopy.empty() && workingCopy.back() == '\n') workingCopy.pop_back();
+        ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
+    }
+
+    // The operations menu on the working copy's folder.
+    void OpenOperationsMenu() {
+        session.Keys("F11");
+        ASSERT_SCREEN(session, "Quibel: Subversion");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN: Current Dir");
+    }
+
+    std::string Svn(const std::string& arguments) {
+        return ShellOutput("svn --non-interactive " + arguments, folder / "svn.txt");
+    }
+
+    TempFolder folder;
+    ConsoleSession session{folder};
+    std::string workingCopy;
+};
 
 }  // namespace quibel::console::test

@@ -1,0 +1,70 @@
+#include "platform/xml_reader.hpp"
+
+#include <expat.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
+
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+using UniqueParser = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
+
+// What the expat callbacks reach through their user data.
+struct Session {
+    XmlEvents& events;
+    std::vector<XmlAttribute> attributes;
+};
+
+void StartElement(void* data, const XML_Char* name, const XML_Char** pairs) {
+    auto& session = *static_cast<Session*>(data);
+    session.attributes.clear();
+    for (const XML_Char** pair = pairs; pair[0] != nullptr; pair += 2) session.attributes.push_back({pair[0], pair[1]});
+    session.events.OnStartElement(name, session.attributes);
+}
+
+void EndElement(void* data, const XML_Char* name) { static_cast<Session*>(data)->events.OnEndElement(name); }
+
+void CharacterData(void* data, const XML_Char* text, int length) {
+    static_cast<Session*>(data)->events.OnText({text, static_cast<std::size_t>(length)});
+}
+
+Error ParseError(XML_Parser parser, const std::string& path) {
+    return Error{0, "read XML " + path + " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+                        XML_ErrorString(XML_GetErrorCode(parser))};
+}
+
+}  // namespace
+
+Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
+    auto file = File::OpenForReading(path);
+    if (!file) return file.error();
+    UniqueParser parser(XML_ParserCreate("UTF-8"));
+    if (!parser) return Error{0, "read XML " + path + ": no parser"};
+    Session session{events, {}};
+    XML_SetUserData(parser.get(), &session);
+    XML_SetElementHandler(parser.get(), StartElement, EndElement);
+    XML_SetCharacterDataHandler(parser.get(), CharacterData);
+
+    std::array<char, kChunkSize> buffer{};
+    while (true) {
+        auto got = file->Read(buffer.data(), buffer.size());
+        if (!got) return got.error();
+        const bool last = got.value() == 0;
+        // At the last piece expat also reports a document that is cut off.
+        if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got.value()), last ? 1 : 0) != XML_STATUS_OK)
+            return ParseError(parser.get(), path);
+        if (last) return {};
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// A stream reader for XML files: the document is read in pieces and handed
+// over as events, so a large document is never held whole in memory.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// Names and values are UTF-8 with the character references resolved; they
+// are valid only during the call that receives them.
+struct XmlAttribute {
+    std::string_view name;
+    std::string_view value;
+};
+
+class XmlEvents {
+public:
+    virtual void OnStartElement(std::string_view name, std::span<const XmlAttribute> attributes) = 0;
+    virtual void OnEndElement(std::string_view name) = 0;
+    // The text of an element may come in several pieces.
+    virtual void OnText(std::string_view text) = 0;
+
+protected:
+    ~XmlEvents() = default;
+};
+
+// Reads the document in the file at path from its start to its end. An error
+// when the file cannot be read, when it is not well-formed XML, or when it
+// ends before its root element does; events delivered before the error are
+// then not a whole document.
+Result<void> ReadXmlFile(const std::string& path, XmlEvents& events);
+
+}  // namespace platform

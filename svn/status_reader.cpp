@@ -1,0 +1,257 @@
+#include "svn/status_reader.hpp"
+
+#include <charconv>
+
+#include "platform/xml_reader.hpp"
+#include "services/host_services.hpp"
+#include "svn/capture.hpp"
+#include "svn/show_result.hpp"
+#include "svn/svn_command.hpp"
+
+namespace quibel {
+
+std::optional<ItemStatus> ItemStatusFromXml(std::string_view name) {
+    for (const ItemStatusName& row : kItemStatusNames)
+        if (row.xmlName == name) return row.status;
+    return std::nullopt;
+}
+
+char StatusLetter(ItemStatus status) {
+    for (const ItemStatusName& row : kItemStatusNames)
+        if (row.status == status) return row.letter;
+    return ' ';
+}
+
+namespace {
+
+std::optional<std::int64_t> RevisionFrom(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// The elements of svn's status document the reader takes values from. Where
+// an element sits decides what it means: <lock> and <commit> inside
+// <wc-status> describe the working copy, <lock> inside <repos-status> the
+// repository, whose lock the record does not keep.
+enum class Place { Outside, Status, Target, Changelist, Entry, WorkingStatus, Commit, Lock, RepositoryStatus, Other };
+
+class StatusDocument final : public platform::XmlEvents {
+public:
+    explicit StatusDocument(const StatusVisitor& visit) : visit_(visit) {}
+
+    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
+        text_ = nullptr;
+        const Place parent = places_.empty() ? Place::Outside : places_.back();
+        places_.push_back(PlaceOf(parent, name));
+        switch (places_.back()) {
+            case Place::Changelist: changelist_ = std::string(Attribute(attributes, "name")); break;
+            case Place::Entry: StartEntry(attributes); break;
+            case Place::WorkingStatus: ReadWorkingStatus(attributes); break;
+            case Place::Commit: record_.lastChangedRevision = Revision(attributes, "revision"); break;
+            case Place::RepositoryStatus: ReadRepositoryStatus(attributes); break;
+            case Place::Lock:
+            case Place::Status:
+            case Place::Target:
+            case Place::Outside:
+            case Place::Other: break;
+        }
+        if (places_.back() == Place::Other) text_ = TextTarget(parent, name);
+    }
+
+    void OnEndElement(std::string_view /*name*/) override {
+        text_ = nullptr;
+        if (places_.empty()) return;
+        const Place place = places_.back();
+        places_.pop_back();
+        if (place == Place::Changelist) changelist_.clear();
+        if (place == Place::Entry && fault_.empty()) visit_(record_);
+    }
+
+    void OnText(std::string_view text) override {
+        if (text_) text_->append(text);
+    }
+
+    // Empty when the document held nothing but what svn's form allows.
+    const std::string& Fault() const { return fault_; }
+    bool SawStatus() const { return sawStatus_; }
+
+private:
+    Place PlaceOf(Place parent, std::string_view name) {
+        switch (parent) {
+            case Place::Outside:
+                if (name == "status") {
+                    sawStatus_ = true;
+                    return Place::Status;
+                }
+                Fail("the document is not a status");
+                return Place::Other;
+            // Entries in a changelist follow the target's, each list in an
+            // element of its own.
+            case Place::Status:
+                if (name == "target") return Place::Target;
+                return name == "changelist" ? Place::Changelist : Place::Other;
+            case Place::Target:
+            case Place::Changelist: return name == "entry" ? Place::Entry : Place::Other;
+            case Place::Entry:
+                if (name == "wc-status") return Place::WorkingStatus;
+                return name == "repos-status" ? Place::RepositoryStatus : Place::Other;
+            case Place::WorkingStatus:
+                if (name == "commit") return Place::Commit;
+                return name == "lock" ? Place::Lock : Place::Other;
+            case Place::Commit:
+            case Place::Lock:
+            case Place::RepositoryStatus:
+            case Place::Other: return Place::Other;
+        }
+        return Place::Other;
+    }
+
+    // Where the text of an element goes, nullptr for text the record does not keep.
+    std::string* TextTarget(Place parent, std::string_view name) {
+        if (parent == Place::Commit && name == "author") return &record_.lastChangedAuthor;
+        if (parent == Place::Lock && name == "token") return &record_.lockToken;
+        if (parent == Place::Lock && name == "owner") return &record_.lockOwner;
+        return nullptr;
+    }
+
+    void StartEntry(std::span<const platform::XmlAttribute> attributes) {
+        record_ = StatusRecord{};
+        record_.changelist = changelist_;
+        bool hasPath = false;
+        for (const auto& attribute : attributes)
+            if (attribute.name == "path") {
+                record_.path = std::string(attribute.value);
+                hasPath = true;
+            }
+        if (!hasPath) Fail("an entry without a path");
+    }
+
+    void ReadWorkingStatus(std::span<const platform::XmlAttribute> attributes) {
+        record_.item = Status(attributes, "item");
+        record_.properties = Status(attributes, "props");
+        record_.workingRevision = Revision(attributes, "revision");
+        record_.workingCopyLocked = Attribute(attributes, "wc-locked") == "true";
+        record_.copied = Attribute(attributes, "copied") == "true";
+        record_.switched = Attribute(attributes, "switched") == "true";
+        record_.treeConflict = Attribute(attributes, "tree-conflicted") == "true";
+    }
+
+    // svn marks an item out of date when the repository changed the item or
+    // its properties.
+    void ReadRepositoryStatus(std::span<const platform::XmlAttribute> attributes) {
+        const ItemStatus item = Status(attributes, "item");
+        const ItemStatus properties = Status(attributes, "props");
+        record_.outOfDate = item != ItemStatus::None || properties == ItemStatus::Modified;
+    }
+
+    static std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
+        for (const auto& attribute : attributes)
+            if (attribute.name == name) return attribute.value;
+        return {};
+    }
+
+    ItemStatus Status(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
+        const std::string_view value = Attribute(attributes, name);
+        if (auto status = ItemStatusFromXml(value)) return *status;
+        Fail("an unknown " + std::string(name) + " state \"" + std::string(value) + "\"");
+        return ItemStatus::None;
+    }
+
+    // An absent revision is no revision (an unversioned or added item).
+    std::int64_t Revision(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
+        const std::string_view value = Attribute(attributes, name);
+        if (value.empty()) return kNoRevision;
+        if (auto revision = RevisionFrom(value)) return *revision;
+        Fail("a revision \"" + std::string(value) + "\"");
+        return kNoRevision;
+    }
+
+    void Fail(std::string what) {
+        if (fault_.empty()) fault_ = "svn status holds " + std::move(what);
+    }
+
+    const StatusVisitor& visit_;
+    std::vector<Place> places_;
+    StatusRecord record_;
+    std::string changelist_;
+    std::string* text_ = nullptr;
+    std::string fault_;
+    bool sawStatus_ = false;
+};
+
+void AppendOption(SvnCommand& command, std::string_view option) {
+    command.AppendText(" --");
+    command.AppendText(option);
+}
+
+std::string_view DepthName(StatusDepth depth) {
+    switch (depth) {
+        case StatusDepth::Empty: return "empty";
+        case StatusDepth::Files: return "files";
+        case StatusDepth::Immediates: return "immediates";
+        case StatusDepth::Infinity: return "infinity";
+        case StatusDepth::Default: break;
+    }
+    return {};
+}
+
+void BuildStatusCommand(SvnCommand& command, const StatusQuery& query) {
+    command.AppendText(" ");
+    command.AppendText("status");
+    AppendOption(command, "xml");
+    if (query.askRepository) AppendOption(command, "show-updates");
+    if (query.verbose) AppendOption(command, "verbose");
+    if (query.noIgnore) AppendOption(command, "no-ignore");
+    if (query.depth != StatusDepth::Default) {
+        AppendOption(command, "depth");
+        command.AppendArgument(DepthName(query.depth));
+    }
+    for (const std::string& target : query.targets) command.AppendPath(target);
+}
+
+void ShowUnreadable(const std::string& detail) {
+    const std::string line = FormatMessage(512, MessageId::StatusUnreadable, detail.c_str());
+    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
+    ShowMessage(far::FMSG_WARNING, items, 3, 1);
+}
+
+}  // namespace
+
+platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit) {
+    StatusDocument document(visit);
+    if (auto read = platform::ReadXmlFile(path, document); !read) return read.error();
+    if (!document.Fault().empty()) return platform::Error{0, document.Fault()};
+    if (!document.SawStatus()) return platform::Error{0, "svn status wrote no status"};
+    return {};
+}
+
+platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& path) {
+    std::vector<StatusRecord> records;
+    auto read = ReadStatusFile(path, [&records](const StatusRecord& record) { records.push_back(record); });
+    if (!read) return read.error();
+    return records;
+}
+
+StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
+    SvnCommand command;
+    BuildStatusCommand(command, query);
+    auto capture = TemporaryFile::Create();
+    if (!capture) {
+        RunResult none = RunResult::CaptureFailed("no temporary file");
+        return {StatusOutcome::Kind::SvnFailed, none, none.reason};
+    }
+    const RunResult run = command.Run(capture->Path());
+    if (!run.Succeeded()) {
+        if (query.showFailure) ShowResult(run, capture->Path(), true);
+        return {StatusOutcome::Kind::SvnFailed, run, run.reason};
+    }
+    auto read = ReadStatusFile(capture->Path(), visit);
+    if (read) return {};
+    const std::string detail = read.error().Describe();
+    if (query.showFailure) ShowUnreadable(detail);
+    return {StatusOutcome::Kind::Unreadable, run, detail};
+}
+
+}  // namespace quibel

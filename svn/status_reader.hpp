@@ -1,0 +1,116 @@
+// The status of working-copy items, read from `svn status --xml`.
+//
+//   StatusQuery query;                      // "." by default
+//   query.verbose = true;                   // -v: unmodified items too
+//   query.depth = StatusDepth::Immediates;  // --depth immediates
+//   auto outcome = RunStatus(query, [&](const StatusRecord& record) { ... });
+//   if (!outcome.ok()) ...                  // nothing delivered is a whole list
+//
+// RunStatus runs svn under the running dialog, captures into a temporary file
+// and reads that file as a stream: records are handed over one at a time and
+// never sit in memory twice. ReadStatusFile reads a capture made elsewhere.
+// ReadStatusList collects into one vector, which it returns only when the
+// whole document was read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+#include "svn/run_result.hpp"
+
+namespace quibel {
+
+// svn's states of an item and of its properties, in svn's own order.
+enum class ItemStatus {
+    None,
+    Normal,
+    Added,
+    Conflicted,
+    Deleted,
+    External,
+    Ignored,
+    Incomplete,
+    Merged,
+    Missing,
+    Modified,
+    Obstructed,
+    Replaced,
+    Unversioned,
+};
+
+struct ItemStatusName {
+    ItemStatus status;
+    char letter;               // the letter svn status shows in its first columns
+    std::string_view xmlName;  // the value of the item and props attributes
+};
+
+// One row per state; the letter of None and Normal is a blank.
+inline constexpr ItemStatusName kItemStatusNames[] = {
+    {ItemStatus::None, ' ', "none"},         {ItemStatus::Normal, ' ', "normal"},
+    {ItemStatus::Added, 'A', "added"},       {ItemStatus::Conflicted, 'C', "conflicted"},
+    {ItemStatus::Deleted, 'D', "deleted"},   {ItemStatus::External, 'X', "external"},
+    {ItemStatus::Ignored, 'I', "ignored"},   {ItemStatus::Incomplete, '!', "incomplete"},
+    {ItemStatus::Merged, 'G', "merged"},     {ItemStatus::Missing, '!', "missing"},
+    {ItemStatus::Modified, 'M', "modified"}, {ItemStatus::Obstructed, '~', "obstructed"},
+    {ItemStatus::Replaced, 'R', "replaced"}, {ItemStatus::Unversioned, '?', "unversioned"},
+};
+
+std::optional<ItemStatus> ItemStatusFromXml(std::string_view name);
+char StatusLetter(ItemStatus status);
+
+inline constexpr std::int64_t kNoRevision = -1;
+
+struct StatusRecord {
+    std::string path;  // as svn prints it: relative to svn's current folder, or as the target was given
+    ItemStatus item = ItemStatus::None;
+    ItemStatus properties = ItemStatus::None;
+    bool treeConflict = false;
+    bool workingCopyLocked = false;  // an interrupted operation holds the working copy (svn cleanup)
+    bool copied = false;             // added with history
+    bool switched = false;
+    bool outOfDate = false;  // with askRepository: the repository has a newer item or properties
+    std::string lockToken;   // the lock this working copy holds, "" when none
+    std::string lockOwner;
+    std::int64_t workingRevision = kNoRevision;
+    std::int64_t lastChangedRevision = kNoRevision;
+    std::string lastChangedAuthor;
+    std::string changelist;  // "" when in none
+};
+
+using StatusVisitor = std::function<void(const StatusRecord&)>;
+
+// Reads a capture of `svn status --xml`. An error when the file cannot be
+// read, is not well-formed, is cut off, or holds an entry svn's form does not
+// allow (then the records already visited are not the whole status).
+platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit);
+platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& path);
+
+enum class StatusDepth { Default, Empty, Files, Immediates, Infinity };
+
+struct StatusQuery {
+    std::vector<std::string> targets{"."};  // path operands
+    bool askRepository = false;             // -u
+    bool verbose = false;                   // -v
+    bool noIgnore = false;                  // --no-ignore
+    StatusDepth depth = StatusDepth::Default;
+    // Show svn's output, or the reader's error, to the user when the run fails.
+    bool showFailure = true;
+};
+
+struct StatusOutcome {
+    enum class Kind { Complete, SvnFailed, Unreadable };
+    Kind kind = Kind::Complete;
+    RunResult run;       // how svn's run ended
+    std::string detail;  // why the output could not be read
+
+    bool ok() const { return kind == Kind::Complete; }
+};
+
+StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit);
+
+}  // namespace quibel
