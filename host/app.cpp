@@ -318,7 +318,7 @@ void App::ChangeActiveFolder(const std::string& argument) {
     Panel& panel = ActivePanel();
     std::string current = panel.Folder();
     if (!platform::IsDirectory(current)) current = panel.FileFolder();
-    const ChangeFolderContext context{current, previousFolder_,
+    const ChangeFolderContext context{current, panel.PreviousFolder(),
                                       platform::GetEnvironment("HOME").value_or(std::string())};
     const std::optional<std::string> target = ChangeFolderTarget(argument, context);
     if (!target) {
@@ -335,7 +335,6 @@ void App::ChangeActiveFolder(const std::string& argument) {
         ShowError(console_, "cd", {"Cannot open the folder", *target, changed.error().Describe()});
         return;
     }
-    previousFolder_ = current;
     SyncCurrentFolder();
 }
 

@@ -110,7 +110,6 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
-    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
     std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
     struct Click {

@@ -93,6 +93,12 @@ constexpr int kRightPanelColumn = ConsoleSession::kColumns / 2 + 3;
 
 TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
     const std::string files = folder / "files";
+    // `cd -` goes back from wherever the panel went, by Enter too.
+    session.Keys("Down Enter");
+    ASSERT_SCREEN(session, files + "/sub$");
+    session.Type("cd -");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, files + "$");
     session.Type("cd sub/inner");
     session.Keys("Enter");
     EXPECT_SCREEN(session, files + "/sub/inner$");
