@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_timing.hpp"
+#include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_removal.hpp"
@@ -77,13 +78,7 @@ void MeasurePluginPanel() {
     app.LoadAllPlugins();
     LayerScope scope(console, app);
     const double before = PeakMegabytes();
-    console.PostKeys({Key{far::VK_RETURN, 0, 0}});  // the only entry of the plugins menu
-    app.RunPluginsMenu();
-    if (!app.ActivePanel().IsPlugin()) {
-        std::printf("the benchmark plugin did not open its panel\n");
-        return;
-    }
-    console.Redraw();
+    if (!quibel::bench::OpenBenchPluginPanel(app, console)) return;
     const double opened = PeakMegabytes();
     const double reread = BestSeconds(kRounds, [&] {
         app.HandleKey(Key{'R', far::PKF_CONTROL, 0});

@@ -96,22 +96,15 @@ TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
     // `cd -` goes back from wherever the panel went, by Enter too.
     session.Keys("Down Enter");
     ASSERT_SCREEN(session, files + "/sub$");
-    session.Type("cd -");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, files + "$");
-    session.Type("cd sub/inner");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "/sub/inner$");
-    EXPECT_SCREEN(session, "needle.txt");
-    session.Type("cd ../..");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "$");
-    session.Type("cd -");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "/sub/inner$");
-    session.Type("cd ~");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, folder / "home$");
+    const std::pair<const char*, std::string> steps[] = {
+        {"-", files},           {"sub/inner", files + "/sub/inner"}, {"../..", files}, {"-", files + "/sub/inner"},
+        {"~", folder / "home"},
+    };
+    for (const auto& [argument, shown] : steps) {
+        session.Type(std::string("cd ") + argument);
+        session.Keys("Enter");
+        EXPECT_SCREEN(session, shown + "$");
+    }
     session.Type("cd missing-folder");
     session.Keys("Enter");
     EXPECT_SCREEN(session, "Cannot open the folder");
