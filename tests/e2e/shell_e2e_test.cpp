@@ -78,6 +78,20 @@ protected:
         }
         session.Bytes(hex);
     }
+    // The screen cell (row, column) where text first shows after the text after.
+    std::pair<int, int> CellOf(const std::string& text, const std::string& after) {
+        const std::string screen = session.Screen();
+        const std::size_t at = screen.find(text, screen.find(after));
+        if (at == std::string::npos) return {-1, -1};
+        const std::size_t line = screen.rfind('\n', at) + 1;
+        const auto row = std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(line), '\n');
+        // Cells: every byte but UTF-8's continuation bytes starts one.
+        const auto column = std::count_if(screen.begin() + static_cast<std::ptrdiff_t>(line),
+                                          screen.begin() + static_cast<std::ptrdiff_t>(at),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return {static_cast<int>(row), static_cast<int>(column)};
+    }
+
     void Click(int row, int column) {
         Mouse(0, row, column);
         Mouse(0, row, column, true);
@@ -241,18 +255,16 @@ TEST_F(ShellE2E, TheMouseMovesSelectsOpensAndPressesKeys) {
     const int slot = ConsoleSession::kColumns / 12;
     Click(ConsoleSession::kRows - 1, 9 * slot + 1);
     ASSERT_SCREEN(session, "Do you want to quit");
-    const std::string screen = session.Screen();
-    const std::size_t no = screen.find("No", screen.find("Yes ]"));
-    ASSERT_NE(no, std::string::npos) << screen;
-    const std::size_t line = screen.rfind('\n', no) + 1;
-    const auto row = std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(line), '\n');
-    // The column in cells: every byte but UTF-8's continuation bytes starts one.
-    const auto column = std::count_if(screen.begin() + static_cast<std::ptrdiff_t>(line),
-                                      screen.begin() + static_cast<std::ptrdiff_t>(no),
-                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    Click(static_cast<int>(row), static_cast<int>(column));
+    const auto [noRow, noColumn] = CellOf("No", "Yes ]");
+    Click(noRow, noColumn);
     EXPECT_TRUE(session.WaitUntilGone("Do you want to quit"));
     EXPECT_TRUE(session.Running());
+    // A click on a dialog's button presses it.
+    session.Keys("M-F7");
+    ASSERT_SCREEN(session, "Containing text");
+    const auto [cancelRow, cancelColumn] = CellOf("Cancel", "Find ");
+    Click(cancelRow, cancelColumn);
+    EXPECT_TRUE(session.WaitUntilGone("Containing text"));
 }
 
 }  // namespace
