@@ -241,8 +241,15 @@ void App::OpenPluginPanel(LoadedPlugin& plugin, HANDLE handle) {
 }
 
 void App::RereadFilePanels() {
-    for (auto& panel : panels_)
-        if (!panel->IsPlugin()) (void)panel->Reread();
+    for (auto& panel : panels_) {
+        if (panel->IsPlugin() || panel->Reread() || platform::IsDirectory(panel->FileFolder())) continue;
+        // The folder itself is gone: the nearest folder above it that is still there.
+        std::string folder = panel->FileFolder();
+        while (folder.size() > 1 && !platform::IsDirectory(folder)) {
+            folder = NormalizedAbsolutePath(folder + "/..");
+            if (panel->ChangeFolder(folder)) break;
+        }
+    }
 }
 
 void App::WatchFilePanels() {

@@ -185,6 +185,12 @@ TEST_F(ShellE2E, APanelFollowsFilesMadeAndRemovedOutside) {
     // Many changes at once come in as one re-read, and the host stays up.
     Shell("cd " + Quoted(folder / "files") + " && for i in $(seq 1 300); do : > burst-$i; done");
     EXPECT_SCREEN(session, "305 items");  // "..", sub, alpha, gamma, delta and the 300
+    // The folder a panel shows removed from outside: the panel goes to the nearest one left.
+    session.Keys("Tab Down Enter");
+    ASSERT_SCREEN(session, "inner");
+    ASSERT_EQ(Shell("rm -rf " + Quoted(folder / "files/sub")), 0);
+    EXPECT_TRUE(session.WaitUntilGone("inner")) << session.Screen();
+    EXPECT_SCREEN(session, folder / "files" + "$");
 }
 
 TEST_F(ShellE2E, SortModesAndASecondPressReverses) {
