@@ -46,15 +46,33 @@ const std::vector<Expected>& Expectations() {
     return expectations;
 }
 
-std::vector<std::string> SplitAtNul(const std::string& bytes) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        parts.push_back(bytes.substr(start, end - start));
-    return parts;
-}
+// A folder with two files and a subfolder, the helper as svn, and the test
+// host as the plugin's host; the current folder comes back at the end.
+class Win32Operations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a b.c", "x@y.c"}) WriteBytes(work.File(name), "x\r\n");
+        ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
+        ASSERT_TRUE(previous.ok());
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+    }
+    void TearDown() override {
+        ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
+        EXPECT_EQ(tmp.Listing(), "args\n") << "temporary files left behind";
+    }
 
-TEST(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    const std::string argsFile = tmp.File("args");
+    ScopedVariable script{"QBHELPER_SCRIPT", "args '" + argsFile + "' warn 'ran\\n' exit 0"};
+    platform::Result<std::string> previous = platform::CurrentFolder();
+    test::TestHost& host = test::TestHost::Get();
+};
+
+TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
     // all of them on Linux with real svn.
     std::set<std::string> covered = {"&Commit",  "Check&out...",   "E&xport...",   "&Browse",
@@ -64,20 +82,6 @@ TEST(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFold
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    const std::string argsFile = tmp.File("args");
-    ScopedVariable script("QBHELPER_SCRIPT", "args '" + argsFile + "' warn 'ran\\n' exit 0");
-    for (const char* name : {"a b.c", "x@y.c"}) WriteBytes(work.File(name), "x\r\n");
-    ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
-    auto previous = platform::CurrentFolder();
-    ASSERT_TRUE(previous.ok());
-
-    test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
     for (const Expected& expected : Expectations()) {
         for (bool selection : {true, false}) {
             SCOPED_TRACE(std::string(expected.entry) + (selection ? ", selection" : ", whole folder"));
@@ -103,23 +107,9 @@ TEST(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFold
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
-    ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
-    EXPECT_EQ(tmp.Listing(), "args\n") << "temporary files left behind";
 }
 
-TEST(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    ScopedVariable script("QBHELPER_SCRIPT", "warn 'ran\\n' exit 0");
-    for (const char* name : {"a b.c", "x@y.c"}) WriteBytes(work.File(name), "x\r\n");
-    auto previous = platform::CurrentFolder();
-    ASSERT_TRUE(previous.ok());
-
-    test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
+TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()).Select({"a b.c", "x@y.c"}));
     host.ChooseMenuText("&Log");
     host.AnswerMessage(0);
@@ -133,8 +123,6 @@ TEST(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
     EXPECT_LT(first, second);
     EXPECT_NE(shown.find("svn log \"a b.c\"", first), std::string::npos) << shown;
     EXPECT_NE(shown.find("svn log x@y.c@", second), std::string::npos) << shown;
-    ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
-    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
 }
 
 }  // namespace
