@@ -160,12 +160,8 @@ std::string LiteralPattern(std::string_view name) {
 }
 
 void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
-    if (names.empty()) {
-        const MessageId title = change == IgnoreChange::Add ? MessageId::IgnoreTitle : MessageId::UnignoreTitle;
-        ShowText(far::FMSG_WARNING | far::FMSG_MB_OK,
-                 FormatMessage(kTextLength, MessageId::WholeFolderRefused, MessageText(title)));
-        return;
-    }
+    // The operations table refuses the whole folder before this.
+    if (names.empty()) return;
     if (const auto bad = std::find_if(names.begin(), names.end(), HoldsLineBreak); bad != names.end()) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::NotAPattern, bad->c_str()));
         return;

@@ -143,12 +143,6 @@ void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place pla
         AppendOption(command, row.unversionedFolderOption);
 }
 
-void RunAndShow(SvnCommand& command) {
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    ShowResult(command.Run(capture->Path()), capture->Path(), true);
-}
-
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     auto capture = TemporaryFile::Create();
     if (!capture) return;
@@ -177,12 +171,13 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
     for (const Target& target : targets.items) command.AppendPath(target.name);
-    RunAndShow(command);
+    RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }
 
 std::optional<far::HANDLE> Carry(const OperationRow& row, const OperationContext& context) {
     if (row.handler) {
+        if (Refused(row, context.targets)) return far::INVALID_HANDLE_VALUE;
         const std::optional<far::HANDLE> result = row.handler(context);
         if (result && row.changesWorkingCopy) RefreshBothPanels();
         return result;

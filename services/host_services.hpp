@@ -42,7 +42,7 @@ enum class MessageId : int {
     CopySomeTo,
     DestinationExists,
     DestinationNotFolder,
-    WholeFolderRefused,
+    WholeFolderRefused,  // format: operation (string)
     OkButton,
     IgnoreTitle,
     UnignoreTitle,
@@ -74,23 +74,16 @@ enum class MessageId : int {
     LogNewer,
     LimitInvalid,
     NotInRepository,
-    MenuRevert,
-    MenuCleanup,
-    MenuMove,
-    MenuCopy,
-    MenuIgnore,
-    MenuUnignore,
-    MenuInfo,
-    MenuLogOptions,
     ConfirmItems,        // format: operation title (string), item count (int)
     ConfirmOneItem,      // format: operation title (string), the item's name (string)
     ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
-    RefusedWholeFolder,  // format: operation (string), the folder's name (string)
     RefusedFolder,       // format: operation (string), the folder item's name (string)
     StatusUnreadable,    // format: the reader's reason (string)
     NothingToCommit,
     NothingToAdd,
     CommitMessageKept,
+    SvnRelativePath,        // format: SVN's value (string)
+    NameNotForCommandLine,  // format: the name (string)
 };
 
 const char* MessageText(MessageId id);
