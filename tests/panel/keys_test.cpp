@@ -29,7 +29,8 @@ std::vector<std::string> Arguments(const std::string& file) {
 std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string xml = "<?xml version=\"1.0\"?><status><target path=\".\">";
     for (const auto& [name, item] : entries)
-        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item + "\" revision=\"1\"></wc-status></entry>";
+        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item +
+               "\" props=\"none\" revision=\"1\"></wc-status></entry>";
     return "say '" + xml + "</target></status>\\n'";
 }
 
