@@ -497,6 +497,7 @@ void App::ShowHelp() {
         "\n"
         "Editor: F2 save, Esc leave (asks when changed), Ctrl+L lock or unlock, F6 viewer, Ctrl+Y delete line\n"
         "Viewer: arrows, PgUp, PgDn, Home, End; Esc or F3 leave, F6 edit\n"
+        "Editor and viewer: F7 search (case, whole words, reverse), Shift+F7 the next match\n"
         "Dialogs: Tab and Shift+Tab move, Space toggles, Alt+letter or the letter jumps,\n"
         "  Ctrl+Down or Alt+Down opens a field's history, Enter confirms, Esc cancels\n"
         "\n"

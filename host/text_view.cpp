@@ -205,7 +205,9 @@ void ViewerWindow::Draw(Grid& grid) {
     position += "  " + std::to_string(percent) + "%";
     DrawTitleLine(grid, "View: " + title_, position);
     const int bottom = grid.Rows() - 1;
-    if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, grid.Columns());
+    const std::string status =
+        status_.empty() && source_.ReadFailed() ? "The file could not be read to its end" : status_;
+    if (!status.empty()) grid.TextPadded(bottom, 0, status, Color::WarningText, grid.Columns());
     else DrawKeyBar(grid, bottom, {"Help", "", "Quit", "", "", "Edit", "Search", "", "", "Quit"});
     keyBarRow_ = status_.empty() ? bottom : -1;
 }

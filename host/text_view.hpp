@@ -60,8 +60,6 @@ public:
 
     // Searches from the last match (or from the top line) and shows the match.
     bool Find(const SearchRequest& request);
-    void SetStatus(std::string status) { status_ = std::move(status); }
-    std::int64_t Top() const { return top_; }
     const std::optional<Found>& LastFound() const { return found_; }
 
 private:

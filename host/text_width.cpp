@@ -9,10 +9,12 @@ namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+constexpr int kEscapedCells = 4;  // "\\xNN"
+
 }  // namespace
 
 int GlyphWidth(const Glyph& glyph, bool first) {
-    if (glyph.invalid) return static_cast<int>(EscapedByte(0).size());
+    if (glyph.invalid) return kEscapedCells;
     const int width = CharacterWidth(glyph.ch);
     if (width < 0) return 1;
     if (width == 0) return first ? 1 : 0;

@@ -1,10 +1,17 @@
 #include "operations/operation_table.hpp"
 
 #include "operations/checkout_export.hpp"
+#include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
 #include "operations/confirm.hpp"
+#include "operations/conflict_choice.hpp"
+#include "operations/ignore.hpp"
+#include "operations/info.hpp"
+#include "operations/log_options.hpp"
+#include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
+#include "operations/revert.hpp"
 #include "panel/panel_entry.hpp"
 
 namespace quibel {
@@ -29,6 +36,24 @@ std::optional<far::HANDLE> Export(const OperationContext&) {
 
 std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
 
+// The operations with a flow of their own take the targets' names; none
+// stands for the whole folder.
+template <void (*Operation)(const std::vector<std::string>&)>
+std::optional<far::HANDLE> OnNames(const OperationContext& context) {
+    Operation(context.targets.Names());
+    return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Cleanup(const OperationContext&) {
+    CleanUpWorkingCopy(true);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+void Move(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Move, names); }
+void Copy(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Copy, names); }
+void Ignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Add, names); }
+void Unignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Remove, names); }
+
 // Esc in the Mark menu goes back to the operations menu.
 std::optional<far::HANDLE> Mark(const OperationContext&) {
     std::vector<far::FarMenuItem> items;
@@ -48,12 +73,8 @@ const OperationRow kOperations[] = {
      .dialog = &AskUpdateOptions,
      .changesWorkingCopy = true},
     {.menuText = "&Commit", .name = kCommitTitle, .handler = &Commit, .changesWorkingCopy = true},
-    {.menuText = "R&esolved",
-     .name = "Resolved",
-     .subcommand = "resolved",
-     .wholeFolder = WholeFolderRule::Recursive,
-     .confirmTitle = "Mark as resolved",
-     .changesWorkingCopy = true},
+    // A menu of how: the conflicts under the targets, at every depth.
+    {.menuText = "R&esolved", .name = "Resolved", .handler = &OnNames<&ResolveConflicts>, .changesWorkingCopy = true},
     {.menuText = "Check&out...",
      .name = "Checkout",
      .handler = &Checkout,
@@ -62,6 +83,7 @@ const OperationRow kOperations[] = {
     {.menuText = "E&xport...", .name = "Export", .handler = &Export, .places = kEverywhere, .changesWorkingCopy = true},
     // svn log takes one working-copy path at a time.
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
+    {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",
@@ -85,7 +107,31 @@ const OperationRow kOperations[] = {
      .wholeFolder = WholeFolderRule::Refused,
      .confirmTitle = "Remove",
      .changesWorkingCopy = true},
-    {.menuText = "&Browse", .name = "Browse", .handler = &Browse},
+    {.menuText = "Rever&t", .name = "Revert", .handler = &OnNames<&RevertChanges>, .changesWorkingCopy = true},
+    {.menuText = "Mo&ve or rename...",
+     .name = "Move or rename",
+     .handler = &OnNames<&Move>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "Cop&y...",
+     .name = "Copy",
+     .handler = &OnNames<&Copy>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "&Ignore...",
+     .name = "Ignore",
+     .handler = &OnNames<&Ignore>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "Uni&gnore...",
+     .name = "Unignore",
+     .handler = &OnNames<&Unignore>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
+    {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
+    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
 };
 

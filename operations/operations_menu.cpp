@@ -6,6 +6,7 @@
 
 #include "operations/confirm.hpp"
 #include "operations/operation_table.hpp"
+#include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
@@ -26,10 +27,8 @@ enum class Answer { Yes, No, NoAnswer };
 // output is not read.
 Answer IsWorkingCopy(const std::string& folder) {
     SvnCommand probe;
-    probe.AppendText(" ");
-    probe.AppendText("info");
-    probe.AppendText(" --");
-    probe.AppendText("non-interactive");
+    AppendSubcommand(probe, "info");
+    AppendOption(probe, "non-interactive");
     if (!folder.empty()) probe.AppendPath(folder);
     auto capture = TemporaryFile::Create();
     if (!capture) return Answer::NoAnswer;
@@ -138,19 +137,10 @@ void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
 }
 
 // The subcommand and the options the place calls for.
-void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
-    command.AppendText(" ");
-    command.AppendText(row.subcommand);
-    if (place == Place::UnversionedFolder && row.unversionedFolderOption) {
-        command.AppendText(" --");
-        command.AppendText(row.unversionedFolderOption);
-    }
-}
-
-void RunAndShow(SvnCommand& command) {
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    ShowResult(command.Run(capture->Path()), capture->Path(), true);
+void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
+    AppendSubcommand(command, row.subcommand);
+    if (place == Place::UnversionedFolder && row.unversionedFolderOption)
+        AppendOption(command, row.unversionedFolderOption);
 }
 
 // One command per item, their outputs one after another in one capture, each
@@ -165,7 +155,7 @@ void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     RunResult overall = RunResult::ExitedWith(0);
     for (const Target& target : context.targets.items) {
         SvnCommand command;
-        AppendSubcommand(command, row, context.place);
+        AppendRowSubcommand(command, row, context.place);
         command.AppendPath(target.name);
         auto capture = TemporaryFile::Create();
         if (!capture) return;
@@ -188,7 +178,7 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     const PanelTargets& targets = context.targets;
     if (Refused(row, targets)) return false;
     SvnCommand command;
-    AppendSubcommand(command, row, context.place);
+    AppendRowSubcommand(command, row, context.place);
     if (row.dialog && !row.dialog(command, targets)) return false;
     if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
     if (row.onePerItem && targets.items.size() > 1) {
@@ -197,12 +187,13 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
     for (const Target& target : targets.items) command.AppendPath(target.name);
-    RunAndShow(command);
+    RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }
 
 std::optional<far::HANDLE> Carry(const OperationRow& row, const OperationContext& context) {
     if (row.handler) {
+        if (Refused(row, context.targets)) return far::INVALID_HANDLE_VALUE;
         const std::optional<far::HANDLE> result = row.handler(context);
         if (result && row.changesWorkingCopy) RefreshBothPanels();
         return result;

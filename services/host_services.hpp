@@ -42,7 +42,7 @@ enum class MessageId : int {
     CopySomeTo,
     DestinationExists,
     DestinationNotFolder,
-    WholeFolderRefused,
+    WholeFolderRefused,  // format: operation (string)
     OkButton,
     IgnoreTitle,
     UnignoreTitle,
@@ -74,14 +74,6 @@ enum class MessageId : int {
     LogNewer,
     LimitInvalid,
     NotInRepository,
-    MenuRevert,
-    MenuCleanup,
-    MenuMove,
-    MenuCopy,
-    MenuIgnore,
-    MenuUnignore,
-    MenuInfo,
-    MenuLogOptions,
     ConfirmItems,        // format: operation title (string), item count (int)
     ConfirmOneItem,      // format: operation title (string), the item's name (string)
     ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)

@@ -162,7 +162,8 @@ private:
     // An absent revision is no revision (an unversioned or added item).
     std::int64_t Revision(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
         const std::string_view value = Attribute(attributes, name);
-        if (value.empty()) return kNoRevision;
+        // svn writes -1 for an item that is added, with history or without.
+        if (value.empty() || value == "-1") return kNoRevision;
         if (auto revision = RevisionFrom(value)) return *revision;
         Fail("a revision \"" + std::string(value) + "\"");
         return kNoRevision;

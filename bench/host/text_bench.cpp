@@ -36,7 +36,7 @@ double PeakMegabytes() {
 
 // A file of about size bytes of varied log-like lines, with the needle only
 // in its last line; written a megabyte at a time.
-bool WriteBigFile(const std::string& path, std::size_t size) {
+bool WriteBigFileAs(const std::string& path, std::size_t size) {
     auto file = platform::File::CreateExclusive(path);
     if (!file) return false;
     std::string block;
@@ -52,14 +52,19 @@ bool WriteBigFile(const std::string& path, std::size_t size) {
     return file->Close().ok();
 }
 
+// The same, saying so and leaving nothing behind when it cannot.
+bool WriteBigFile(const std::string& path, std::size_t size) {
+    if (WriteBigFileAs(path, size)) return true;
+    std::printf("cannot write %s (is there room for it?)\n", path.c_str());
+    (void)platform::RemoveFile(path);
+    return false;
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 void SearchTheLastLine(const std::string& folder) {
     const std::string path = platform::JoinPath(folder, "quibel-search-bench.txt");
-    if (!WriteBigFile(path, 200u << 20)) {
-        std::printf("cannot write %s\n", path.c_str());
-        return;
-    }
+    if (!WriteBigFile(path, 200u << 20)) return;
     Grid grid(50, 200);
     for (const bool matchCase : {true, false}) {
         const std::string grep =
@@ -84,10 +89,7 @@ void SearchTheLastLine(const std::string& folder) {
 
 void OpenInTheLockedEditor(const std::string& folder) {
     const std::string path = platform::JoinPath(folder, "quibel-open-bench.txt");
-    if (!WriteBigFile(path, 1024u << 20)) {
-        std::printf("cannot write %s\n", path.c_str());
-        return;
-    }
+    if (!WriteBigFile(path, 1024u << 20)) return;
     Grid grid(50, 200);
     const double before = PeakMegabytes();
     const auto start = Clock::now();

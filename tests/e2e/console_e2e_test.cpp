@@ -85,13 +85,7 @@ TEST_F(ConsoleE2E, APluginsFolderWithBrokenFilesIsReportedAndTheHostGoesOn) {
 // --- With the plugin's operations ---------------------------------------------------------
 
 TEST_F(ConsoleE2E, LogFromThePluginsMenuShowsTheRealLogLockedInTheEditor) {
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    OpenOperationsMenu();
-    session.Keys("l");
-    ASSERT_SCREEN(session, "Show log for");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ShowTheLog();
     EXPECT_SCREEN(session, "Import the demo project");
     EXPECT_SCREEN(session, "Add a third line to the notes");
     session.Type("x");  // the posted Ctrl+L locked the text

@@ -68,6 +68,14 @@ public:
     std::string Screen() {
         return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt");
     }
+    // Where the terminal's cursor is: "column,row", 0-based.
+    std::string Cursor() {
+        std::string place = ShellOutput(
+            Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{cursor_x},#{cursor_y}'",
+            folder_ / "cursor.txt");
+        while (!place.empty() && place.back() == '\n') place.pop_back();
+        return place;
+    }
 
     // Polls the screen until text shows, for at most limit.
     bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 20s) {
@@ -131,6 +139,17 @@ protected:
         ASSERT_SCREEN(session, "Quibel: Subversion");
         session.Keys("Enter");
         ASSERT_SCREEN(session, "SVN: Current Dir");
+    }
+
+    // svn log of the working copy through the plugin, shown in the editor.
+    void ShowTheLog() {
+        session.Start(workingCopy);
+        ASSERT_SCREEN(session, "README.txt");
+        OpenOperationsMenu();
+        session.Keys("l");
+        ASSERT_SCREEN(session, "Show log for");
+        session.Keys("Enter");
+        ASSERT_SCREEN(session, "SVN log");
     }
 
     std::string Svn(const std::string& arguments) {

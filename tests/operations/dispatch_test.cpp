@@ -48,7 +48,6 @@ const std::vector<Expected>& Expectations() {
              host.EditorTypeFirstLineAndSave("from the table");
              host.AnswerMessage(kConfirmOk);
          }},
-        {"R&esolved", {"resolved"}, {"-R", "."}, false, true, "Mark as resolved", true, Confirm},
         {"&Log", {"log"}, {"."}, false, true, "Show log for", false, Confirm},
         {"&Stat", {"status"}, {"."}, false, true, "Show stat for", false, Confirm},
         {"&Differences",
@@ -65,8 +64,12 @@ const std::vector<Expected>& Expectations() {
     return expectations;
 }
 
-// Add's whole-folder rule and the menus' own entries are tested on their own.
-const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >"};
+// Add's whole-folder rule, the menus' own entries and the operations with
+// dialogs of their own are tested on their own.
+const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
+                                                // the everyday operations' suite (tests/newops)
+                                                "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
+                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
@@ -270,7 +273,6 @@ TEST_F(HelperDispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
         {"&Differences", [](TestHost& answers) { answers.AnswerDialog(-1); }},
         {"&Add", [](TestHost& answers) { answers.AnswerDialog(kAddCancel); }},
         {"&Add", [](TestHost& answers) { answers.AnswerDialog(-1); }},
-        {"R&esolved", [](TestHost& answers) { answers.AnswerMessage(kConfirmCancel); }},
         {"&Log", [](TestHost& answers) { answers.AnswerMessage(-1); }},
         {"&Stat", [](TestHost& answers) { answers.AnswerMessage(kConfirmCancel); }},
         {"&Remove", [](TestHost& answers) { answers.AnswerMessage(-1); }},

@@ -1,0 +1,177 @@
+#include "operations/conflict_choice.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <set>
+
+#include "operations/svn_run.hpp"
+#include "operations/working_copy_changes.hpp"
+#include "platform/xml_reader.hpp"
+#include "services/host_services.hpp"
+
+namespace quibel {
+
+namespace {
+
+constexpr std::size_t kTextLength = 1023;
+
+// Which tree conflicts svn takes a choice for.
+enum class TreeConflicts {
+    None,
+    MovedAway,  // an update or switch met the item moved away here: svn applies it to the move's destination
+    All,
+};
+
+struct ConflictChoice {
+    MessageId text;
+    const char* accept;  // nullptr: edit the file, then ask
+    TreeConflicts forTree;
+};
+
+// In menu order.
+constexpr ConflictChoice kChoices[] = {
+    {MessageId::AcceptMineFull, "mine-full", TreeConflicts::None},
+    {MessageId::AcceptTheirsFull, "theirs-full", TreeConflicts::None},
+    {MessageId::AcceptMineConflict, "mine-conflict", TreeConflicts::MovedAway},
+    {MessageId::AcceptTheirsConflict, "theirs-conflict", TreeConflicts::None},
+    {MessageId::AcceptBase, "base", TreeConflicts::None},
+    {MessageId::AcceptWorking, "working", TreeConflicts::All},
+    {MessageId::EditConflicted, nullptr, TreeConflicts::None},
+};
+
+// The tree conflicts of svn info --xml whose item an update or a switch found
+// moved away.
+class MovedAwayVictims final : public platform::XmlEvents {
+public:
+    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
+        if (name == "entry") entry_ = std::string(Attribute(attributes, "path"));
+        if (name != "tree-conflict" || Attribute(attributes, "reason") != "moved-away") return;
+        const std::string_view operation = Attribute(attributes, "operation");
+        if (operation == "update" || operation == "switch") paths.insert(entry_);
+    }
+    void OnEndElement(std::string_view) override {}
+    void OnText(std::string_view) override {}
+
+    std::set<std::string> paths;
+
+private:
+    static std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
+        for (const platform::XmlAttribute& attribute : attributes)
+            if (attribute.name == name) return attribute.value;
+        return {};
+    }
+
+    std::string entry_;
+};
+
+// svn names the entries of info as they were given.
+std::set<std::string> MovedAwayOf(const std::vector<WorkingCopyChange>& conflicts) {
+    std::vector<std::string> trees;
+    for (const WorkingCopyChange& conflict : conflicts)
+        if (conflict.treeConflict) trees.push_back(conflict.path);
+    if (trees.empty()) return {};
+    const auto info = RunForOutput([&](SvnCommand& command) {
+        AppendSubcommand(command, "info");
+        AppendOption(command, "xml");
+        for (const std::string& path : trees) command.AppendPath(path);
+    });
+    MovedAwayVictims victims;
+    // Without svn's details only what every tree conflict takes is offered.
+    if (!info || info->code != 0 || !platform::ReadXmlFile(info->capture.Path(), victims)) return {};
+    return victims.paths;
+}
+
+// The choice applies to this conflict.
+bool Takes(const ConflictChoice& choice, const WorkingCopyChange& conflict, const std::set<std::string>& movedAway) {
+    if (conflict.textConflict || conflict.propertyConflict) return choice.accept != nullptr || conflict.textConflict;
+    switch (choice.forTree) {
+        case TreeConflicts::All: return true;
+        case TreeConflicts::MovedAway: return movedAway.count(conflict.path) != 0;
+        case TreeConflicts::None: return false;
+    }
+    return false;
+}
+
+// The choices offered for these conflicts: those that at least one of them
+// takes; the editor only for a text conflict.
+std::vector<const ConflictChoice*> OfferedChoices(const std::vector<WorkingCopyChange>& conflicts,
+                                                  const std::set<std::string>& movedAway) {
+    std::vector<const ConflictChoice*> offered;
+    for (const ConflictChoice& choice : kChoices) {
+        const bool taken = std::any_of(conflicts.begin(), conflicts.end(), [&](const WorkingCopyChange& conflict) {
+            return choice.accept ? Takes(choice, conflict, movedAway) : conflict.textConflict;
+        });
+        if (taken) offered.push_back(&choice);
+    }
+    return offered;
+}
+
+const ConflictChoice* AskChoice(const std::vector<WorkingCopyChange>& conflicts,
+                                const std::set<std::string>& movedAway) {
+    const std::vector<const ConflictChoice*> offered = OfferedChoices(conflicts, movedAway);
+    std::vector<far::FarMenuItem> items(offered.size());
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        std::snprintf(items[i].Text, sizeof items[i].Text, "%s", MessageText(offered[i]->text));
+    items.front().Selected = 1;
+    const bool onlyTree = std::none_of(conflicts.begin(), conflicts.end(), [](const WorkingCopyChange& conflict) {
+        return conflict.textConflict || conflict.propertyConflict;
+    });
+    const int chosen = ShowMenu(
+        far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT, MessageText(MessageId::ConflictMenuTitle),
+        onlyTree ? MessageText(MessageId::TreeConflictBottom) : nullptr, items.data(), static_cast<int>(items.size()));
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= offered.size()) return nullptr;
+    return offered[static_cast<std::size_t>(chosen)];
+}
+
+void Resolve(const char* accept, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    RunAndShowResult([&](SvnCommand& command) {
+        AppendSubcommand(command, "resolve");
+        AppendOption(command, "accept");
+        command.AppendArgument(accept);
+        for (const std::string& path : paths) command.AppendPath(path);
+    });
+}
+
+// Each file with a text conflict opens in the editor; those the user then
+// calls resolved are resolved as they are.
+void EditThenResolve(const std::vector<WorkingCopyChange>& conflicts) {
+    std::vector<std::string> resolved;
+    for (const WorkingCopyChange& conflict : conflicts) {
+        if (!conflict.textConflict) continue;
+        OpenEditor(conflict.path, conflict.path.c_str(), 0);
+        const std::string question = FormatMessage(kTextLength, MessageId::AskResolvedAfterEdit, conflict.path.c_str());
+        if (ShowText(far::FMSG_MB_YESNO, question) == 0) resolved.push_back(conflict.path);
+    }
+    Resolve("working", resolved);
+}
+
+}  // namespace
+
+void ResolveConflicts(const std::vector<std::string>& names) {
+    auto changes = ChangesUnder(names);
+    if (!changes) return;
+    std::vector<WorkingCopyChange> conflicts;
+    std::copy_if(changes->begin(), changes->end(), std::back_inserter(conflicts),
+                 [](const WorkingCopyChange& change) { return change.InConflict(); });
+    if (conflicts.empty()) {
+        ShowText(far::FMSG_MB_OK, MessageText(MessageId::NoConflicts));
+        return;
+    }
+    const std::set<std::string> movedAway = MovedAwayOf(conflicts);
+    const ConflictChoice* choice = AskChoice(conflicts, movedAway);
+    if (!choice) return;
+    if (!choice->accept) {
+        EditThenResolve(conflicts);
+        return;
+    }
+    // Only the conflicts that take the choice are given it: svn refuses the
+    // whole command for one that does not.
+    std::vector<std::string> paths;
+    for (const WorkingCopyChange& conflict : conflicts)
+        if (Takes(*choice, conflict, movedAway)) paths.push_back(conflict.path);
+    Resolve(choice->accept, paths);
+}
+
+}  // namespace quibel
