@@ -131,7 +131,9 @@ TEST_F(FileOperationsE2E, RenameInPlaceMoveIntoAFolderAndMakeNestedFolders) {
     session.Keys("F7");
     ASSERT_SCREEN(session, "Create the folder:");
     Confirm("one/two/three");
+    // The field shows the name as typed: the folder is there once the dialog is gone.
     ASSERT_TRUE(session.WaitUntilGone("Create the folder:"));
+    ASSERT_SCREEN(session, "one");
     EXPECT_TRUE(platform::IsDirectory(root + "/one/two/three"));
     // Onto itself is refused with a reason, and nothing changes.
     session.Keys("F6");
