@@ -333,9 +333,14 @@ std::string Shortened(std::string_view text, std::size_t width) {
 }
 
 Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath) {
-    // The capture is written where it was created: no second name, no
-    // truncation of a file that is new and empty anyway.
+    // The capture is written where it was created, without the truncation of
+    // a file that is new and empty anyway; an attempt after a refused one
+    // starts it afresh.
     auto capture = platform::File::OpenForWriting(capturePath);
+    if (capture) {
+        const auto size = capture->Size();
+        if (!size || size.value() > 0) capture = platform::File::OpenTruncated(capturePath);
+    }
     if (!capture) return CaptureFailed(capturePath, capture.error(), {});
     auto error = platform::CreateUniqueOpenFile(CaptureFolder(capturePath),
                                                 std::string(platform::FileNamePart(capturePath)) + ".err");

@@ -118,6 +118,8 @@ TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
         AnswerLogin("alice", kPassword1);
         std::string captured;
         EXPECT_EQ(Run(build, &captured), RunResult::ExitedWith(0)) << captured;
+        // Only the run that succeeded is in the capture.
+        EXPECT_EQ(captured.find("E170001"), std::string::npos) << captured;
         ASSERT_EQ(host.dialogs.size(), 1u);
         const DialogCall& dialog = host.dialogs[0];
         EXPECT_STREQ(dialog.before[kRepositoryLine].Data, ("Repository: " + url).c_str());

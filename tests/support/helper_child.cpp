@@ -21,6 +21,11 @@
 //   chatter MS           leave a grandchild that ignores the break and writes a
 //                        line to stderr every 100 ms for MS ms
 //   signal N             end by signal N
+//   login USER PASSWORD  stand in for svn at a server that wants a log-in:
+//                        without --username, svn's error for missing
+//                        credentials; with --username USER and
+//                        --password-from-stdin, the password read from
+//                        standard input must be PASSWORD
 //   exit CODE            end with CODE (default 0)
 #include <algorithm>
 #include <chrono>
@@ -263,6 +268,29 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             std::signal(signal, SIG_DFL);
             std::raise(signal);
+        } else if (step == "login") {
+            const std::string user = value;
+            const std::string password = i + 2 < steps.size() ? steps[i + 2] : std::string();
+            i += 2;
+            std::string given;
+            bool fromInput = false;
+            for (int a = 1; a < argc; ++a) {
+                if (std::strcmp(argv[a], "--username") == 0 && a + 1 < argc) given = argv[a + 1];
+                if (std::strcmp(argv[a], "--password-from-stdin") == 0) fromInput = true;
+            }
+            const char* refusal = nullptr;
+            if (given.empty() || !fromInput) refusal = "Can't get username or password";
+            else if (given != user || ReadStandardInput() != password)
+                refusal = "Authentication error from server: Password incorrect";
+            if (refusal) {
+                std::fprintf(stderr,
+                             "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n"
+                             "svn: E170001: %s\n",
+                             refusal);
+                return 1;
+            }
+            std::fputs("logged in\n", output);
+            std::fflush(output);
         } else if (step == "exit") {
             std::fflush(nullptr);
             return static_cast<int>(number());
