@@ -192,6 +192,71 @@ TEST_F(LoginTest, SvnWithoutPasswordFromInputGetsABoxInstead) {
     EXPECT_EQ(host.messages[0].items.at(1), "The server wants a log-in: logging in from here needs svn 1.10 or newer");
 }
 
+// Apache over https with a self-signed certificate for another host name:
+// the certificate dialog first, then Basic authentication through the log-in.
+class CertificateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        unsetenv("SVN");
+    }
+
+    RunResult Log() {
+        SvnCommand command;
+        command.AppendText(" log");
+        command.AppendArgument(server.Url("repo"));
+        auto capture = TemporaryFile::Create();
+        EXPECT_TRUE(capture.has_value());
+        if (!capture) return {};
+        RunResult result = command.Run(capture->Path());
+        captured = ReadFile(capture->Path());
+        return result;
+    }
+
+    void AnswerLogin() {
+        host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
+            std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "alice");
+            std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", kPassword1);
+        });
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    std::string repository = sandbox.CreateRepository("repo", {{"a.c", "int a;\n"}});
+    HttpsSvnServer server{sandbox.Root(), {{"alice", kPassword1}}};
+    std::string captured;
+};
+
+TEST_F(CertificateTest, AcceptOnceTrustsWhatSvnNamedForThatServerOnly) {
+    host.AnswerMessage(0);  // Accept once
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Server certificate",
+                                        "The certificate of " + server.Server() + " failed verification:",
+                                        "- it is not issued by a trusted authority",
+                                        "- it is issued for another host name", "&Accept once", "&Reject"}));
+    EXPECT_EQ(host.messages[0].buttonsNumber, 2);
+    EXPECT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(captured.find("initial import"), std::string::npos);
+
+    // The decision holds for the server until the plugin goes: no second box.
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(quibel::Setup().TrustedCertificateFailures.at(server.Server()), "unknown-ca,cn-mismatch");
+}
+
+TEST_F(CertificateTest, RejectEndsWithSvnsError) {
+    host.AnswerMessage(1);
+    EXPECT_EQ(Log(), RunResult::ExitedWith(1));
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_NE(captured.find("E230001"), std::string::npos) << captured;
+    EXPECT_TRUE(quibel::Setup().TrustedCertificateFailures.empty());
+}
+
 // svn blocked on a server that never answers: the first Break says
 // "Stopping...", the second ends the run within a second.
 TEST(SilentServerTest, SecondBreakEndsARunBlockedOnTheServer) {

@@ -32,6 +32,27 @@ private:
     int pid_ = -1;
 };
 
+// Apache with mod_dav_svn over https (a self-signed certificate made by
+// openssl for another host name) serving the repositories in root under
+// /svn, with Basic authentication for the users given. Its own instance:
+// its configuration, pid file and log in a folder of its own.
+class HttpsSvnServer {
+public:
+    HttpsSvnServer(const std::string& root, const std::map<std::string, std::string>& users);
+    ~HttpsSvnServer();
+    HttpsSvnServer(const HttpsSvnServer&) = delete;
+    HttpsSvnServer& operator=(const HttpsSvnServer&) = delete;
+
+    // https://127.0.0.1:PORT/svn/name
+    std::string Url(const std::string& name) const;
+    // https://127.0.0.1:PORT
+    std::string Server() const;
+
+private:
+    int port_ = 0;
+    int pid_ = -1;
+};
+
 // Accepts every connection and never writes a byte.
 class SilentListener {
 public:
