@@ -216,7 +216,7 @@ public:
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
         if (anyUnreadable) {
-            status_ = ReadNamedStatus(check, readable);
+            status_ = ReadNamedStatus(check, readable, reader.ReadsUtf8());
         } else {
             readable.clear();
             status_ = ReadFolderStatus(check);

@@ -7,6 +7,9 @@
 
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/xml_reader.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
 
 namespace quibel {
 
@@ -93,6 +96,48 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
     return batches;
 }
 
+// The names of the folder's versioned entries, from svn info, which reads
+// the working copy's records rather than the folder: it answers where a name
+// svn cannot read keeps svn status from the folder. Entries the disk no longer
+// holds (deleted, missing) are found only this way there.
+class VersionedNames final : public platform::XmlEvents {
+public:
+    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
+        if (name != "entry") return;
+        for (const platform::XmlAttribute& attribute : attributes)
+            if (attribute.name == "path" && IsBareName(attribute.value)) names.emplace_back(attribute.value);
+    }
+    void OnEndElement(std::string_view) override {}
+    void OnText(std::string_view) override {}
+
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> ReadVersionedNames() {
+    auto capture = TemporaryFile::Create();
+    if (!capture) return {};
+    SvnCommand command;
+    command.AppendText(" info --xml --depth immediates .");
+    const RunResult result = command.Run(capture->Path());
+    VersionedNames read;
+    if (!result.Succeeded() || !platform::ReadXmlFile(capture->Path(), read)) return {};
+    return std::move(read.names);
+}
+
+// The names to ask for: those given, and the versioned entries the disk does
+// not hold, where they reach svn as it writes them.
+std::vector<std::string> WithVersionedNames(std::vector<std::string> names, bool namesReachSvnAsUtf8) {
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::string& versioned : ReadVersionedNames()) {
+        const bool ascii = std::all_of(versioned.begin(), versioned.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && !namesReachSvnAsUtf8) continue;
+        if (!std::binary_search(sorted.begin(), sorted.end(), versioned)) names.push_back(std::move(versioned));
+    }
+    return names;
+}
+
 }  // namespace
 
 FolderStatus ReadFolderStatus(RepositoryCheck check) {
@@ -104,8 +149,10 @@ FolderStatus ReadFolderStatus(RepositoryCheck check) {
     return status;
 }
 
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& names) {
+FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable,
+                             bool namesReachSvnAsUtf8) {
     FolderStatus status;
+    const std::vector<std::string> names = WithVersionedNames(readable, namesReachSvnAsUtf8);
     if (names.empty()) {
         status.answered = true;
         return status;

@@ -30,9 +30,11 @@ struct FolderStatus {
 };
 
 // svn status in the current folder, which is the listed one: of every entry,
-// or of exactly the entries named (as many runs as the argument limit needs).
+// or of the entries named and the versioned ones the disk does not hold (as
+// many runs as the argument limit needs). namesReachSvnAsUtf8: svn reads its
+// arguments as UTF-8, as it writes names.
 FolderStatus ReadFolderStatus(RepositoryCheck check);
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& names);
+FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.
 const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name);

@@ -88,6 +88,8 @@ ChildNameReader::ChildNameReader() {
 
 ChildNameReader::~ChildNameReader() = default;
 
+bool ChildNameReader::ReadsUtf8() const { return converter_ == nullptr; }
+
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (!converter_) {
         if (!IsValidUtf8(name)) return std::nullopt;
