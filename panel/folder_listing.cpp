@@ -194,34 +194,43 @@ public:
 
     void Read() {
         platform::ChildNameReader reader;
-        std::vector<std::string> readable;
+        // Where svn reads names as UTF-8 they are its own as they are; only
+        // names of another encoding need a copy in svn's form.
+        sameNames_ = reader.ReadsUtf8();
+        if (!sameNames_) svnNames_.resize(rows_.size());
         bool anyUnreadable = false;
-        svnNames_.resize(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            auto name = reader.AsUtf8(rows_[i].name);
-            if (!name) {
-                rows_[i].kind = StatusKind::NameNotUtf8;
-                anyUnreadable = true;
-                continue;
-            }
-            svnNames_[i] = std::move(*name);
-            readable.emplace_back(rows_[i].name);
+            const bool readable = sameNames_ ? platform::IsValidUtf8(rows_[i].name) : ConvertName(reader, i);
+            if (readable) continue;
+            rows_[i].kind = StatusKind::NameNotUtf8;
+            anyUnreadable = true;
         }
         // svn names the entries relative to the folder it runs in.
         if (!platform::EnterFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
         if (anyUnreadable) {
-            status_ = ReadNamedStatus(check, readable, reader.ReadsUtf8());
+            std::vector<std::string> readable;
+            for (const Row& row : rows_)
+                if (row.kind != StatusKind::NameNotUtf8) readable.emplace_back(row.name);
+            status_ = ReadNamedStatus(check, readable, sameNames_);
         } else {
-            readable.clear();
-            status_ = ReadFolderStatus(check);
+            status_ = ReadFolderStatus(check, rows_.size());
         }
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
         Apply();
     }
 
 private:
+    bool ConvertName(platform::ChildNameReader& reader, std::size_t i) {
+        auto name = reader.AsUtf8(rows_[i].name);
+        if (!name) return false;
+        svnNames_[i] = std::move(*name);
+        return true;
+    }
+
+    std::string_view SvnName(std::size_t i) const { return sameNames_ ? rows_[i].name : svnNames_[i]; }
+
     void KeepMarks() {
         panel_.Marks.newer.clear();
         for (const EntryStatus& entry : status_.entries)
@@ -249,7 +258,7 @@ private:
         for (std::size_t i = 0; i < diskRows; ++i) {
             Row& row = rows_[i];
             if (row.kind == StatusKind::NameNotUtf8) continue;
-            const EntryStatus* entry = FindStatus(status_, svnNames_[i]);
+            const EntryStatus* entry = FindStatus(status_, SvnName(i));
             if (!entry) continue;
             onDisk[static_cast<std::size_t>(entry - status_.entries.data())] = true;
             row.status = entry;
@@ -272,7 +281,8 @@ private:
 
     WorkingCopyPanel& panel_;
     std::vector<Row>& rows_;
-    std::vector<std::string> svnNames_;
+    bool sameNames_ = true;
+    std::vector<std::string> svnNames_;  // svn's form of each row's name, where it differs
     FolderStatus status_;
 };
 

@@ -56,8 +56,9 @@ struct StatusRun {
     std::vector<EntryStatus> entries;
 };
 
-StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names) {
+StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names, std::size_t expected) {
     StatusRun run;
+    run.entries.reserve(expected);
     const StatusOutcome outcome =
         RunStatus(QueryOf(check, names), [&run](const StatusRecord& record) { Collect(record, run.entries); });
     run.answered = outcome.ok();
@@ -65,17 +66,18 @@ StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names) 
     return run;
 }
 
+// Sorted by name, in place; of two reports of one name the later stands.
+// svn reports a folder's entries in order already, so mostly nothing moves.
 void SortAndMerge(std::vector<EntryStatus>& entries) {
-    // stable: of two reports of one name the later stands
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EntryStatus& a, const EntryStatus& b) { return a.name < b.name; });
-    std::vector<EntryStatus> unique;
-    unique.reserve(entries.size());
-    for (EntryStatus& entry : entries) {
-        if (!unique.empty() && unique.back().name == entry.name) unique.back() = std::move(entry);
-        else unique.push_back(std::move(entry));
+    const auto byName = [](const EntryStatus& a, const EntryStatus& b) { return a.name < b.name; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byName))
+        std::stable_sort(entries.begin(), entries.end(), byName);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept > 0 && entries[kept - 1].name == entries[i].name) entries[kept - 1] = std::move(entries[i]);
+        else if (kept++ != i) entries[kept - 1] = std::move(entries[i]);
     }
-    entries = std::move(unique);
+    entries.resize(kept);
 }
 
 // The names split into runs that each fit the argument space.
@@ -140,8 +142,8 @@ std::vector<std::string> WithVersionedNames(std::vector<std::string> names, bool
 
 }  // namespace
 
-FolderStatus ReadFolderStatus(RepositoryCheck check) {
-    StatusRun run = RunOnce(check, {});
+FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected) {
+    StatusRun run = RunOnce(check, {}, expected);
     FolderStatus status;
     status.answered = run.answered;
     status.entries = std::move(run.entries);
@@ -158,7 +160,7 @@ FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::strin
         return status;
     }
     for (const std::vector<std::string>& batch : Batches(names)) {
-        StatusRun run = RunOnce(check, batch);
+        StatusRun run = RunOnce(check, batch, batch.size());
         // A run that failed or was broken off ends the listing's status.
         if (!run.answered) {
             status.entries.clear();

@@ -33,7 +33,8 @@ struct FolderStatus {
 // or of the entries named and the versioned ones the disk does not hold (as
 // many runs as the argument limit needs). namesReachSvnAsUtf8: svn reads its
 // arguments as UTF-8, as it writes names.
-FolderStatus ReadFolderStatus(RepositoryCheck check);
+// expected: about how many entries the folder holds.
+FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected);
 FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.
