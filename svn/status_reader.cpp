@@ -159,10 +159,11 @@ private:
         return ItemStatus::None;
     }
 
-    // An absent revision is no revision (an unversioned or added item).
+    // An absent revision, or svn's -1, is no revision (an unversioned or
+    // added item).
     std::int64_t Revision(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
         const std::string_view value = Attribute(attributes, name);
-        if (value.empty()) return kNoRevision;
+        if (value.empty() || value == "-1") return kNoRevision;
         if (auto revision = RevisionFrom(value)) return *revision;
         Fail("a revision \"" + std::string(value) + "\"");
         return kNoRevision;
