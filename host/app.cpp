@@ -116,13 +116,14 @@ App::App(Console& console, HistoryStore& history, const AppOptions& options)
     : console_(console), history_(history), options_(options) {
     std::string start = options.startFolder;
     if (start.empty()) start = platform::CurrentFolder().ok() ? platform::CurrentFolder().value() : "/";
-    for (auto& panel : panels_) {
-        panel = std::make_unique<Panel>(start);
-        if (!panel->ChangeFolder(start)) {
-            problems_.push_back("Cannot read the folder " + start + ": " + panel->LastError());
-            (void)panel->ChangeFolder("/");
-        }
+    panels_[0] = std::make_unique<Panel>(start);
+    if (!panels_[0]->ChangeFolder(start)) {
+        problems_.push_back("Cannot read the folder " + start + ": " + panels_[0]->LastError());
+        (void)panels_[0]->ChangeFolder("/");
     }
+    // Both panels start on the same folder: it is read once.
+    panels_[1] = std::make_unique<Panel>(start);
+    panels_[1]->ShowListingOf(*panels_[0]);
     SetServiceTarget(this);
 }
 
@@ -245,6 +246,14 @@ void App::RereadFilePanels() {
         if (!panel->IsPlugin()) (void)panel->Reread();
 }
 
+void App::WatchFilePanels() {
+    std::vector<std::string> folders;
+    for (auto& panel : panels_)
+        if (!panel->IsPlugin() && std::find(folders.begin(), folders.end(), panel->FileFolder()) == folders.end())
+            folders.push_back(panel->FileFolder());
+    watcher_->Watch(folders);
+}
+
 void App::RunPluginsMenu() {
     struct Choice {
         LoadedPlugin* plugin;
@@ -364,7 +373,9 @@ void App::EnterCursorItem() {
     const PanelEntry* entry = panel.CursorEntry();
     if (entry && !entry->folder && !panel.IsPlugin()) {
         const std::string path = platform::JoinPath(panel.FileFolder(), entry->name);
-        if (platform::IsExecutableFile(path)) RunShell("./" + platform::QuoteForCommandInterpreter(entry->name));
+        // The POSIX shell can take every name quoted.
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(entry->name);
+        if (quoted && platform::IsExecutableFile(path)) RunShell("./" + *quoted);
         return;
     }
     if (!entry || !entry->folder) return;
@@ -416,8 +427,8 @@ std::optional<std::string> App::CursorFilePath() {
 void App::ViewOrEdit(bool edit) {
     const std::optional<std::string> path = CursorFilePath();
     if (!path) return;
-    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1});
-    else RunViewer(console_, ViewerRequest{*path, *path, true, false});
+    if (edit) RunEditor(console_, EditorRequest{*path, *path, true, false, 0, 1, &history_});
+    else RunViewer(console_, ViewerRequest{*path, *path, true, false, &history_});
     RereadFilePanels();
 }
 
@@ -425,7 +436,9 @@ void App::InsertCursorName() {
     Panel& panel = ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry) return;
-    command_.Insert(platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true)) + " ");
+    // The POSIX shell can take every name.
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(panel.ShownName(*entry, true));
+    if (quoted) command_.Insert(*quoted + " ");
 }
 
 void App::SelectByPattern(bool select) {
@@ -483,6 +496,7 @@ void App::ShowHelp() {
         "\n"
         "Editor: F2 save, Esc leave (asks when changed), Ctrl+L lock or unlock, F6 viewer, Ctrl+Y delete line\n"
         "Viewer: arrows, PgUp, PgDn, Home, End; Esc or F3 leave, F6 edit\n"
+        "Editor and viewer: F7 search (case, whole words, reverse), Shift+F7 the next match\n"
         "Dialogs: Tab and Shift+Tab move, Space toggles, Alt+letter or the letter jumps,\n"
         "  Ctrl+Down or Alt+Down opens a field's history, Enter confirms, Esc cancels\n"
         "\n"
@@ -627,14 +641,18 @@ int App::Run() {
         std::vector<std::string> lines = problems_;
         RunMessage(console_, MessageSpec{"Quibel", lines, {"OK"}, true, true});
     }
+    watcher_ = std::make_unique<PanelWatcher>(console_);
     while (!quit_) {
         SyncCurrentFolder();
+        WatchFilePanels();
         console_.Redraw();
         const InputEvent event = console_.Read();
         if (event.kind == InputEvent::Kind::Closed) break;
+        if (watcher_->TakeChange()) RereadFilePanels();
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }
+    watcher_.reset();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "host/console.hpp"
 #include "host/history.hpp"
 #include "host/panel.hpp"
+#include "host/panel_watcher.hpp"
 #include "host/plugins.hpp"
 
 namespace quibel::console {
@@ -97,6 +98,7 @@ private:
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
     void RereadFilePanels();
+    void WatchFilePanels();
 
     Console& console_;
     HistoryStore& history_;
@@ -110,6 +112,7 @@ private:
     std::string syncedFolder_;
     std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
+    std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
     struct Click {
         const Panel* panel = nullptr;
         int index = -1;

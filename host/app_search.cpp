@@ -7,6 +7,7 @@
 #include "host/find_files.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
+#include "host/text_width.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -20,12 +21,12 @@ class QuickSearchBox : public Layer {
 public:
     QuickSearchBox(const Rect& panel, const std::string& text) : panel_(panel), text_(text) {}
     void Draw(Grid& grid) override {
-        const int width = std::min(std::max(20, CharacterCount(text_) + 12), panel_.width);
+        const int width = std::min(std::max(20, TextWidth(text_) + 12), panel_.width);
         const int row = panel_.top + panel_.height - 1;
         const std::string line = " Search: " + text_ + " ";
         grid.TextPadded(row, panel_.left, line, Color::DialogText, width);
         grid.cursorRow = row;
-        grid.cursorColumn = panel_.left + std::min(width - 1, CharacterCount(line) - 1);
+        grid.cursorColumn = panel_.left + std::min(width - 1, TextWidth(line) - 1);
     }
 
 private:

@@ -52,6 +52,7 @@ ColorSpec SpecOf(Color color) {
         case Color::MenuCursorHotkey: return {COLOR_YELLOW, COLOR_BLACK, true};
         case Color::EditorText: return {COLOR_CYAN, COLOR_BLUE, true};
         case Color::EditorStatus: return {COLOR_BLACK, COLOR_CYAN, false};
+        case Color::EditorFound: return {COLOR_WHITE, COLOR_BLACK, true};
         case Color::Count: break;
     }
     return {COLOR_WHITE, COLOR_BLACK, false};

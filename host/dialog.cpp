@@ -206,6 +206,15 @@ void DialogModel::Toggle(int index) {
     Layout();
 }
 
+int DialogModel::SetCheck(int index, int state) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
+    FarDialogItem& item = items_[index];
+    const int before = item.Selected;
+    if (item.Type == DI_RADIOBUTTON && state == BSTATE_CHECKED) Toggle(index);
+    else if (item.Type == DI_CHECKBOX || item.Type == DI_RADIOBUTTON) item.Selected = state == BSTATE_CHECKED ? 1 : 0;
+    return before;
+}
+
 int DialogModel::ItemOfHotkey(char32_t hotkey) const {
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const FarDialogItem& item = items_[i];
@@ -495,6 +504,7 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             const bool before = model_.Enable(param1, static_cast<int>(param2));
             return before ? 1 : 0;
         }
+        case DM_SETCHECK: return model_.SetCheck(param1, static_cast<int>(param2));
         default: return 0;
     }
 }
@@ -541,7 +551,14 @@ void DialogRun::OpenHistory() {
     menuSpec.showAmpersand = true;
     for (const std::string& entry : entries) menuSpec.entries.push_back(MenuEntry{entry});
     const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
-    if (chosen.index >= 0) model_.SetEditText(focus, entries[static_cast<std::size_t>(chosen.index)]);
+    if (chosen.index < 0) return;
+    const std::string before = model_.EditText(focus);
+    model_.SetEditText(focus, entries[static_cast<std::size_t>(chosen.index)]);
+    NotifyEditChange(focus, before);
+}
+
+void DialogRun::NotifyEditChange(int index, const std::string& before) {
+    if (index >= 0 && model_.IsEdit(index) && model_.EditText(index) != before) CallProcedure(DN_EDITCHANGE, index, 0);
 }
 
 void DialogRun::Draw(Grid& grid) {
@@ -588,7 +605,11 @@ int DialogRun::Run() {
         if (request_.procedure &&
             CallProcedure(DN_KEY, model_.Focus(), static_cast<far::intptr>(HostKeyCode(event.key))) != 0)
             continue;
-        switch (model_.HandleKey(event.key, closeIndex)) {
+        const int focus = model_.Focus();
+        const std::string before = focus >= 0 && model_.IsEdit(focus) ? model_.EditText(focus) : std::string();
+        const DialogModel::Action action = model_.HandleKey(event.key, closeIndex);
+        NotifyEditChange(focus, before);
+        switch (action) {
             case DialogModel::Action::Close: TryClose(closeIndex); break;
             case DialogModel::Action::OpenHistory: OpenHistory(); break;
             case DialogModel::Action::None: break;

@@ -58,6 +58,9 @@ public:
 
     // Enabled state (DM_ENABLE): returns the state before.
     bool Enable(int index, int state);
+    // Checked state (DM_SETCHECK): a radio button checked unchecks its group.
+    // Returns the state before.
+    int SetCheck(int index, int state);
 
     // Draws the dialog with its top-left corner at (top, left).
     void Draw(Grid& grid, int top, int left) const;
@@ -122,6 +125,8 @@ private:
     void OpenHistory();
     std::optional<int> TakeQueuedClose();
     far::intptr CallProcedure(int message, int param1, far::intptr param2);
+    // Tells the procedure when the text of the edit at index has changed.
+    void NotifyEditChange(int index, const std::string& before);
 
     Console& console_;
     HistoryStore& history_;

@@ -1,27 +1,15 @@
 #include "host/editor.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/message_box.hpp"
+#include "host/text_width.hpp"
 #include "platform/files.hpp"
 
 namespace quibel::console {
 
 namespace {
-
-constexpr int kTabWidth = 8;
-
-platform::Result<TextDocument> LoadDocument(const std::string& path, bool& isNew) {
-    isNew = false;
-    if (!platform::PathExists(path)) {
-        isNew = true;
-        return TextDocument{};
-    }
-    if (platform::IsDirectory(path)) return platform::Error{21, "open " + path + " (a folder)"};
-    auto text = platform::ReadWholeFile(path);
-    if (!text) return text.error();
-    return TextDocument::FromText(text.value());
-}
 
 platform::Result<void> SaveDocument(const std::string& path, const TextDocument& document) {
     const std::string text = document.ToText();
@@ -32,97 +20,22 @@ platform::Result<void> SaveDocument(const std::string& path, const TextDocument&
     return file->Close();
 }
 
-void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels) {
-    grid.Fill(row, 0, 1, grid.Columns(), U' ', Color::KeyBarLabel);
-    const int count = static_cast<int>(labels.size());
-    const int slot = std::max(1, grid.Columns() / std::max(count, 1));
-    for (int i = 0; i < count; ++i) {
-        const int x = i * slot;
-        const std::string number = std::to_string(i + 1);
-        const int numberWidth = grid.Text(row, x, number, Color::KeyBarNumber, slot);
-        grid.TextPadded(row, x + numberWidth, labels[i], Color::KeyBarLabel, std::max(0, slot - numberWidth - 1));
-    }
+// Keys that change the text.
+bool ChangesText(const Key& key) {
+    using namespace far;
+    return key.IsText() || key.Is(VK_TAB) || key.Is(VK_RETURN) || key.Is(VK_BACK) || key.Is(VK_DELETE) ||
+           key.Is('Y', PKF_CONTROL);
 }
 
-// Lines of the text as the viewer shows them, for the viewer's loop.
-class ViewerWindow : public Layer {
-public:
-    ViewerWindow(const TextDocument& document, std::string title) : document_(document), title_(std::move(title)) {}
+bool IsMark(const std::string& line, std::size_t at) {
+    const Glyph glyph = DecodeGlyph(line, at);
+    return !glyph.invalid && glyph.ch != U'\t' && CharacterWidth(glyph.ch) == 0;
+}
 
-    enum class Outcome { None, Close, Edit };
-    Outcome HandleKey(const Key& key) {
-        if (key.IsWheel()) {
-            for (const Key& step : WheelAsKeys(key)) HandleKey(step);
-            return Outcome::None;
-        }
-        const int lines = static_cast<int>(document_.lines.size());
-        const int last = std::max(0, lines - pageRows_);
-        if (key.Is(far::VK_ESCAPE) || key.Is(far::VK_F10) || key.Is(far::VK_F3)) return Outcome::Close;
-        if (key.Is(far::VK_F6)) return Outcome::Edit;
-        if (key.Is(far::VK_DOWN)) top_ = std::min(last, top_ + 1);
-        else if (key.Is(far::VK_UP)) top_ = std::max(0, top_ - 1);
-        else if (key.Is(far::VK_NEXT) || key.Is(far::VK_SPACE)) top_ = std::min(last, top_ + pageRows_);
-        else if (key.Is(far::VK_PRIOR)) top_ = std::max(0, top_ - pageRows_);
-        else if (key.Is(far::VK_HOME) || key.Is(far::VK_HOME, far::PKF_CONTROL)) top_ = 0, left_ = 0;
-        else if (key.Is(far::VK_END) || key.Is(far::VK_END, far::PKF_CONTROL)) top_ = last;
-        else if (key.Is(far::VK_RIGHT)) left_ += 1;
-        else if (key.Is(far::VK_LEFT)) left_ = std::max(0, left_ - 1);
-        return Outcome::None;
-    }
-
-    void Draw(Grid& grid) override {
-        pageRows_ = std::max(1, grid.Rows() - 2);
-        const int lines = static_cast<int>(document_.lines.size());
-        grid.Fill(0, 0, grid.Rows(), grid.Columns(), U' ', Color::EditorText);
-        const int percent = lines <= pageRows_ ? 100 : std::min(100, (top_ + pageRows_) * 100 / lines);
-        const std::string position =
-            "Line " + std::to_string(top_ + 1) + "/" + std::to_string(lines) + "  " + std::to_string(percent) + "%";
-        grid.Fill(0, 0, 1, grid.Columns(), U' ', Color::EditorStatus);
-        const int positionWidth = CharacterCount(position);
-        grid.Text(0, 0, "View: " + title_, Color::EditorStatus, std::max(0, grid.Columns() - positionWidth - 2));
-        grid.Text(0, std::max(0, grid.Columns() - positionWidth - 1), position, Color::EditorStatus);
-        for (int row = 0; row < pageRows_ && top_ + row < lines; ++row) {
-            const std::string& line = document_.lines[static_cast<std::size_t>(top_) + static_cast<std::size_t>(row)];
-            std::string expanded;
-            int column = 0;
-            for (std::size_t at = 0; at < line.size();) {
-                const char32_t ch = NextCharacter(line, at);
-                if (ch == U'\t') {
-                    do expanded += ' ';
-                    while (++column % kTabWidth != 0);
-                } else {
-                    AppendUtf8(expanded, ch);
-                    ++column;
-                }
-            }
-            grid.Text(row + 1, 0, std::string_view(expanded).substr(ByteOffsetOfCharacter(expanded, left_)),
-                      Color::EditorText);
-        }
-        DrawKeyBar(grid, grid.Rows() - 1, {"Help", "", "Quit", "", "", "Edit", "", "", "", "Quit"});
-    }
-
-private:
-    const TextDocument& document_;
-    std::string title_;
-    int top_ = 0, left_ = 0, pageRows_ = 20;
-};
-
-enum class ViewerExit { Closed, Edit };
-
-ViewerExit ViewDocument(Console& console, const TextDocument& document, const std::string& title) {
-    ViewerWindow window(document, title);
-    LayerScope scope(console, window);
-    while (true) {
-        console.Redraw();
-        const InputEvent event = console.Read();
-        if (event.kind == InputEvent::Kind::Closed) return ViewerExit::Closed;
-        if (event.kind != InputEvent::Kind::Key) continue;
-        switch (window.HandleKey(event.key)) {
-            case ViewerWindow::Outcome::Close: return ViewerExit::Closed;
-            case ViewerWindow::Outcome::Edit: return ViewerExit::Edit;
-            case ViewerWindow::Outcome::None: break;
-        }
-    }
+std::string SizeText(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
 }
 
 }  // namespace
@@ -166,6 +79,38 @@ std::string TextDocument::ToText() const {
 EditorWindow::EditorWindow(TextDocument document, std::string title)
     : document_(std::move(document)), title_(std::move(title)) {}
 
+EditorWindow::EditorWindow(std::unique_ptr<LineSource> source, std::string title)
+    : source_(std::move(source)), title_(std::move(title)) {}
+
+platform::Result<void> EditorWindow::Load() {
+    if (!source_) return {};
+    auto text = source_->ReadAll();
+    if (!text) return text.error();
+    document_ = TextDocument::FromText(text.value());
+    source_.reset();
+    ClampCursor();
+    return {};
+}
+
+std::unique_ptr<LineSource> EditorWindow::ViewText() const {
+    if (source_) return nullptr;
+    return LineSource::FromText(document_.ToText());
+}
+
+bool EditorWindow::HasLine(int line) {
+    if (line < 0) return false;
+    return source_ ? source_->HasLine(line) : line < static_cast<int>(document_.lines.size());
+}
+
+int EditorWindow::LastLine() {
+    return source_ ? static_cast<int>(source_->LineCount()) - 1 : static_cast<int>(document_.lines.size()) - 1;
+}
+
+std::string EditorWindow::LineText(int line) {
+    if (source_) return source_->Line(line);
+    return document_.lines[static_cast<std::size_t>(line)];
+}
+
 void EditorWindow::SetCursor(int line, int column) {
     line_ = line;
     column_ = column;
@@ -173,27 +118,20 @@ void EditorWindow::SetCursor(int line, int column) {
 }
 
 void EditorWindow::ClampCursor() {
-    line_ = std::clamp(line_, 0, static_cast<int>(document_.lines.size()) - 1);
-    column_ = std::clamp(column_, 0, CharacterCount(document_.lines[static_cast<std::size_t>(line_)]));
+    line_ = std::max(line_, 0);
+    if (!HasLine(line_)) line_ = LastLine();
+    column_ = std::clamp(column_, 0, CharacterCount(LineText(line_)));
 }
 
-int EditorWindow::DisplayColumn(const std::string& line, int characters) const {
-    int column = 0, index = 0;
-    for (std::size_t at = 0; at < line.size() && index < characters; ++index) {
-        column = NextCharacter(line, at) == U'\t' ? (column / kTabWidth + 1) * kTabWidth : column + 1;
-    }
-    return column;
+int EditorWindow::PastMarks(const std::string& line, int index) const {
+    for (std::size_t at = ByteOffsetOfCharacter(line, index); at < line.size() && IsMark(line, at); ++index)
+        at += DecodeGlyph(line, at).bytes;
+    return index;
 }
 
-// Whether the text may change; a locked text says so instead.
-bool EditorWindow::Change() {
-    if (locked_) {
-        status_ = "The text is locked: Ctrl+L unlocks it";
-        return false;
-    }
-    modified_ = true;
-    status_.clear();
-    return true;
+int EditorWindow::BeforeMarks(const std::string& line, int index) const {
+    while (index > 0 && IsMark(line, ByteOffsetOfCharacter(line, index))) --index;
+    return index;
 }
 
 void EditorWindow::InsertText(std::string_view text) {
@@ -208,26 +146,38 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
         return Outcome::None;
     }
     using namespace far;
-    const int lineCount = static_cast<int>(document_.lines.size());
-    std::string& line = document_.lines[static_cast<std::size_t>(line_)];
-    const int length = CharacterCount(line);
+    found_.reset();
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10)) return Outcome::Close;
     if (key.Is(VK_F2)) return Outcome::Save;
     if (key.Is(VK_F6)) return Outcome::View;
+    if (key.Is(VK_F7)) return Outcome::Search;
+    if (key.Is(VK_F7, PKF_SHIFT)) return Outcome::SearchNext;
     if (key.Is('L', PKF_CONTROL)) {
+        if (locked_ && source_) return Outcome::Load;
         locked_ = !locked_;
         status_ = locked_ ? "Locked: the text cannot be changed (Ctrl+L unlocks)" : "Unlocked";
         return Outcome::None;
     }
+    if (ChangesText(key)) {
+        if (locked_) {
+            status_ = "The text is locked: Ctrl+L unlocks it";
+            return Outcome::None;
+        }
+        if (source_) return Outcome::Load;
+        modified_ = true;
+        status_.clear();
+    }
+    const int lastLine = LastLine();
+    const std::string current = LineText(line_);
+    const int length = CharacterCount(current);
     if (key.IsText()) {
-        if (!Change()) return Outcome::None;
         std::string typed;
         AppendUtf8(typed, key.ch);
         InsertText(typed);
     } else if (key.Is(VK_TAB)) {
-        if (Change()) InsertText("\t");
+        InsertText("\t");
     } else if (key.Is(VK_RETURN)) {
-        if (!Change()) return Outcome::None;
+        std::string& line = document_.lines[static_cast<std::size_t>(line_)];
         const std::size_t cut = ByteOffsetOfCharacter(line, column_);
         std::string rest = line.substr(cut);
         line.erase(cut);
@@ -235,13 +185,12 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
         ++line_;
         column_ = 0;
     } else if (key.Is(VK_BACK)) {
-        if (column_ == 0 && line_ == 0) return Outcome::None;
-        if (!Change()) return Outcome::None;
+        std::string& line = document_.lines[static_cast<std::size_t>(line_)];
         if (column_ > 0) {
             const std::size_t from = ByteOffsetOfCharacter(line, column_ - 1);
             line.erase(from, ByteOffsetOfCharacter(line, column_) - from);
             --column_;
-        } else {
+        } else if (line_ > 0) {
             std::string& previous = document_.lines[static_cast<std::size_t>(line_ - 1)];
             column_ = CharacterCount(previous);
             previous += line;
@@ -249,26 +198,25 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
             --line_;
         }
     } else if (key.Is(VK_DELETE)) {
-        if (column_ == length && line_ + 1 >= lineCount) return Outcome::None;
-        if (!Change()) return Outcome::None;
+        std::string& line = document_.lines[static_cast<std::size_t>(line_)];
         if (column_ < length) {
+            // A character goes with its combining marks.
             const std::size_t from = ByteOffsetOfCharacter(line, column_);
-            line.erase(from, ByteOffsetOfCharacter(line, column_ + 1) - from);
-        } else {
+            line.erase(from, ByteOffsetOfCharacter(line, PastMarks(line, column_ + 1)) - from);
+        } else if (line_ < lastLine) {
             line += document_.lines[static_cast<std::size_t>(line_) + 1];
             document_.lines.erase(document_.lines.begin() + line_ + 1);
         }
     } else if (key.Is('Y', PKF_CONTROL)) {
-        if (!Change()) return Outcome::None;
-        if (lineCount > 1) document_.lines.erase(document_.lines.begin() + line_);
-        else line.clear();
+        if (lastLine > 0) document_.lines.erase(document_.lines.begin() + line_);
+        else document_.lines[0].clear();
         column_ = 0;
     } else if (key.Is(VK_LEFT)) {
-        if (column_ > 0) --column_;
-        else if (line_ > 0) --line_, column_ = CharacterCount(document_.lines[static_cast<std::size_t>(line_)]);
+        if (column_ > 0) column_ = BeforeMarks(current, column_ - 1);
+        else if (line_ > 0) --line_, column_ = CharacterCount(LineText(line_));
     } else if (key.Is(VK_RIGHT)) {
-        if (column_ < length) ++column_;
-        else if (line_ + 1 < lineCount) ++line_, column_ = 0;
+        if (column_ < length) column_ = PastMarks(current, column_ + 1);
+        else if (line_ < lastLine) ++line_, column_ = 0;
     } else if (key.Is(VK_UP)) --line_;
     else if (key.Is(VK_DOWN)) ++line_;
     else if (key.Is(VK_PRIOR)) line_ -= pageRows_;
@@ -276,45 +224,72 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
     else if (key.Is(VK_HOME)) column_ = 0;
     else if (key.Is(VK_END)) column_ = length;
     else if (key.Is(VK_HOME, PKF_CONTROL)) line_ = 0, column_ = 0;
-    else if (key.Is(VK_END, PKF_CONTROL)) line_ = lineCount - 1, column_ = 0;
+    else if (key.Is(VK_END, PKF_CONTROL)) line_ = lastLine, column_ = 0;
     ClampCursor();
     return Outcome::None;
+}
+
+std::optional<Found> EditorWindow::FindInDocument(const Matcher& matcher, bool backwards) const {
+    const auto& lines = document_.lines;
+    const std::size_t cursor = ByteOffsetOfCharacter(lines[static_cast<std::size_t>(line_)], column_);
+    const std::size_t npos = std::string::npos;
+    for (int i = line_; i >= 0 && i < static_cast<int>(lines.size()); i += backwards ? -1 : 1) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        const bool here = i == line_;
+        const std::size_t at = backwards ? matcher.FindLast(line, 0, here ? cursor : npos)
+                                         : matcher.FindFirst(line, here ? cursor + 1 : 0, npos);
+        if (at != npos) return Found{i, at, matcher.Length()};
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> EditorWindow::FindInSource(const Matcher& matcher, bool backwards) {
+    const std::uint64_t cursor =
+        source_->LineStart(line_) + ByteOffsetOfCharacter(source_->Line(line_), column_) + (backwards ? 0 : 1);
+    const std::optional<std::uint64_t> at = source_->Find(matcher, cursor, backwards);
+    if (!at) return std::nullopt;
+    const std::int64_t line = source_->LineOfOffset(*at);
+    return Found{line, static_cast<std::size_t>(*at - source_->LineStart(line)), matcher.Length()};
+}
+
+bool EditorWindow::Find(const SearchRequest& request) {
+    const Matcher matcher(request);
+    const std::optional<Found> found =
+        source_ ? FindInSource(matcher, request.backwards) : FindInDocument(matcher, request.backwards);
+    if (!found) {
+        status_ = NotFoundText(request);
+        return false;
+    }
+    line_ = static_cast<int>(found->line);
+    column_ = CharacterCount(std::string_view(LineText(line_)).substr(0, found->byte));
+    found_ = found;
+    return true;
 }
 
 void EditorWindow::Draw(Grid& grid) {
     pageRows_ = std::max(1, grid.Rows() - 2);
     const int width = grid.Columns();
-    const std::string& current = document_.lines[static_cast<std::size_t>(line_)];
-    const int cursorColumn = DisplayColumn(current, column_);
+    const std::string current = LineText(line_);
+    const int cursorColumn = ColumnOfByte(current, ByteOffsetOfCharacter(current, column_));
     if (line_ < top_) top_ = line_;
     if (line_ >= top_ + pageRows_) top_ = line_ - pageRows_ + 1;
     if (cursorColumn < left_) left_ = cursorColumn;
     if (cursorColumn >= left_ + width) left_ = cursorColumn - width + 1;
 
     grid.Fill(0, 0, grid.Rows(), width, U' ', Color::EditorText);
-    grid.Fill(0, 0, 1, width, U' ', Color::EditorStatus);
-    std::string state = (modified_ ? "*" : " ") + std::string(locked_ ? " Locked" : "");
-    const std::string position = "Line " + std::to_string(line_ + 1) + "/" + std::to_string(document_.lines.size()) +
-                                 " Col " + std::to_string(column_ + 1) + " " + state;
-    const int positionWidth = CharacterCount(position);
-    grid.Text(0, 0, title_, Color::EditorStatus, std::max(0, width - positionWidth - 2));
-    grid.Text(0, std::max(0, width - positionWidth - 1), position, Color::EditorStatus);
-    for (int row = 0; row < pageRows_; ++row) {
-        const int index = top_ + row;
-        if (index >= static_cast<int>(document_.lines.size())) break;
-        const std::string& text = document_.lines[static_cast<std::size_t>(index)];
-        int column = 0;
-        for (std::size_t at = 0; at < text.size() && column < left_ + width;) {
-            const char32_t ch = NextCharacter(text, at);
-            const int next = ch == U'\t' ? (column / kTabWidth + 1) * kTabWidth : column + 1;
-            for (int c = column; c < next; ++c)
-                if (c >= left_) grid.Put(row + 1, c - left_, ch == U'\t' ? U' ' : ch, Color::EditorText);
-            column = next;
-        }
+    const bool lineCountKnown = !source_ || source_->Complete();
+    const std::string lines = lineCountKnown ? "/" + std::to_string(LastLine() + 1) : "";
+    const std::string position = "Line " + std::to_string(line_ + 1) + lines + " Col " + std::to_string(column_ + 1) +
+                                 " " + (modified_ ? "*" : " ") + (locked_ ? " Locked" : "");
+    DrawTitleLine(grid, title_, position);
+    for (int row = 0; row < pageRows_ && HasLine(top_ + row); ++row) {
+        std::optional<LineMark> mark;
+        if (found_ && found_->line == top_ + row) mark = LineMark{found_->byte, found_->byte + found_->length};
+        DrawTextLine(grid, row + 1, LineText(top_ + row), left_, Color::EditorText, mark);
     }
     const int bottom = grid.Rows() - 1;
     if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, width);
-    else DrawKeyBar(grid, bottom, {"Help", "Save", "", "", "", "View", "", "", "", "Quit"});
+    else DrawKeyBar(grid, bottom, {"Help", "Save", "", "", "", "View", "Search", "", "", "Quit"});
     grid.cursorRow = 1 + line_ - top_;
     grid.cursorColumn = cursorColumn - left_;
 }
@@ -323,6 +298,11 @@ namespace {
 
 // Saves, and says why when it cannot; the text stays in the editor either way.
 bool SaveWithMessage(Console& console, EditorWindow& window, const std::string& path, bool& savedChanged) {
+    // A text not read whole has not changed: the file holds it already.
+    if (!window.Loaded()) {
+        window.SetStatus("Nothing to save: the text has not changed");
+        return true;
+    }
     auto saved = SaveDocument(path, window.Document());
     if (!saved) {
         ShowError(console, "Editor", {"Cannot save the file:", saved.error().Describe(), "The text is kept."});
@@ -334,19 +314,61 @@ bool SaveWithMessage(Console& console, EditorWindow& window, const std::string& 
     return true;
 }
 
+// Reads the whole text after asking; false when the user declines or it cannot be read.
+bool LoadAfterAsking(Console& console, EditorWindow& window) {
+    const int answer = RunMessage(
+        console, MessageSpec{"Editor",
+                             {"The file is " + SizeText(window.LazySize()) + ": it is shown without being read whole.",
+                              "Read all of it to edit it?"},
+                             {"&Read and edit", "&Cancel"},
+                             false,
+                             false});
+    if (answer != 0) return false;
+    if (auto loaded = window.Load(); !loaded) {
+        ShowError(console, "Editor", {"Cannot read the file:", loaded.error().Describe()});
+        return false;
+    }
+    return true;
+}
+
+platform::Result<EditorWindow> OpenEditorWindow(const std::string& path, const std::string& title, bool& isNew) {
+    isNew = false;
+    if (!platform::PathExists(path)) {
+        isNew = true;
+        return EditorWindow(TextDocument{}, title);
+    }
+    auto source = LineSource::OpenFile(path);
+    if (!source) return source.error();
+    if (source.value()->Size() > kEditorLoadLimit) return EditorWindow(std::move(source.value()), title);
+    auto text = source.value()->ReadAll();
+    if (!text) return text.error();
+    return EditorWindow(TextDocument::FromText(text.value()), title);
+}
+
+// The viewer over what the editor holds.
+ViewerExit ViewFromEditor(Console& console, HistoryStore& history, EditorWindow& window, const std::string& title) {
+    if (LineSource* source = window.Source()) return ViewSource(console, history, *source, title);
+    const std::unique_ptr<LineSource> text = window.ViewText();
+    return ViewSource(console, history, *text, title);
+}
+
 }  // namespace
 
 int RunEditor(Console& console, const EditorRequest& request) {
+    HistoryStore ownHistory;
+    HistoryStore& history = request.history ? *request.history : ownHistory;
+    const std::string title = request.title.empty() ? request.path : request.title;
     bool isNew = false;
-    auto loaded = LoadDocument(request.path, isNew);
-    if (!loaded) {
-        ShowError(console, "Editor", {"Cannot open the file:", loaded.error().Describe()});
+    auto opened = OpenEditorWindow(request.path, title, isNew);
+    if (!opened) {
+        ShowError(console, "Editor", {"Cannot open the file:", opened.error().Describe()});
         return far::EEC_OPEN_ERROR;
     }
-    EditorWindow window(std::move(loaded.value()), request.title.empty() ? request.path : request.title);
+    EditorWindow& window = opened.value();
     if (request.startLine >= 0) window.SetCursor(request.startLine, std::max(0, request.startColumn - 1));
     if (isNew) window.SetStatus("New file");
     bool savedChanged = false;
+    std::optional<SearchRequest> search;
     {
         LayerScope scope(console, window);
         bool open = true;
@@ -355,12 +377,21 @@ int RunEditor(Console& console, const EditorRequest& request) {
             const InputEvent event = console.Read();
             if (event.kind == InputEvent::Kind::Closed) break;
             if (event.kind != InputEvent::Kind::Key) continue;
-            switch (window.HandleKey(event.key)) {
+            const EditorWindow::Outcome outcome = window.HandleKey(event.key);
+            switch (outcome) {
                 case EditorWindow::Outcome::None: break;
+                case EditorWindow::Outcome::Load:
+                    if (LoadAfterAsking(console, window)) window.HandleKey(event.key);
+                    break;
+                case EditorWindow::Outcome::Search:
+                case EditorWindow::Outcome::SearchNext:
+                    if (SearchToRun(console, history, search, outcome == EditorWindow::Outcome::Search))
+                        window.Find(*search);
+                    break;
                 case EditorWindow::Outcome::Save: SaveWithMessage(console, window, request.path, savedChanged); break;
                 case EditorWindow::Outcome::View:
                     if (!request.enableViewer) break;
-                    if (ViewDocument(console, window.Document(), request.path) == ViewerExit::Edit) break;
+                    if (ViewFromEditor(console, history, window, title) == ViewerExit::Edit) break;
                     [[fallthrough]];
                 case EditorWindow::Outcome::Close: {
                     if (!window.Modified()) {
@@ -384,25 +415,26 @@ int RunEditor(Console& console, const EditorRequest& request) {
 }
 
 void ShowText(Console& console, const std::string& title, const std::string& text) {
-    const TextDocument document = TextDocument::FromText(text);
-    ViewDocument(console, document, title);
+    HistoryStore history;
+    const std::unique_ptr<LineSource> source = LineSource::FromText(text);
+    ViewSource(console, history, *source, title);
 }
 
 bool RunViewer(Console& console, const ViewerRequest& request) {
-    bool isNew = false;
-    auto loaded = LoadDocument(request.path, isNew);
-    if (!loaded || isNew) {
-        ShowError(console, "Viewer",
-                  {"Cannot open the file:", loaded ? request.path + ": no such file" : loaded.error().Describe()});
+    HistoryStore ownHistory;
+    HistoryStore& history = request.history ? *request.history : ownHistory;
+    const std::string title = request.title.empty() ? request.path : request.title;
+    auto source = LineSource::OpenFile(request.path);
+    if (!source) {
+        ShowError(console, "Viewer", {"Cannot open the file:", source.error().Describe()});
         return false;
     }
-    TextDocument document = std::move(loaded.value());
-    const std::string title = request.title.empty() ? request.path : request.title;
-    while (ViewDocument(console, document, title) == ViewerExit::Edit && request.enableEditor) {
-        EditorRequest edit{request.path, title, false, false, 0, 1};
-        RunEditor(console, edit);
-        if (auto reloaded = LoadDocument(request.path, isNew); reloaded && !isNew)
-            document = std::move(reloaded.value());
+    while (ViewSource(console, history, *source.value(), title) == ViewerExit::Edit && request.enableEditor) {
+        RunEditor(console, EditorRequest{request.path, title, false, false, 0, 1, &history});
+        // The editor may have changed the file: read it afresh.
+        auto reopened = LineSource::OpenFile(request.path);
+        if (!reopened) break;
+        source = std::move(reopened);
     }
     if (request.deleteOnClose) (void)platform::RemoveFile(request.path);
     return true;

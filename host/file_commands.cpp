@@ -7,6 +7,7 @@
 #include "host/app.hpp"
 #include "host/dialog.hpp"
 #include "host/message_box.hpp"
+#include "host/text_width.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -226,12 +227,9 @@ void ProgressWindow::Draw(Grid& grid) {
     grid.Fill(top, left, height, width, U' ', Color::DialogText);
     grid.Box(top + 1, left + 3, height - 2, width - 6, Color::DialogBox, true);
     const std::string title = " " + title_ + " ";
-    grid.Text(top + 1, left + (width - CharacterCount(title)) / 2, title, Color::DialogBox, width - 8);
+    grid.Text(top + 1, left + (width - TextWidth(title)) / 2, title, Color::DialogBox, width - 8);
     // The end of a long path says most.
-    std::string current = progress_.current;
-    const int length = CharacterCount(current);
-    if (length > inner) current = "…" + current.substr(ByteOffsetOfCharacter(current, length - inner + 1));
-    grid.TextPadded(top + 2, left + 5, current, Color::DialogText, inner);
+    grid.TextPadded(top + 2, left + 5, KeepEnd(progress_.current, inner), Color::DialogText, inner);
     const std::string files =
         "Files: " + std::to_string(progress_.filesDone) + " of " + std::to_string(progress_.filesTotal);
     const std::string bytes = "Bytes: " + SizeText(progress_.bytesDone) + " of " + SizeText(progress_.bytesTotal);

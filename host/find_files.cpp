@@ -71,7 +71,10 @@ std::vector<std::string> FindFiles(const std::string& root, const FindRequest& r
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         std::vector<std::string> subfolders;
         for (const platform::FolderEntry& entry : entries) {
-            if (++visited % 256 == 0 && !keepGoing()) return found;
+            if (++visited % 256 == 0 && !keepGoing()) {
+                std::sort(found.begin(), found.end());
+                return found;
+            }
             const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
             const bool folder = entry.status.isDirectory && !entry.status.isSymlink;
             if (folder) subfolders.push_back(path);
@@ -83,9 +86,9 @@ std::vector<std::string> FindFiles(const std::string& root, const FindRequest& r
                 continue;
             found.push_back(path);
         }
-        // Depth first, each folder's subfolders by name.
         pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 

@@ -17,7 +17,7 @@ struct FindRequest {
 };
 
 // Paths relative to root ('/' between folders) of every file and folder that
-// matches, in the order of a walk that visits each folder's entries by name.
+// matches, sorted by their bytes.
 // Links are listed but never followed. keepGoing is asked now and then; false stops.
 std::vector<std::string> FindFiles(const std::string& root, const FindRequest& request,
                                    const std::function<bool()>& keepGoing);

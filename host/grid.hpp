@@ -45,6 +45,7 @@ enum class Color : std::uint8_t {
     MenuCursorHotkey,
     EditorText,
     EditorStatus,
+    EditorFound,  // a search match in the viewer and the editor
     Count
 };
 

@@ -234,6 +234,16 @@ platform::Result<void> Panel::ChangeFolder(const std::string& folder) {
     return {};
 }
 
+void Panel::ShowListingOf(const Panel& other) {
+    folder_ = other.folder_;
+    entries_ = other.entries_;
+    cursor_ = top_ = 0;
+    sortMode_ = other.sortMode_;
+    sortReversed_ = other.sortReversed_;
+    CountSelected();
+    lastError_.clear();
+}
+
 platform::Result<void> Panel::Reread() {
     if (IsPlugin()) {
         ReadPlugin();
@@ -256,7 +266,10 @@ void Panel::FreePluginItems() {
 
 void Panel::ReadPlugin() {
     // The old items stay until the new ones are in place: reading may run a
-    // child under a dialog whose redraws still show this panel.
+    // child under a dialog whose redraws still show this panel. The copies
+    // the last PanelInfo handed out are stale from here on: freed first.
+    infoItems_ = {};
+    infoSelected_ = {};
     PluginPanelItem* items = nullptr;
     int count = 0;
     if (!plugin_->exports.GetFindData(handle_, &items, &count, 0) || !items || count <= 0) {

@@ -66,6 +66,8 @@ public:
     // --- File panel -------------------------------------------------------------------
     // Shows another folder; on failure the panel stays where it was.
     platform::Result<void> ChangeFolder(const std::string& folder);
+    // Shows the folder another file panel shows, from its listing: one read for both.
+    void ShowListingOf(const Panel& other);
     // Reads the items again, keeping the cursor and the selection by name.
     platform::Result<void> Reread();
     const std::string& FileFolder() const { return folder_; }

@@ -32,19 +32,20 @@ std::string_view ExtensionOf(const std::string& name) {
     return std::string_view(name).substr(dot + 1);
 }
 
+// Name and extension order by their text; the other orders by a number, with
+// the name (letter case ignored) between equal numbers.
+bool OrdersByText(SortMode mode) { return mode == SortMode::Name || mode == SortMode::Extension; }
+
 SortKey KeyOf(const PanelEntry& entry, SortMode mode, std::size_t index) {
     SortKey key{entry.dots ? 0 : entry.folder ? 1 : 2, 0, {}, &entry.name, index};
-    switch (mode) {
-        case SortMode::Name: key.text = LowerAscii(entry.name); break;
-        case SortMode::Extension:
-            key.text = LowerAscii(ExtensionOf(entry.name));
-            key.text += '\0';
-            key.text += LowerAscii(entry.name);
-            break;
-        case SortMode::Time: key.number = entry.writeTime; break;
-        case SortMode::Size: key.number = entry.folder ? 0 : entry.size; break;
-        case SortMode::Unsorted: key.number = static_cast<std::uint64_t>(entry.order); break;
+    if (mode == SortMode::Extension) {
+        key.text = LowerAscii(ExtensionOf(entry.name));
+        key.text += '\0';
     }
+    key.text += LowerAscii(entry.name);
+    if (mode == SortMode::Time) key.number = entry.writeTime;
+    if (mode == SortMode::Size) key.number = entry.folder ? 0 : entry.size;
+    if (mode == SortMode::Unsorted) key.number = static_cast<std::uint64_t>(entry.order);
     return key;
 }
 
@@ -70,12 +71,14 @@ void SortEntries(std::vector<PanelEntry>& entries, SortMode mode, bool reversed)
     keys.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) keys.push_back(KeyOf(entries[i], mode, i));
     const bool descending = SpecOf(mode).largestFirst != reversed;
-    std::sort(keys.begin(), keys.end(), [descending](const SortKey& a, const SortKey& b) {
+    const bool byText = OrdersByText(mode);
+    std::sort(keys.begin(), keys.end(), [descending, byText](const SortKey& a, const SortKey& b) {
         if (a.group != b.group) return a.group < b.group;
-        // Equal keys fall back to the name, so every order is the same each time.
-        const auto left = std::tie(a.number, a.text, *a.name);
-        const auto right = std::tie(b.number, b.text, *b.name);
-        return descending ? right < left : left < right;
+        if (a.number != b.number) return descending ? b.number < a.number : a.number < b.number;
+        // Equal keys fall back to the bytes of the name, so every order is the same each time.
+        const auto left = std::tie(a.text, *a.name);
+        const auto right = std::tie(b.text, *b.name);
+        return byText && descending ? right < left : left < right;
     });
     std::vector<PanelEntry> sorted;
     sorted.reserve(entries.size());

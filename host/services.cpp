@@ -101,14 +101,15 @@ void ServiceFreeDirList(const PluginPanelItem*) {}
 
 int ServiceViewer(const char* file, const char* title, int, int, int, int, DWORD flags) {
     if (!target || !file) return 0;
-    ViewerRequest request{file, title ? title : "", (flags & VF_ENABLE_F6) != 0, (flags & VF_DELETEONCLOSE) != 0};
+    ViewerRequest request{file, title ? title : "", (flags & VF_ENABLE_F6) != 0, (flags & VF_DELETEONCLOSE) != 0,
+                          &target->History()};
     return RunViewer(target->TheConsole(), request) ? 1 : 0;
 }
 
 int ServiceEditor(const char* file, const char* title, int, int, int, int, DWORD flags, int startLine, int startChar) {
     if (!target || !file) return EEC_OPEN_ERROR;
     EditorRequest request{file,      title ? title : "", (flags & EF_ENABLE_F6) != 0, (flags & EF_DELETEONCLOSE) != 0,
-                          startLine, startChar};
+                          startLine, startChar,          &target->History()};
     return RunEditor(target->TheConsole(), request);
 }
 

@@ -9,16 +9,17 @@ namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Cells of a glyph; first: no glyph comes before it in its text.
-int CellsOf(const Glyph& glyph, bool first) {
-    if (glyph.invalid) return static_cast<int>(EscapedByte(0).size());
+constexpr int kEscapedCells = 4;  // "\\xNN"
+
+}  // namespace
+
+int GlyphWidth(const Glyph& glyph, bool first) {
+    if (glyph.invalid) return kEscapedCells;
     const int width = CharacterWidth(glyph.ch);
     if (width < 0) return 1;
     if (width == 0) return first ? 1 : 0;
     return width;
 }
-
-}  // namespace
 
 Glyph DecodeGlyph(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -61,7 +62,7 @@ int TextWidth(std::string_view text) {
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
         const Glyph glyph = DecodeGlyph(text, at);
-        cells += CellsOf(glyph, at == 0);
+        cells += GlyphWidth(glyph, at == 0);
         at += glyph.bytes;
     }
     return cells;
@@ -71,7 +72,7 @@ std::size_t BytesFitting(std::string_view text, int width) {
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
         const Glyph glyph = DecodeGlyph(text, at);
-        cells += CellsOf(glyph, at == 0);
+        cells += GlyphWidth(glyph, at == 0);
         if (cells > width) return at;
         at += glyph.bytes;
     }
@@ -82,7 +83,7 @@ std::size_t BytesBeforeColumn(std::string_view text, int column) {
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
         const Glyph glyph = DecodeGlyph(text, at);
-        const int width = CellsOf(glyph, at == 0);
+        const int width = GlyphWidth(glyph, at == 0);
         if (width > 0 && cells >= column) return at;
         cells += width;
         at += glyph.bytes;

@@ -25,6 +25,10 @@ Glyph DecodeGlyph(std::string_view text, std::size_t at);
 // cannot show it (it is then drawn as '?' in one cell).
 int CharacterWidth(char32_t ch);
 
+// Cells a glyph takes where it stands; first: nothing comes before it (a
+// combining mark then stands alone in one cell).
+int GlyphWidth(const Glyph& glyph, bool first);
+
 // Cells of a text: invalid bytes count four, unprintable characters one, and
 // a combining mark with no character before it one.
 int TextWidth(std::string_view text);

@@ -1,6 +1,9 @@
 #include "host/text_wrap.hpp"
 
+#include <algorithm>
+
 #include "host/grid.hpp"
+#include "host/text_width.hpp"
 
 namespace quibel::console {
 
@@ -15,11 +18,12 @@ void WrapLine(std::string_view line, int width, std::string& out) {
     while (true) {
         const int room = first ? width : width - static_cast<int>(prefix.size());
         if (!first) out += prefix;
-        if (CharacterCount(line) <= room) {
+        if (TextWidth(line) <= room) {
             out.append(line);
             return;
         }
-        const std::size_t limit = ByteOffsetOfCharacter(line, room);
+        // At least one character a line, however narrow the screen.
+        const std::size_t limit = std::max(BytesFitting(line, room), ByteOffsetOfCharacter(line, 1));
         std::size_t cut = line.rfind(' ', limit);
         if (cut == std::string_view::npos || cut <= (first ? indentBytes : 0)) cut = limit;
         std::string_view piece = line.substr(0, cut);

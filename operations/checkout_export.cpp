@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "operations/confirm.hpp"
 #include "platform/files.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -79,8 +78,8 @@ std::string FieldText(const far::FarDialogItem& item) {
 
 }  // namespace
 
-void CheckoutOrExport(int operation) {
-    const bool checkout = operation == kCheckout;
+void CheckoutOrExport(RepositoryCopy kind) {
+    const bool checkout = kind == RepositoryCopy::Checkout;
     far::FarDialogItem* items = CheckoutDialog();
     std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
     items[kDestination].Data[0] = '\0';

@@ -2,7 +2,9 @@
 
 namespace quibel {
 
-// Checkout for operation kCheckout (3), export for any other value.
-void CheckoutOrExport(int operation);
+enum class RepositoryCopy { Checkout, Export };
+
+// The dialog, then svn checkout or svn export of what the user entered.
+void CheckoutOrExport(RepositoryCopy kind);
 
 }  // namespace quibel

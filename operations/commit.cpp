@@ -132,9 +132,15 @@ std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::s
     return changes;
 }
 
+bool ConfirmedByDefault(const std::vector<std::string>& targets) {
+    auto folder = platform::CurrentFolder();
+    const std::string name = folder ? std::string(platform::FileNamePart(folder.value())) : std::string(".");
+    return ConfirmOperation(kCommitTitle, targets, name);
+}
+
 }  // namespace
 
-void CommitWithMessage(const std::vector<std::string>& targets) {
+void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
     const auto changes = ChangesToCommit(targets);
     if (!changes) return;
     if (changes->empty()) {
@@ -155,7 +161,7 @@ void CommitWithMessage(const std::vector<std::string>& targets) {
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
     const bool kept = KeepMessage(usersMessage);
-    if (ConfirmOperation(kCommit, targets) != 0) return;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
     if (!WriteWholeFile(message->Path(), usersMessage)) return;
 
     SvnCommand command;

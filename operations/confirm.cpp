@@ -1,34 +1,41 @@
 #include "operations/confirm.hpp"
 
+#include "operations/svn_run.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
-const char* OperationTitle(int operation) {
-    switch (operation) {
-        case kCommit: return "Commit";
-        case kResolved: return "Resolved";
-        case kLog: return "Show log for";
-        case kStat: return "Show stat for";
-        case kRemove: return "Remove";
-        default: return "";
-    }
+// Room for a title and a folder or file name of the longest path the host has.
+constexpr std::size_t kHeaderLength = 1023;
+constexpr std::size_t kListedTargets = 10;
+
+std::string Header(const char* title, const std::vector<std::string>& names, const std::string& folderName) {
+    if (names.empty()) return FormatMessage(kHeaderLength, MessageId::ConfirmWholeFolder, title, folderName.c_str());
+    if (names.size() == 1) return FormatMessage(kHeaderLength, MessageId::ConfirmOneItem, title, names[0].c_str());
+    return FormatMessage(kHeaderLength, MessageId::ConfirmItems, title, static_cast<int>(names.size()));
 }
 
 }  // namespace
 
-int ConfirmOperation(int operation, const std::vector<std::string>& targets) {
-    constexpr std::size_t kHeaderLength = 303;
-    constexpr std::size_t kListedTargets = 10;
-    const int count = static_cast<int>(targets.size());
-    std::string text = FormatMessage(kHeaderLength, MessageId::ConfirmHeader, OperationTitle(operation), count);
-    for (std::size_t i = 0; i < targets.size() && i < kListedTargets; ++i) text += targets[i] + "\n";
-    if (targets.size() > kListedTargets) text += "...\n";
-    // With FMSG_ALLINONE the items pointer is the one text itself.
-    return ShowMessage(far::FMSG_MB_OKCANCEL | far::FMSG_ALLINONE | far::FMSG_LEFTALIGN,
-                       reinterpret_cast<const char* const*>(text.c_str()), 0, 0);
+bool ConfirmOperation(const char* title, const std::vector<std::string>& names, const std::string& folderName) {
+    std::string text = Header(title, names, folderName);
+    if (names.size() > 1) {
+        for (std::size_t i = 0; i < names.size() && i < kListedTargets; ++i) text += names[i] + "\n";
+        if (names.size() > kListedTargets) text += "...\n";
+    }
+    return ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, text) == 0;
+}
+
+constexpr far::DWORD kWarningFlags = far::FMSG_WARNING | far::FMSG_MB_OK;
+
+void RefuseWholeFolder(const char* operation) {
+    ShowText(kWarningFlags, FormatMessage(kHeaderLength, MessageId::WholeFolderRefused, operation));
+}
+
+void RefuseFolderItem(const char* operation, const std::string& name) {
+    ShowText(kWarningFlags, FormatMessage(kHeaderLength, MessageId::RefusedFolder, operation, name.c_str()));
 }
 
 }  // namespace quibel

@@ -1,4 +1,4 @@
-// The OK/Cancel box before resolved, log, stat, remove and commit.
+// The OK/Cancel box before an operation, naming what it will act on.
 #pragma once
 
 #include <string>
@@ -6,24 +6,12 @@
 
 namespace quibel {
 
-// Operations are identified by their index in the operations menu.
-enum Operation : int {
-    kUpdate = 0,
-    kCommit = 1,
-    kResolved = 2,
-    kCheckout = 3,
-    kExport = 4,
-    kLog = 5,
-    kStat = 6,
-    kDifferences = 7,
-    kBlame = 8,
-    kAdd = 10,
-    kRemove = 11,
-    kBrowse = 12,
-    kMarkMenu = 13,
-};
+// "TITLE NAME?", "TITLE N items?" followed by the names, or, for no names,
+// "TITLE the whole folder FOLDER?". True when the user confirmed.
+bool ConfirmOperation(const char* title, const std::vector<std::string>& names, const std::string& folderName);
 
-// 0 when the user confirmed; any other value means no.
-int ConfirmOperation(int operation, const std::vector<std::string>& targets);
+// The warnings that refuse an operation the whole folder, or a folder item.
+void RefuseWholeFolder(const char* operation);
+void RefuseFolderItem(const char* operation, const std::string& name);
 
 }  // namespace quibel

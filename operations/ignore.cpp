@@ -160,12 +160,8 @@ std::string LiteralPattern(std::string_view name) {
 }
 
 void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
-    if (names.empty()) {
-        const MessageId title = change == IgnoreChange::Add ? MessageId::IgnoreTitle : MessageId::UnignoreTitle;
-        ShowText(far::FMSG_WARNING | far::FMSG_MB_OK,
-                 FormatMessage(kTextLength, MessageId::WholeFolderRefused, MessageText(title)));
-        return;
-    }
+    // The operations table refuses the whole folder before this.
+    if (names.empty()) return;
     if (const auto bad = std::find_if(names.begin(), names.end(), HoldsLineBreak); bad != names.end()) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::NotAPattern, bad->c_str()));
         return;
@@ -176,9 +172,8 @@ void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
     for (const std::string& name : names) {
-        std::string folder(platform::FolderPart(name));
-        if (folder.empty()) folder = ".";
-        std::vector<std::string>& patterns = byFolder[folder];
+        const std::string_view folder = platform::FolderPart(name);
+        std::vector<std::string>& patterns = byFolder[folder.empty() ? std::string(".") : std::string(folder)];
         std::string pattern = PatternFor(*kind, platform::FileNamePart(name));
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }

@@ -10,8 +10,7 @@ namespace quibel {
 
 enum class IgnoreChange { Add, Remove };
 
-// names: relative to the current folder; empty means the whole folder, which
-// is refused.
+// names: relative to the current folder, at least one.
 void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names);
 
 // The pattern that matches exactly this name: svn reads *, ? and [ as wildcards.

@@ -34,7 +34,7 @@ std::string OtherPanelFolder() {
     far::PanelInfo other{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
     if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
-    const std::string folder(other.CurDir);
+    std::string folder(other.CurDir);
     auto current = platform::CurrentFolder();
     if (folder.empty() || (current && platform::PathTextEqual(folder, current.value()))) return {};
     return folder;
@@ -98,11 +98,9 @@ bool DestinationIsFree(const std::vector<std::string>& names, const std::string&
 }  // namespace
 
 void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names) {
+    // The operations table refuses the whole folder before this.
+    if (names.empty()) return;
     const TransferTexts& texts = TextsOf(transfer);
-    if (names.empty()) {
-        Refuse(MessageId::WholeFolderRefused, MessageText(texts.title));
-        return;
-    }
     const auto destination = AskDestination(transfer, names);
     if (!destination || !DestinationIsFree(names, *destination)) return;
     RunAndShowResult([&](SvnCommand& command) {

@@ -9,8 +9,7 @@ namespace quibel {
 
 enum class Transfer { Move, Copy };
 
-// names: relative to the current folder; empty means the whole folder, which
-// is refused.
+// names: relative to the current folder, at least one.
 void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names);
 
 }  // namespace quibel

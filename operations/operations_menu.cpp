@@ -1,16 +1,15 @@
 #include "operations/operations_menu.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "marking/marking.hpp"
-#include "operations/checkout_export.hpp"
-#include "operations/commit.hpp"
 #include "operations/confirm.hpp"
-#include "operations/option_dialogs.hpp"
+#include "operations/operation_table.hpp"
+#include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
-#include "panel/panel_entry.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -21,195 +20,219 @@ namespace quibel {
 namespace {
 
 constexpr far::DWORD kMenuFlags = far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT;
-constexpr const char kNotWorkingCopyBottom[] = "no module here";
-// Mark entries are dispatched as this plus their index in the Mark menu.
-constexpr int kFirstMarkResult = 14;
 
-far::FarMenuItem MenuItem(const char* text, int selected = 0, int separator = 0) {
-    far::FarMenuItem item{};
-    std::snprintf(item.Text, sizeof item.Text, "%s", text);
-    item.Selected = selected;
-    item.Separator = separator;
-    return item;
-}
+enum class Answer { Yes, No, NoAnswer };
 
-// Never changed, so the menus always open with the cursor on their first entry.
-const far::FarMenuItem kMainMenu[] = {
-    MenuItem("&Update...", 1), MenuItem("&Commit"), MenuItem("R&esolved"), MenuItem("Check&out..."),
-    MenuItem("E&xport..."),    MenuItem("&Log"),    MenuItem("&Stat"),     MenuItem("&Differences"),
-    MenuItem("Bla&me"),        MenuItem("", 0, 1),  MenuItem("&Add"),      MenuItem("&Remove"),
-    MenuItem("&Browse"),       MenuItem("&Mark >"),
-};
-constexpr int kMainMenuCount = static_cast<int>(sizeof kMainMenu / sizeof kMainMenu[0]);
-// Outside a working copy: checkout and export only, or the first eight
-// entries when files are selected.
-constexpr int kReducedMenuCount = 8;
-
-const far::FarMenuItem kMarkSubmenu[] = {
-    MenuItem("&Modified", 1),
-    MenuItem("&Conflicts"),
-    MenuItem("&Out-of-date"),
-    MenuItem("&Not in repository"),
-};
-constexpr int kMarkMenuCount = static_cast<int>(sizeof kMarkSubmenu / sizeof kMarkSubmenu[0]);
-const MarkKind kMarkKinds[] = {MarkKind::Modified, MarkKind::Conflicts, MarkKind::OutOfDate, MarkKind::NotInRepository};
-
-int ShowMenuOf(const char* title, const char* bottom, const far::FarMenuItem* items, int count) {
-    return ShowMenu(kMenuFlags, title, bottom, items, count);
-}
-
-enum class Probe { WorkingCopy, NotWorkingCopy, NoAnswer };
-
-// svn info on the current folder: it finds the working copy's root above a
-// subfolder too. Its output is not read.
-Probe ProbeWorkingCopy() {
+// svn info on folder, or on the current folder when folder is empty. Its
+// output is not read.
+Answer IsWorkingCopy(const std::string& folder) {
     SvnCommand probe;
     probe.AppendText(" ");
     probe.AppendText("info");
     probe.AppendText(" --");
     probe.AppendText("non-interactive");
+    if (!folder.empty()) probe.AppendPath(folder);
     auto capture = TemporaryFile::Create();
-    if (!capture) return Probe::NoAnswer;
+    if (!capture) return Answer::NoAnswer;
     const RunResult result = probe.Run(capture->Path());
     // Run has already reported a break or a failed start.
-    if (result.ShownByRun()) return Probe::NoAnswer;
-    return result.Succeeded() ? Probe::WorkingCopy : Probe::NotWorkingCopy;
+    if (result.ShownByRun()) return Answer::NoAnswer;
+    return result.Succeeded() ? Answer::Yes : Answer::No;
 }
 
-int ShowWorkingCopyMenu(const char* title) {
-    while (true) {
-        const int chosen = ShowMenuOf(title, nullptr, kMainMenu, kMainMenuCount);
-        if (chosen != kMarkMenu) return chosen;
-        const int mark = ShowMenuOf("SVN: Mark", nullptr, kMarkSubmenu, kMarkMenuCount);
-        if (mark >= 0 && mark < kMarkMenuCount) return kFirstMarkResult + mark;
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+    // A root keeps its separator: "/" and "C:\".
+    while (path.size() > 1 && platform::IsPathSeparator(path.back()) && !(path.size() == 3 && path[1] == ':'))
+        path.remove_suffix(1);
+    return path;
+}
+
+// The folder above path; "" at a root.
+std::string ParentFolder(std::string_view path) {
+    path = WithoutTrailingSeparators(path);
+    const std::string_view parent = platform::FolderPart(path);
+    if (parent.empty() || parent.size() == path.size()) return {};
+    return std::string(WithoutTrailingSeparators(parent));
+}
+
+// An unversioned folder is inside a working copy when a folder above it is
+// one; svn keeps its administrative folder at the working copy's root only,
+// so svn itself is asked about each folder above until one is.
+std::optional<Place> ProbePlace(const std::string& folder) {
+    switch (IsWorkingCopy({})) {
+        case Answer::Yes: return Place::WorkingCopy;
+        case Answer::NoAnswer: return std::nullopt;
+        case Answer::No: break;
     }
-}
-
-int ShowNotWorkingCopyMenu(const char* title, bool noSelection) {
-    if (noSelection) {
-        const int chosen = ShowMenuOf(title, kNotWorkingCopyBottom, &kMainMenu[kCheckout], 2);
-        return chosen < 0 ? -1 : kCheckout + chosen;
+    for (std::string parent = ParentFolder(folder); !parent.empty(); parent = ParentFolder(parent)) {
+        switch (IsWorkingCopy(parent)) {
+            case Answer::Yes: return Place::UnversionedFolder;
+            case Answer::NoAnswer: return std::nullopt;
+            case Answer::No: break;
+        }
     }
-    return ShowMenuOf(title, kNotWorkingCopyBottom, kMainMenu, kReducedMenuCount);
+    return Place::Outside;
 }
 
-// -1 (nothing chosen, or no answer from the probe), a main-menu index, or a
-// Mark result.
-int ShowOperationsMenu(bool noSelection) {
+const char* BottomLine(Place place) {
+    for (const PlaceMenu& menu : PlaceMenus())
+        if (menu.place == place) return menu.bottom;
+    return nullptr;
+}
+
+// The operations offered in place, or nullptr for Esc.
+const OperationRow* ChooseOperation(Place place, bool noSelection) {
+    std::vector<far::FarMenuItem> items;
+    std::vector<const OperationRow*> rows;
+    for (const OperationRow& row : Operations()) {
+        if ((row.places & PlaceBit(place)) == 0) continue;
+        if (row.separatorBefore && !items.empty()) {
+            items.push_back(MenuItemOf("", false, true));
+            rows.push_back(nullptr);
+        }
+        items.push_back(MenuItemOf(row.menuText, items.empty()));
+        rows.push_back(&row);
+    }
     const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
-    switch (ProbeWorkingCopy()) {
-        case Probe::NoAnswer: return -1;
-        case Probe::NotWorkingCopy: return ShowNotWorkingCopyMenu(title, noSelection);
-        case Probe::WorkingCopy: break;
-    }
-    return ShowWorkingCopyMenu(title);
+    const int chosen = ShowPluginMenu(title, BottomLine(place), items);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
+    return rows[static_cast<std::size_t>(chosen)];
 }
 
-void AppendTargets(SvnCommand& command, int operation, const PanelTargets& targets) {
-    if (!targets.WholeFolder()) {
-        for (const std::string& name : targets.Operands()) command.AppendPath(name);
-        return;
+// A warning in place of a command the operation cannot carry out on these
+// targets.
+bool Refused(const OperationRow& row, const PanelTargets& targets) {
+    if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Refused) {
+        RefuseWholeFolder(row.name);
+        return true;
     }
-    if (operation != kAdd) return;  // svn works on its current folder
+    if (!row.filesOnly) return false;
+    for (const Target& target : targets.items) {
+        if (!target.folder) continue;
+        RefuseFolderItem(row.name, target.name);
+        return true;
+    }
+    return false;
+}
+
+void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
+    switch (rule) {
+        case WholeFolderRule::CurrentFolder: command.AppendPath("."); break;
+        case WholeFolderRule::Recursive:
+            command.AppendText(" -");
+            command.AppendText("R");
+            command.AppendPath(".");
+            break;
+        case WholeFolderRule::EveryEntry: {
 #if defined(_WIN32)
-    command.AppendArgument("*");  // svn expands it itself
+            command.AppendArgument("*");  // svn expands it itself
 #else
-    // No shell runs svn here, so the names "*" stands for are given instead.
-    std::vector<std::string> operands;
-    for (const std::string& name : FolderWildcardNames(".")) operands.push_back(SafePathOperand(name));
-    command.AppendTextWithArguments(" *", operands);
+            // No shell runs svn here, so the names "*" stands for are given instead.
+            std::vector<std::string> operands;
+            for (const std::string& name : FolderWildcardNames(".")) operands.push_back(SafePathOperand(name));
+            command.AppendTextWithArguments(" *", operands);
 #endif
+            break;
+        }
+        case WholeFolderRule::Refused: break;
+    }
 }
 
-void RunWithTargets(SvnCommand& command, int operation, const PanelTargets& targets) {
-    AppendTargets(command, operation, targets);
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    ShowResult(command.Run(capture->Path()), capture->Path(), true);
-}
-
-void AppendSubcommand(SvnCommand& command, const char* name) {
+// The subcommand and the options the place calls for.
+void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
     command.AppendText(" ");
-    command.AppendText(name);
+    command.AppendText(row.subcommand);
+    if (place == Place::UnversionedFolder && row.unversionedFolderOption) {
+        command.AppendText(" --");
+        command.AppendText(row.unversionedFolderOption);
+    }
 }
 
-// The confirmation names what the command is given: the selection, or the
-// file under the cursor.
-bool Confirmed(int operation, const PanelTargets& targets) {
-    return ConfirmOperation(operation, targets.Operands()) == 0;
+// One command per item, their outputs one after another in one capture, each
+// under a heading that names its item. The first failure is reported for the
+// whole.
+void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
+    auto combined = TemporaryFile::Create();
+    if (!combined) return;
+    auto output = platform::File::OpenTruncated(combined->Path());
+    if (!output) return;
+    const RunResult notWritten = RunResult::CaptureFailed("the combined output could not be written");
+    RunResult overall = RunResult::ExitedWith(0);
+    for (const Target& target : context.targets.items) {
+        SvnCommand command;
+        AppendSubcommand(command, row, context.place);
+        command.AppendPath(target.name);
+        auto capture = TemporaryFile::Create();
+        if (!capture) return;
+        const RunResult result = command.Run(capture->Path());
+        if (result.ShownByRun()) return;
+        if (!result.Exited()) return ShowResult(result, capture->Path(), true);
+        auto part = platform::File::OpenForReading(capture->Path());
+        if (!part || !output->WriteAll("====== " + target.name + " ======\n") ||
+            !output->AppendContentsOf(part.value()) || !output->WriteAll("\n"))
+            return ShowResult(notWritten, combined->Path(), true);
+        if (overall.Succeeded()) overall = result;
+    }
+    if (!output->Close()) return ShowResult(notWritten, combined->Path(), true);
+    ShowResult(overall, combined->Path(), true);
 }
 
-void RunSvnOperation(int operation, const PanelTargets& targets) {
+// The common flow: refusal, options, confirmation, the command, its result.
+// False when nothing ran.
+bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
+    const PanelTargets& targets = context.targets;
+    if (Refused(row, targets)) return false;
     SvnCommand command;
-    bool go = false;
-    switch (operation) {
-        case kUpdate:
-            AppendSubcommand(command, "update");
-            go = AskUpdateOptions(command);
-            break;
-        case kResolved:
-            AppendSubcommand(command, "resolved");
-            go = Confirmed(operation, targets);
-            break;
-        case kLog:
-            AppendSubcommand(command, "log");
-            go = Confirmed(operation, targets);
-            break;
-        case kStat:
-            AppendSubcommand(command, "status");
-            go = Confirmed(operation, targets);
-            break;
-        case kDifferences:
-            AppendSubcommand(command, "diff");
-            go = AskDiffOptions(command, targets.WholeFolder());
-            break;
-        case kBlame:
-            AppendSubcommand(command, "blame");
-            go = true;
-            break;
-        case kAdd:
-            AppendSubcommand(command, "add");
-            go = AskAddOptions(command);
-            break;
-        case kRemove:
-            AppendSubcommand(command, "delete");
-            go = Confirmed(operation, targets);
-            break;
-        default: return;
+    AppendSubcommand(command, row, context.place);
+    if (row.dialog && !row.dialog(command, targets)) return false;
+    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
+    if (row.onePerItem && targets.items.size() > 1) {
+        RunOnePerItem(row, context);
+        return true;
     }
-    if (go) RunWithTargets(command, operation, targets);
+    if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
+    for (const Target& target : targets.items) command.AppendPath(target.name);
+    RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
+    return true;
 }
 
-far::HANDLE Dispatch(int chosen, const PanelTargets& targets) {
-    switch (chosen) {
-        case kCommit: CommitWithMessage(targets.TargetList); break;
-        case kCheckout:
-        case kExport: CheckoutOrExport(chosen); break;
-        case kBrowse: return OpenWorkingCopyPanel();
-        case kUpdate:
-        case kResolved:
-        case kLog:
-        case kStat:
-        case kDifferences:
-        case kBlame:
-        case kAdd:
-        case kRemove: RunSvnOperation(chosen, targets); break;
-        default:
-            if (chosen >= kFirstMarkResult && chosen < kFirstMarkResult + kMarkMenuCount)
-                MarkByStatus(kMarkKinds[chosen - kFirstMarkResult]);
-            break;
+std::optional<far::HANDLE> Carry(const OperationRow& row, const OperationContext& context) {
+    if (row.handler) {
+        if (Refused(row, context.targets)) return far::INVALID_HANDLE_VALUE;
+        const std::optional<far::HANDLE> result = row.handler(context);
+        if (result && row.changesWorkingCopy) RefreshBothPanels();
+        return result;
     }
+    if (RunSvnOperation(row, context) && row.changesWorkingCopy) RefreshBothPanels();
     return far::INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
+
+far::FarMenuItem MenuItemOf(const char* text, bool selected, bool separator) {
+    far::FarMenuItem item{};
+    std::snprintf(item.Text, sizeof item.Text, "%s", text);
+    item.Selected = selected ? 1 : 0;
+    item.Separator = separator ? 1 : 0;
+    return item;
+}
+
+int ShowPluginMenu(const char* title, const char* bottom, const std::vector<far::FarMenuItem>& items) {
+    return ShowMenu(kMenuFlags, title, bottom, items.data(), static_cast<int>(items.size()));
+}
 
 far::HANDLE RunOperationsMenu() {
     far::PanelInfo info{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info)) return far::INVALID_HANDLE_VALUE;
     if (info.PanelType != far::PTYPE_FILEPANEL) return far::INVALID_HANDLE_VALUE;
     const PanelTargets targets = CollectTargets(info);
-    return Dispatch(ShowOperationsMenu(targets.NoSelection), targets);
+    const std::optional<Place> place = ProbePlace(targets.folder);
+    if (!place) return far::INVALID_HANDLE_VALUE;
+    while (true) {
+        const OperationRow* row = ChooseOperation(*place, targets.NoSelection);
+        if (!row) return far::INVALID_HANDLE_VALUE;
+        if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
+    }
 }
 
 }  // namespace quibel

@@ -46,8 +46,9 @@ std::string FieldText(const far::FarDialogItem& item) {
     return std::string(item.Data, end);
 }
 
-// The host writes the user's choices back into these arrays, and they live
-// as long as the plugin: each dialog reopens as the user left it.
+// The host writes the user's choices back into these arrays. The diff and
+// add dialogs reopen as the user left them; the update dialog opens on HEAD
+// and recursive each time, its revisions kept in the field's history only.
 namespace update {
 enum : int { kBox, kOk, kCancel, kCurrentBranch, kSpecificRevision, kRevision, kRecursive, kRule1, kRule2 };
 far::FarDialogItem items[] = {
@@ -107,25 +108,55 @@ far::FarDialogItem items[] = {
 };
 }  // namespace add
 
-// The revision the update dialog holds, or the warning that refuses it.
-const char* UpdateRevisionProblem() {
-    if (!IsSelected(update::items[update::kSpecificRevision])) return nullptr;
-    const std::string revision = FieldText(update::items[update::kRevision]);
-    if (revision.empty()) return kRevisionRequired;
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// The revision a dialog holds, or the warning that refuses it: with
+// "specific revision" chosen an empty field would let the option take the
+// next argument as its value.
+const char* RevisionProblem(const far::FarDialogItem& specificRevision, const far::FarDialogItem& field) {
+    if (!IsSelected(specificRevision)) return nullptr;
+    const std::string revision = FieldText(field);
+    if (IsBlank(revision)) return kRevisionRequired;
     if (revision.size() > kMaximumRevisionLength) return kRevisionTooLong;
     return nullptr;
 }
 
-}  // namespace
+// A revision typed or taken from the history means "specific revision".
+template <int SpecificRevision, int Field>
+far::intptr ChooseRevisionOnEdit(far::HANDLE dialog, int message, int param1, far::intptr param2) {
+    if (message == far::DN_EDITCHANGE && param1 == Field)
+        SendDialogMessage(dialog, far::DM_SETCHECK, SpecificRevision, far::BSTATE_CHECKED);
+    return DefaultDialogProc(dialog, message, param1, param2);
+}
 
-bool AskUpdateOptions(SvnCommand& command) {
+// Shows the dialog until it is left with an acceptable revision (true) or
+// cancelled (false); each warning brings it back as the user left it.
+template <int SpecificRevision, int Field, std::size_t N>
+bool ShowUntilRevisionAccepted(int width, int height, far::FarDialogItem (&items)[N], int cancel) {
     while (true) {
-        const int result = Show(51, 11, update::items);
-        if (result == -1 || result == update::kCancel) return false;
-        const char* problem = UpdateRevisionProblem();
-        if (!problem) break;
+        const int result = ShowDialogWithProcedure(width, height, items, static_cast<int>(N),
+                                                   &ChooseRevisionOnEdit<SpecificRevision, Field>);
+        if (result == -1 || result == cancel) return false;
+        const char* problem = RevisionProblem(items[SpecificRevision], items[Field]);
+        if (!problem) return true;
         Warn(problem);
     }
+}
+
+void ResetUpdateDialog() {
+    update::items[update::kCurrentBranch].Selected = 1;
+    update::items[update::kSpecificRevision].Selected = 0;
+    update::items[update::kRevision].Data[0] = '\0';
+    update::items[update::kRecursive].Selected = 1;
+}
+
+}  // namespace
+
+bool AskUpdateOptions(SvnCommand& command, const PanelTargets&) {
+    ResetUpdateDialog();
+    if (!ShowUntilRevisionAccepted<update::kSpecificRevision, update::kRevision>(51, 11, update::items,
+                                                                                 update::kCancel))
+        return false;
     if (!IsSelected(update::items[update::kRecursive])) {
         command.AppendText(" -");
         command.AppendText("N");
@@ -138,17 +169,19 @@ bool AskUpdateOptions(SvnCommand& command) {
     return true;
 }
 
-bool AskDiffOptions(SvnCommand& command, bool wholeFolder) {
-    diff::items[diff::kRecursive].Flags = EnabledFlags(wholeFolder);
+bool AskDiffOptions(SvnCommand& command, const PanelTargets& targets) {
+    // Recursive applies where a folder is compared.
+    const bool folders = targets.WholeFolder() || targets.AnyFolder();
+    diff::items[diff::kRecursive].Flags = EnabledFlags(folders);
     diff::items[diff::kExternalDiff].Flags = EnabledFlags(Setup().ExternalDiffConfigured);
 
-    const int result = Show(51, 14, diff::items);
-    if (result == -1 || result == diff::kCancel) return false;
+    if (!ShowUntilRevisionAccepted<diff::kSpecificRevision, diff::kRevision>(51, 14, diff::items, diff::kCancel))
+        return false;
     if (IsSelected(diff::items[diff::kInternalDiff])) {
         command.AppendText(" --");
         command.AppendText("internal-diff");
     }
-    if (wholeFolder && !IsSelected(diff::items[diff::kRecursive])) {
+    if (folders && !IsSelected(diff::items[diff::kRecursive])) {
         command.AppendText(" --");
         command.AppendText("depth");
         command.AppendText(" ");
@@ -163,7 +196,7 @@ bool AskDiffOptions(SvnCommand& command, bool wholeFolder) {
     return true;
 }
 
-bool AskAddOptions(SvnCommand& command) {
+bool AskAddOptions(SvnCommand& command, const PanelTargets&) {
     const int result = Show(28, 7, add::items);
     if (result == -1 || result == add::kCancel) return false;
     if (IsSelected(add::items[add::kForce])) {

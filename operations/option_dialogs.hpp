@@ -3,14 +3,14 @@
 // the user cancelled and nothing was appended.
 #pragma once
 
+#include "operations/targets.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
 
-bool AskUpdateOptions(SvnCommand& command);
-// wholeFolder: the diff is of the current folder as a whole, so Recursive
-// applies.
-bool AskDiffOptions(SvnCommand& command, bool wholeFolder);
-bool AskAddOptions(SvnCommand& command);
+bool AskUpdateOptions(SvnCommand& command, const PanelTargets& targets);
+// Recursive applies when the targets hold a folder (or are the whole folder).
+bool AskDiffOptions(SvnCommand& command, const PanelTargets& targets);
+bool AskAddOptions(SvnCommand& command, const PanelTargets& targets);
 
 }  // namespace quibel

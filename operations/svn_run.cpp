@@ -55,6 +55,16 @@ void AppendOption(SvnCommand& command, std::string_view name) {
     command.AppendText(name);
 }
 
+CommandBuilder Replaying(const SvnCommand& command) {
+    constexpr std::string_view kProgram = "svn";
+    // The text after "svn", and the arguments as they were given.
+    std::string text = command.CommandLine().substr(kProgram.size());
+    std::vector<std::string> arguments = command.Arguments();
+    return [text = std::move(text), arguments = std::move(arguments)](SvnCommand& fresh) {
+        fresh.AppendTextWithArguments(text, arguments);
+    };
+}
+
 std::optional<SvnOutput> RunForOutput(const CommandBuilder& build) {
     SvnCommand command;
     build(command);

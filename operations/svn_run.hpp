@@ -21,6 +21,9 @@ void AppendOption(SvnCommand& command, std::string_view name);
 // Fills a fresh command: a command that is repeated after a cleanup is built again.
 using CommandBuilder = std::function<void(SvnCommand&)>;
 
+// A command built as the given one was (the given one is not run).
+CommandBuilder Replaying(const SvnCommand& command);
+
 struct SvnOutput {
     std::uint32_t code = 0;  // svn's exit code
     std::string text;        // the whole capture

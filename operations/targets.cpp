@@ -1,6 +1,7 @@
 #include "operations/targets.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/files.hpp"
@@ -11,15 +12,19 @@ namespace quibel {
 namespace {
 
 constexpr std::string_view kAdministrativeFolder = ".svn";
+constexpr std::string_view kParentFolder = "..";
 
 bool IsFolder(const far::PluginPanelItem& item) {
     return (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string CursorFileName(const far::PanelInfo& info) {
-    if (!info.PanelItems || info.CurrentItem < 0 || info.CurrentItem >= info.ItemsNumber) return {};
+// The item under the cursor, unless it is ".." (the folder itself).
+std::optional<Target> CursorItem(const far::PanelInfo& info) {
+    if (!info.PanelItems || info.CurrentItem < 0 || info.CurrentItem >= info.ItemsNumber) return std::nullopt;
     const far::PluginPanelItem& item = info.PanelItems[info.CurrentItem];
-    return IsFolder(item) ? std::string() : std::string(item.FindData.cFileName);
+    const std::string name = item.FindData.cFileName;
+    if (name.empty() || name == kParentFolder) return std::nullopt;
+    return Target{RelativeToFolder(name, info.CurDir), IsFolder(item)};
 }
 
 // When nothing is selected the host reports the cursor item as the one
@@ -33,10 +38,22 @@ bool NothingReallySelected(const far::PanelInfo& info) {
 
 }  // namespace
 
-std::vector<std::string> PanelTargets::Operands() const {
-    if (!TargetList.empty()) return TargetList;
-    if (!CurrentFileName.empty()) return {CurrentFileName};
-    return {};
+bool PanelTargets::AnyFolder() const {
+    return std::any_of(items.begin(), items.end(), [](const Target& target) { return target.folder; });
+}
+
+std::vector<std::string> PanelTargets::Names() const {
+    std::vector<std::string> names;
+    names.reserve(items.size());
+    for (const Target& target : items) names.push_back(target.name);
+    return names;
+}
+
+std::string PanelTargets::FolderName() const {
+    std::string_view path = folder;
+    while (path.size() > 1 && platform::IsPathSeparator(path.back())) path.remove_suffix(1);
+    const std::string_view name = platform::FileNamePart(path);
+    return std::string(name.empty() ? path : name);
 }
 
 std::string RelativeToFolder(const std::string& name, const std::string& folder) {
@@ -54,11 +71,15 @@ std::string RelativeToFolder(const std::string& name, const std::string& folder)
 
 PanelTargets CollectTargets(const far::PanelInfo& info) {
     PanelTargets targets;
-    targets.CurrentFileName = CursorFileName(info);
-    if (NothingReallySelected(info)) return targets;
-    const std::string folder = info.CurDir;
-    for (int i = 0; i < info.SelectedItemsNumber; ++i)
-        targets.TargetList.push_back(RelativeToFolder(info.SelectedItems[i].FindData.cFileName, folder));
+    targets.folder = info.CurDir;
+    if (NothingReallySelected(info)) {
+        if (auto cursor = CursorItem(info)) targets.items.push_back(std::move(*cursor));
+        return targets;
+    }
+    for (int i = 0; i < info.SelectedItemsNumber; ++i) {
+        const far::PluginPanelItem& item = info.SelectedItems[i];
+        targets.items.push_back({RelativeToFolder(item.FindData.cFileName, targets.folder), IsFolder(item)});
+    }
     targets.NoSelection = false;
     return targets;
 }

@@ -1,5 +1,5 @@
-// What an operation takes from the active panel: the selection or the item
-// under the cursor.
+// What an operation acts on: the selection, else the item under the cursor,
+// else the panel's folder as a whole.
 #pragma once
 
 #include <string>
@@ -9,20 +9,25 @@
 
 namespace quibel {
 
-struct PanelTargets {
-    // The really selected items, in the host's order, relative to the panel's
-    // folder; empty when nothing is really selected.
-    std::vector<std::string> TargetList;
-    // The item under the cursor when it is not a folder ("" otherwise). It is
-    // a target only when nothing is selected.
-    std::string CurrentFileName;
-    bool NoSelection = true;
+struct Target {
+    std::string name;  // relative to the panel's folder
+    bool folder = false;
+};
 
-    // The operation applies to the current folder as a whole.
-    bool WholeFolder() const { return TargetList.empty() && CurrentFileName.empty(); }
-    // The names the operation is given, in order: the selection, else the file
-    // under the cursor, else none.
-    std::vector<std::string> Operands() const;
+struct PanelTargets {
+    // The selection in the host's order, or the one item under the cursor;
+    // empty when the cursor is on ".." (or the panel is empty) and nothing is
+    // selected: the operation then acts on the folder as a whole.
+    std::vector<Target> items;
+    bool NoSelection = true;
+    // The panel's folder, as the host reports it.
+    std::string folder;
+
+    bool WholeFolder() const { return items.empty(); }
+    bool AnyFolder() const;
+    std::vector<std::string> Names() const;
+    // The last name of the panel's folder, or the whole path for a root.
+    std::string FolderName() const;
 };
 
 PanelTargets CollectTargets(const far::PanelInfo& info);

@@ -1,285 +1,276 @@
 #include "panel/folder_listing.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <utility>
+#include <ctime>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "panel/command_output.hpp"
+#include "panel/entry_names.hpp"
+#include "panel/folder_status.hpp"
+#include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
-#include "platform/files.hpp"
+#include "platform/child_environment.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
-#include "services/host_services.hpp"
-#include "svn/capture.hpp"
-#include "svn/svn_command.hpp"
 
 namespace quibel {
 
 namespace {
 
-constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
-constexpr std::size_t kTokenLength = 6;
-// svn status writes seven status columns and a blank before the path.
-constexpr std::size_t kNameColumn = 8;
-constexpr char kUnknownLetter = '?';
+constexpr int kColumnCount = 4;
 
-// Every file svn said nothing about shows these; a large folder holds mostly
-// such files, so they are shared rather than copied, and never freed.
-constexpr char kUnknownDescription[] = "Unknown";
-constexpr char kUnknownColumn[] = "?";
-char* const kUnknownColumns[] = {const_cast<char*>(kUnknownColumn)};
+// The block the host's item array lives in: this header, the items, every
+// item's column array, then the column texts. One allocation, one release.
+struct ItemBlockHeader {
+    std::size_t count;
+    std::size_t bytes;
+};
+static_assert(sizeof(ItemBlockHeader) % alignof(far::PluginPanelItem) == 0);
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-far::DWORD AttributesOf(const platform::FileStatus& status) {
-    far::DWORD attributes =
-        status.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
-    if (status.isReadOnly) attributes |= far::FILE_ATTRIBUTE_READONLY;
-    if (status.isHidden) attributes |= far::FILE_ATTRIBUTE_HIDDEN;
-    return attributes;
-}
+// One line of the listing: an entry of the disk, of svn, or of both.
+struct Row {
+    std::string_view name;  // as the disk names it (svn's name for an entry only svn knows)
+    const platform::ScannedEntry* disk = nullptr;
+    const EntryStatus* status = nullptr;
+    StatusKind kind = StatusKind::Unknown;
+    bool outOfDate = false;
+};
 
 far::FILETIME SplitTime(platform::FileTime time) {
     return far::FILETIME{static_cast<far::DWORD>(time & 0xFFFFFFFFu), static_cast<far::DWORD>(time >> 32)};
-}
-
-// The full path when it fits the record, else the bare name, which the host
-// resolves against the panel's CurDir. False when not even the name fits.
-bool WriteFileName(const std::string& folder, const std::string& name, far::FindDataA& data) {
-    const std::string full = platform::JoinPath(folder, name);
-    const std::string& written = full.size() < sizeof data.cFileName ? full : name;
-    if (written.size() >= sizeof data.cFileName) return false;
-    std::memcpy(data.cFileName, written.data(), written.size());
-    data.cFileName[written.size()] = '\0';
-    return true;
-}
-
-bool FillFindData(const std::string& folder, const platform::FolderEntry& entry, far::FindDataA& data) {
-    data = far::FindDataA{};
-    data.dwFileAttributes = AttributesOf(entry.status);
-    data.ftCreationTime = SplitTime(entry.status.creationTime);
-    data.ftLastAccessTime = SplitTime(entry.status.accessTime);
-    data.ftLastWriteTime = SplitTime(entry.status.writeTime);
-    data.nFileSizeHigh = static_cast<far::DWORD>(entry.status.size >> 32);
-    data.nFileSizeLow = static_cast<far::DWORD>(entry.status.size & 0xFFFFFFFFu);
-    return WriteFileName(folder, entry.name, data);
-}
-
-using DecodeTable = std::array<unsigned char, 256>;
-
-// The host's character table 1, when it has one (Linux hosts have none: names
-// are then used as svn wrote them).
-std::optional<DecodeTable> NameDecodeTable() {
-    far::CharTableSet table{};
-    if (CharTable(1, reinterpret_cast<char*>(&table), static_cast<int>(sizeof table)) < 0) return std::nullopt;
-    DecodeTable decode{};
-    std::memcpy(decode.data(), table.DecodeTable, decode.size());
-    return decode;
-}
-
-void Decode(std::string& name, const DecodeTable& table) {
-    for (char& c : name) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
-}
-
-// An exact match first; a name svn padded with blanks matches without them.
-ListedEntry* FindNamed(EntryMap& entries, const std::string& name) {
-    if (auto found = entries.find(name); found != entries.end()) return &found->second;
-    const std::size_t end = name.find_last_not_of(' ');
-    if (end == std::string::npos || end + 1 == name.size()) return nullptr;
-    auto found = entries.find(name.substr(0, end + 1));
-    return found == entries.end() ? nullptr : &found->second;
-}
-
-void ApplyStatusText(EntryMap& entries, std::string_view text, const std::optional<DecodeTable>& table) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        start = end + 1;
-        auto parsed = ParseStatusLine(line);
-        if (!parsed) continue;
-        if (table) Decode(parsed->Name, *table);
-        if (ListedEntry* entry = FindNamed(entries, parsed->Name))
-            ApplyStatus(*entry, parsed->Token, parsed->Token.front());
-    }
-}
-
-char* CopyText(std::string_view text) {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    return copy;
 }
 
 far::uintptr UserDataOf(char letter) {
     return static_cast<far::uintptr>(static_cast<far::intptr>(static_cast<signed char>(letter)));
 }
 
-// Attaches the texts the host shows: the status, or "Unknown" for a file svn
-// said nothing about. A folder without a status line shows none.
-void FillItem(const ListedEntry& entry, far::PluginPanelItem& item) {
-    item.FindData = entry.FindData;
-    const bool isFolder = (entry.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (entry.HasStatus) {
-        item.Description = CopyText(entry.StatusToken);
-        item.CustomColumnData = new char* [4] {};
-        item.CustomColumnNumber = 4;
-        item.CustomColumnData[0] = CopyText(std::string_view(&entry.StatusLetter, 1));
-        item.UserData = UserDataOf(entry.StatusLetter);
-    } else if (!isFolder) {
-        // The host only reads these texts.
-        item.Description = const_cast<char*>(kUnknownDescription);
-        item.CustomColumnData = const_cast<char**>(kUnknownColumns);
-        item.CustomColumnNumber = 1;
-        item.UserData = UserDataOf(kUnknownLetter);
-    }
+// The full path when it fits the record, else the bare name, which the host
+// resolves against the panel's folder. False when not even the name fits.
+bool WriteFileName(const std::string& folder, std::string_view name, far::FindDataA& data) {
+    const std::string full = platform::JoinPath(folder, name);
+    const std::string_view written = full.size() < sizeof data.cFileName ? std::string_view(full) : name;
+    if (written.size() >= sizeof data.cFileName) return false;
+    std::memcpy(data.cFileName, written.data(), written.size());
+    data.cFileName[written.size()] = '\0';
+    return true;
 }
 
-// Frees what it holds unless handed out.
-struct ItemArray {
-    far::PluginPanelItem* items = nullptr;
-    int count = 0;
-    ~ItemArray() { ReleasePanelItems(items, count); }
-};
-
-}  // namespace
-
-std::optional<StatusLine> ParseStatusLine(std::string_view line) {
-    std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start])) ++start;
-    if (start == line.size() || line.size() <= kNameColumn) return std::nullopt;
-    std::size_t end = start;
-    while (end < line.size() && end - start < kTokenLength && !IsBlank(line[end])) ++end;
-    return StatusLine{std::string(line.substr(start, end - start)), std::string(line.substr(kNameColumn))};
+void FillFindData(const platform::ScannedEntry& entry, far::FindDataA& data) {
+    data.dwFileAttributes =
+        entry.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
+    if (entry.isReadOnly) data.dwFileAttributes |= far::FILE_ATTRIBUTE_READONLY;
+    if (entry.isHidden) data.dwFileAttributes |= far::FILE_ATTRIBUTE_HIDDEN;
+    data.ftCreationTime = SplitTime(entry.creationTime);
+    data.ftLastAccessTime = SplitTime(entry.accessTime);
+    data.ftLastWriteTime = SplitTime(entry.writeTime);
+    data.nFileSizeHigh = static_cast<far::DWORD>(entry.size >> 32);
+    data.nFileSizeLow = static_cast<far::DWORD>(entry.size & 0xFFFFFFFFu);
 }
 
-void ApplyStatus(ListedEntry& entry, const std::string& token, char letter) {
-    entry.HasStatus = true;
-    entry.StatusToken = token;
-    entry.StatusLetter = letter;
-    far::DWORD& attributes = entry.FindData.dwFileAttributes;
-    attributes &= ~kHighlightBits;
-    if (letter == 'U') attributes |= far::FILE_ATTRIBUTE_ENCRYPTED;
-    if (letter == 'A' || letter == 'M' || letter == 'R') attributes |= far::FILE_ATTRIBUTE_COMPRESSED;
-}
-
-namespace {
-
-// What a run of svn status -N left behind.
-struct StatusRun {
-    std::optional<TemporaryFile> capture = TemporaryFile::Create();  // none: no name, nothing runs
-    RunResult result;
-};
-
-// svn status -N in the current folder.
-StatusRun RunFolderStatus() {
-    StatusRun run;
-    if (!run.capture) return run;
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText("status");
-    command.AppendText(" -");
-    command.AppendText("N");
-    run.result = command.Run(run.capture->Path());
-    return run;
-}
-
-EntryMap EntriesOf(const std::string& folder, const std::vector<platform::FolderEntry>& found) {
-    EntryMap entries;
-    for (const platform::FolderEntry& entry : found) {
-        if (entry.name == ".svn") continue;
-        ListedEntry listed;
-        if (!FillFindData(folder, entry, listed.FindData)) continue;
-        entries.insert_or_assign(entry.name, std::move(listed));
-    }
-    return entries;
-}
-
-// The entries found at path, or nullopt when it cannot be listed; folder is
-// the text the items' full names begin with.
-std::optional<EntryMap> ListEntries(const std::string& path, const std::string& folder) {
-    auto found = platform::ListFolder(path);
-    if (!found) return std::nullopt;
-    return EntriesOf(folder, found.value());
-}
-
-// Lists a folder on a thread of its own. On a large folder the listing takes
-// a good part of what svn status takes, and neither needs the other.
-class ListingThread {
+// Writes texts one after the other into the block's text area.
+class TextArea {
 public:
-    ListingThread(std::string path, std::string folder) : path_(std::move(path)), folder_(std::move(folder)) {
-        try {
-            thread_ = std::thread([this] { result_ = ListEntries(path_, folder_); });
-        } catch (const std::system_error&) { result_ = ListEntries(path_, folder_); }
-    }
-    ~ListingThread() {
-        if (thread_.joinable()) thread_.join();
-    }
-    ListingThread(const ListingThread&) = delete;
-    ListingThread& operator=(const ListingThread&) = delete;
-
-    std::optional<EntryMap> Take() {
-        if (thread_.joinable()) thread_.join();
-        return std::move(result_);
+    explicit TextArea(char* start) : next_(start) {}
+    char* Put(std::string_view text) {
+        char* put = next_;
+        std::memcpy(put, text.data(), text.size());
+        put[text.size()] = '\0';
+        next_ += text.size() + 1;
+        return put;
     }
 
 private:
-    std::string path_, folder_;
-    std::optional<EntryMap> result_;
-    std::thread thread_;
+    char* next_;
 };
 
-// svn names the entries relative to the folder it runs in, so it runs in
-// Folder itself; in any other folder its lines would land on the wrong entries.
-// The listing is of "." then, the very folder svn reads.
-std::optional<EntryMap> ListWithStatus(const std::string& folder) {
-    if (!platform::ChangeFolder(folder)) return ListEntries(folder, folder);
-    ListingThread listing(".", folder);
-    const StatusRun status = RunFolderStatus();
-    std::optional<EntryMap> entries = listing.Take();
-    // An unreadable folder shows nothing, not even what svn said of it.
-    if (!entries || !status.capture) return entries;
-    if (!status.result.Succeeded()) {
-        ShowCommandOutput(status.result, 0, status.capture->Path());
-        return entries;
-    }
-    if (auto text = platform::ReadWholeFile(status.capture->Path()))
-        ApplyStatusText(*entries, text.value(), NameDecodeTable());
-    return entries;
+std::size_t TextBytesOf(const Row& row) {
+    if (!row.status) return 0;
+    return row.status->revision.size() + row.status->changedRevision.size() + row.status->author.size() + 3;
 }
+
+// Every file svn said nothing about shows these; texts the host only reads.
+char* Shared(const char* text) { return const_cast<char*>(text); }
+
+void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextArea& texts) {
+    const StatusKindInfo& info = InfoOf(row.kind);
+    const bool isFolder = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A folder svn said nothing about (outside a working copy) shows nothing.
+    if (row.kind == StatusKind::Unknown && isFolder) return;
+    item.Description = Shared(row.outOfDate ? kOutOfDateDescription : info.description);
+    item.CustomColumnData = columns;
+    item.CustomColumnNumber = kColumnCount;
+    columns[0] = Shared(row.outOfDate ? kOutOfDateColumn : info.column);
+    if (row.status) {
+        columns[1] = row.status->revision.empty() ? nullptr : texts.Put(row.status->revision);
+        columns[2] = row.status->changedRevision.empty() ? nullptr : texts.Put(row.status->changedRevision);
+        columns[3] = row.status->author.empty() ? nullptr : texts.Put(row.status->author);
+    }
+    item.UserData = UserDataOf(info.letter);
+    far::DWORD& attributes = item.FindData.dwFileAttributes;
+    attributes &= ~kHighlightBits;
+    attributes |= row.outOfDate ? kOutOfDateHighlight : info.highlight;
+}
+
+// Builds the host's array in one block. False when the folder's path and an
+// entry's name do not fit the record even as the bare name.
+far::PluginPanelItem* BuildItems(const std::string& folder, const std::vector<Row>& rows) {
+    std::size_t textBytes = 0;
+    for (const Row& row : rows) textBytes += TextBytesOf(row);
+    const std::size_t itemBytes = rows.size() * sizeof(far::PluginPanelItem);
+    const std::size_t columnBytes = rows.size() * kColumnCount * sizeof(char*);
+    const std::size_t bytes = sizeof(ItemBlockHeader) + itemBytes + columnBytes + textBytes;
+    auto* block = static_cast<char*>(::operator new(bytes));
+    std::memset(block, 0, sizeof(ItemBlockHeader) + itemBytes + columnBytes);
+    auto* header = reinterpret_cast<ItemBlockHeader*>(block);
+    header->count = rows.size();
+    header->bytes = bytes;
+    auto* items = reinterpret_cast<far::PluginPanelItem*>(block + sizeof(ItemBlockHeader));
+    auto* columns = reinterpret_cast<char**>(block + sizeof(ItemBlockHeader) + itemBytes);
+    TextArea texts(block + sizeof(ItemBlockHeader) + itemBytes + columnBytes);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        far::PluginPanelItem& item = items[i];
+        if (row.disk) FillFindData(*row.disk, item.FindData);
+        else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
+        const std::string shown = row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
+        WriteFileName(folder, shown, item.FindData);
+        FillTexts(row, item, columns + i * kColumnCount, texts);
+    }
+    return items;
+}
+
+bool Fits(const std::string& folder, const Row& row) {
+    far::FindDataA probe;
+    const std::string shown = row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
+    return platform::JoinPath(folder, shown).size() < sizeof probe.cFileName || shown.size() < sizeof probe.cFileName;
+}
+
+bool ByName(const Row& a, const Row& b) { return a.name < b.name; }
+
+// svn's state of each disk entry; unreadable names are kept out of svn's
+// run and asked for by name.
+class StatusOfEntries {
+public:
+    StatusOfEntries(WorkingCopyPanel& panel, std::vector<Row>& rows) : panel_(panel), rows_(rows) {}
+
+    void Read() {
+        platform::ChildNameReader reader;
+        std::vector<std::string> readable;
+        bool anyUnreadable = false;
+        svnNames_.resize(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            auto name = reader.AsUtf8(rows_[i].name);
+            if (!name) {
+                rows_[i].kind = StatusKind::NameNotUtf8;
+                anyUnreadable = true;
+                continue;
+            }
+            svnNames_[i] = std::move(*name);
+            readable.emplace_back(rows_[i].name);
+        }
+        // svn names the entries relative to the folder it runs in.
+        if (!platform::EnterFolder(panel_.Folder)) return;
+        const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
+        panel_.CheckRepository = false;
+        if (anyUnreadable) {
+            status_ = ReadNamedStatus(check, readable);
+        } else {
+            readable.clear();
+            status_ = ReadFolderStatus(check);
+        }
+        if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+        Apply();
+    }
+
+private:
+    void KeepMarks() {
+        panel_.Marks.newer.clear();
+        for (const EntryStatus& entry : status_.entries)
+            if (entry.outOfDate) panel_.Marks.newer.push_back(entry);
+        panel_.Marks.checkedAt = LocalTimeOfDay();
+    }
+
+    static std::string LocalTimeOfDay() {
+        const std::time_t now = std::time(nullptr);
+        char text[8] = "";
+        if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%H:%M", local);
+        return text;
+    }
+
+    bool MarkedNewer(std::string_view name) const {
+        const auto& newer = panel_.Marks.newer;
+        auto found = std::lower_bound(newer.begin(), newer.end(), name,
+                                      [](const EntryStatus& entry, std::string_view key) { return entry.name < key; });
+        return found != newer.end() && found->name == name;
+    }
+
+    void Apply() {
+        std::vector<bool> onDisk(status_.entries.size(), false);
+        const std::size_t diskRows = rows_.size();
+        for (std::size_t i = 0; i < diskRows; ++i) {
+            Row& row = rows_[i];
+            if (row.kind == StatusKind::NameNotUtf8) continue;
+            const EntryStatus* entry = FindStatus(status_, svnNames_[i]);
+            if (!entry) continue;
+            onDisk[static_cast<std::size_t>(entry - status_.entries.data())] = true;
+            row.status = entry;
+            row.kind = entry->kind;
+            row.outOfDate = MarkedNewer(entry->name);
+        }
+        // What svn knows and the disk does not hold: deleted, missing, or
+        // only in the repository yet.
+        for (std::size_t k = 0; k < status_.entries.size(); ++k) {
+            if (onDisk[k]) continue;
+            const EntryStatus& entry = status_.entries[k];
+            rows_.push_back(Row{entry.name, nullptr, &entry, entry.kind, MarkedNewer(entry.name)});
+        }
+        // A plain re-read keeps what the last check found only in the
+        // repository.
+        for (const EntryStatus& entry : panel_.Marks.newer)
+            if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, entry.name))
+                rows_.push_back(Row{entry.name, nullptr, &entry, entry.kind, true});
+    }
+
+    WorkingCopyPanel& panel_;
+    std::vector<Row>& rows_;
+    std::vector<std::string> svnNames_;
+    FolderStatus status_;
+};
 
 }  // namespace
 
-void ListPanelFolder(const WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber) {
+void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber) {
     if (items) *items = nullptr;
     if (itemsNumber) *itemsNumber = 0;
     if (!items || !itemsNumber) return;
-    const std::optional<EntryMap> entries =
-        panel.IsWorkingCopy ? ListWithStatus(panel.Folder) : ListEntries(panel.Folder, panel.Folder);
-    if (!entries || entries->empty()) return;
-
-    ItemArray array;
-    array.items = new far::PluginPanelItem[entries->size()]{};
-    for (const auto& [name, entry] : *entries) FillItem(entry, array.items[array.count++]);
-    *items = std::exchange(array.items, nullptr);
-    *itemsNumber = std::exchange(array.count, 0);
+    auto scan = platform::ScanFolder(panel.Folder);
+    if (!scan) {
+        panel.ListingProblem = "cannot list: " + platform::SystemErrorText(scan.error().code);
+        return;
+    }
+    panel.ListingProblem.clear();
+    std::vector<Row> rows;
+    rows.reserve(scan->entries.size());
+    for (const platform::ScannedEntry& entry : scan->entries) {
+        const std::string_view name = scan->Name(entry);
+        if (name != ".svn") rows.push_back(Row{name, &entry});
+    }
+    StatusOfEntries status(panel, rows);
+    if (panel.IsWorkingCopy) status.Read();
+    std::sort(rows.begin(), rows.end(), ByName);
+    std::erase_if(rows, [&](const Row& row) { return !Fits(panel.Folder, row); });
+    if (rows.empty()) return;
+    *items = BuildItems(panel.Folder, rows);
+    *itemsNumber = static_cast<int>(rows.size());
 }
 
-void ReleasePanelItems(far::PluginPanelItem* items, int itemsNumber) {
+void ReleasePanelItems(far::PluginPanelItem* items, int) {
     if (!items) return;
-    for (int i = 0; i < itemsNumber; ++i) {
-        far::PluginPanelItem& item = items[i];
-        if (item.Description != kUnknownDescription) delete[] item.Description;
-        if (item.CustomColumnData && item.CustomColumnData != kUnknownColumns) {
-            for (int k = 0; k < item.CustomColumnNumber; ++k) delete[] item.CustomColumnData[k];
-            delete[] item.CustomColumnData;
-        }
-    }
-    delete[] items;
+    ::operator delete(reinterpret_cast<char*>(items) - sizeof(ItemBlockHeader));
 }
 
 }  // namespace quibel

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "panel/folder_listing.hpp"
 #include "panel/panel_keys.hpp"
 #include "panel/working_copy_panel.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -17,22 +21,45 @@ WorkingCopyPanel* PanelOf(far::HANDLE handle) {
     return static_cast<WorkingCopyPanel*>(handle);
 }
 
+// The active panel's folder. A folder that fills the host's field may have
+// been cut to fit it; the process's current folder, which the host keeps
+// equal to the active panel's, then gives it in full, as long as it begins
+// with what the field holds. nullopt when neither tells the folder.
+std::optional<std::string> ActiveFolder(const far::PanelInfo& info) {
+    std::string folder(std::begin(info.CurDir), std::find(std::begin(info.CurDir), std::end(info.CurDir), '\0'));
+    if (folder.size() + 1 < sizeof info.CurDir) return folder;
+    auto current = platform::CurrentFolder();
+    if (!current || current.value().size() < folder.size()) return std::nullopt;
+    if (!platform::PathTextEqual(std::string_view(current.value()).substr(0, folder.size()), folder))
+        return std::nullopt;
+    return std::move(current.value());
+}
+
+void SayFolderUnknown() {
+    const char* lines[] = {"Subversion", "The folder's path is too long for the host's panel record.", "OK"};
+    ShowMessage(far::FMSG_WARNING, lines, 3, 1);
+}
+
 }  // namespace
 
 far::HANDLE OpenWorkingCopyPanel() {
     far::PanelInfo info{};
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info);
     if (info.PanelType != far::PTYPE_FILEPANEL) return far::INVALID_HANDLE_VALUE;
-    std::string folder(std::begin(info.CurDir), std::find(std::begin(info.CurDir), std::end(info.CurDir), '\0'));
+    std::optional<std::string> folder = ActiveFolder(info);
+    if (!folder) {
+        SayFolderUnknown();
+        return far::INVALID_HANDLE_VALUE;
+    }
     auto* panel = new WorkingCopyPanel(info.ViewMode);
-    SetFolder(*panel, std::move(folder));
+    SetFolder(*panel, std::move(*folder));
     return panel;
 }
 
 void ClosePanel(far::HANDLE handle) { delete PanelOf(handle); }
 
 int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {
-    if (const WorkingCopyPanel* panel = PanelOf(handle)) {
+    if (WorkingCopyPanel* panel = PanelOf(handle)) {
         ListPanelFolder(*panel, items, itemsNumber);
     } else {
         if (items) *items = nullptr;

@@ -1,17 +1,24 @@
 #include "panel/panel_keys.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "panel/command_output.hpp"
+#include "panel/entry_names.hpp"
 #include "panel/folder_path.hpp"
+#include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
+#include "platform/child_environment.hpp"
 #include "platform/command_line.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_scan.hpp"
+#include "platform/path.hpp"
+#include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
@@ -20,16 +27,57 @@ namespace quibel {
 
 namespace {
 
-enum QuickMenuChoice : int {
-    kView = 0,
-    kLogOfItem = 1,
-    kDiffOfItem = 2,
-    kLogOfSelection = 4,
-    kDiffOfSelection = 5,
-};
-
 constexpr std::size_t kMenuTitleLength = 79;
 constexpr std::size_t kMenuTextLength = sizeof(far::FarMenuItem::Text) - 1;
+// Checks the repository (svn status -u): a key the host leaves to panels.
+constexpr int kCheckRepositoryKey = far::VK_F7;
+constexpr unsigned kCheckRepositoryModifiers = far::PKF_SHIFT;
+
+// What the cursor item is, as far as the quick menu cares.
+struct CursorItem {
+    std::optional<std::string> name;  // none for the host's ".." item
+    char letter = 0;                  // the status letter the listing put in the user data
+    bool isFolder = false;
+
+    bool IsVersioned() const { return letter != 0 && letter != '?' && letter != 'I' && !HasUnreadableName(); }
+    bool HasUnreadableName() const { return letter == InfoOf(StatusKind::NameNotUtf8).letter; }
+    bool IsModified() const { return letter == 'M' || letter == 'R' || letter == 'C'; }
+};
+
+enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
+enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor };
+
+struct QuickChoice {
+    const char* text;  // a prefix for the cursor's name, or a format for the selection's count
+    Offer offer;
+    Action action;
+    const char* subcommand;  // for the runs
+};
+
+// The quick menu in its order; each entry is shown when its offer holds.
+constexpr QuickChoice kQuickChoices[] = {
+    {"&View ", Offer::Readable, Action::HostView, nullptr},
+    {"&Log ", Offer::Versioned, Action::RunOnCursor, "log"},
+    {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
+    {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
+    {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
+    {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
+    {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
+    {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},
+};
+
+bool Offered(Offer offer, const CursorItem& cursor, std::size_t selected) {
+    switch (offer) {
+        case Offer::Always: return true;
+        case Offer::Readable: return !cursor.HasUnreadableName();
+        case Offer::Versioned: return cursor.IsVersioned();
+        case Offer::Modified: return cursor.IsVersioned() && cursor.IsModified();
+        case Offer::VersionedFile: return cursor.IsVersioned() && !cursor.isFolder;
+        case Offer::UnreadableName: return cursor.HasUnreadableName();
+        case Offer::Selection: return selected > 0;
+    }
+    return false;
+}
 
 std::optional<far::PanelInfo> PanelDescription(far::HANDLE handle) {
     far::PanelInfo info{};
@@ -47,11 +95,14 @@ std::string BareName(const far::PluginPanelItem& item) {
     return name.substr(NameOffset(name));
 }
 
-// The host's ".." item names no entry.
-std::optional<std::string> CursorName(const far::PluginPanelItem& item) {
+CursorItem CursorOf(const far::PluginPanelItem& item) {
+    CursorItem cursor;
     std::string name = BareName(item);
-    if (name.empty() || name == "..") return std::nullopt;
-    return name;
+    // The host's ".." item names no entry.
+    if (!name.empty() && name != "..") cursor.name = std::move(name);
+    cursor.letter = static_cast<char>(item.UserData & 0xFF);
+    cursor.isFolder = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return cursor;
 }
 
 // Without a selection the host lists the cursor item alone, unflagged.
@@ -75,23 +126,30 @@ bool PutNameOnCommandLine(far::HANDLE handle) {
     if (name.empty()) return false;
     // Quoted as the host quotes its own panels' names: the command line runs
     // through the command interpreter, which must take the name as one word.
-    std::string text = platform::QuoteForCommandInterpreter(name) + " ";
+    const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(name);
+    if (!quoted) {
+        const std::string line = FormatMessage(1024, MessageId::NameNotForCommandLine, name.c_str());
+        const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
+        ShowMessage(far::FMSG_WARNING, items, 3, 1);
+        return true;
+    }
+    std::string text = *quoted + " ";
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_INSERTCMDLINE, text.data());
     return true;
 }
 
-// Runs svn log or svn diff on the names in the panel's folder and shows the
-// output. False when nothing could run, so that the host's F3 follows.
-bool RunOnNames(const std::string& folder, const char* operation, const std::vector<std::string>& names) {
+// Runs svn with the subcommand on the names in the panel's folder and shows
+// the output. False when nothing could run, so that the host's F3 follows.
+bool RunOnNames(const std::string& folder, const char* subcommand, const std::vector<std::string>& names) {
     auto capture = TemporaryFile::Create();
     if (!capture) return false;
     // The names are the folder's entries; the host may have moved the
     // process's current folder since the listing.
-    if (!platform::ChangeFolder(folder)) return false;
+    if (!platform::EnterFolder(folder)) return false;
     SvnCommand command;
     command.AppendText(" ");
-    command.AppendText(operation);
-    const bool isDiff = std::strcmp(operation, "diff") == 0;
+    command.AppendText(subcommand);
+    const bool isDiff = std::strcmp(subcommand, "diff") == 0;
     for (const std::string& name : names) command.AppendPath(name);
     const RunResult result = command.Run(capture->Path());
     // svn diff's exit code says nothing the output does not show.
@@ -99,45 +157,118 @@ bool RunOnNames(const std::string& folder, const char* operation, const std::vec
     return true;
 }
 
-bool RunQuickMenu(const WorkingCopyPanel& panel, far::HANDLE handle) {
+void SayRenameFailed(const std::string& why) {
+    const std::string line = KeepEnd(why, kMenuTextLength);
+    const char* lines[] = {"Rename", line.c_str(), "OK"};
+    ShowMessage(far::FMSG_WARNING, lines, 3, 1);
+}
+
+// A name svn can read, for an entry whose name it cannot: the Latin-1
+// reading proposed, the user's own choice taken. Renamed in the file system,
+// never over an existing entry.
+bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const std::string& shownName) {
+    const std::optional<std::string> name = UnescapedName(shownName);
+    if (!name) return true;
+    enum : int { kBox, kPrompt, kEdit, kOk, kCancel, kCount };
+    far::FarDialogItem items[kCount] = {
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, "Rename"),
+        MakeDialogItem(far::DI_TEXT, 5, 2, 70, 0, 0, 0, 0, "A name svn can read, for the entry shown as:"),
+        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+    };
+    items[kEdit].Focus = 1;
+    std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", Latin1Reading(*name).c_str());
+    const std::string prompt = "A name svn can read, for " + KeepEnd(shownName, 40) + ":";
+    std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
+    const int chosen = ShowDialog(76, 8, items, kCount);
+    if (chosen != kOk) return true;
+    const std::string wanted(items[kEdit].Data, strnlen(items[kEdit].Data, sizeof items[kEdit].Data));
+    platform::ChildNameReader reader;
+    bool hasSeparator = false;
+    for (char c : wanted) hasSeparator = hasSeparator || platform::IsPathSeparator(c);
+    if (wanted.empty() || wanted == "." || wanted == ".." || hasSeparator || !reader.AsUtf8(wanted)) {
+        SayRenameFailed("Not a name svn can read: " + EscapedName(wanted));
+        return true;
+    }
+    auto renamed =
+        platform::RenameEntry(platform::JoinPath(panel.Folder, *name), platform::JoinPath(panel.Folder, wanted));
+    if (!renamed) {
+        SayRenameFailed(renamed.error().Describe());
+        return true;
+    }
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+    return true;
+}
+
+// The menu of the choices offered; the separator before the selection's
+// entries is not counted in the index returned.
+int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<const QuickChoice*>& choices,
+                  int selectedCount) {
+    const std::string shownName = name ? *name : std::string();
+    std::vector<far::FarMenuItem> items;
+    std::vector<int> choiceOfItem;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const QuickChoice& choice = *choices[i];
+        far::FarMenuItem item{};
+        if (choice.action == Action::RunOnSelection) {
+            const bool firstOfSelection = i == 0 || choices[i - 1]->action != Action::RunOnSelection;
+            if (firstOfSelection && !items.empty()) {
+                far::FarMenuItem separator{};
+                separator.Separator = 1;
+                items.push_back(separator);
+                choiceOfItem.push_back(-1);
+            }
+            std::snprintf(item.Text, sizeof item.Text, choice.text, selectedCount);
+        } else {
+            WriteMenuText(item, choice.text, shownName);
+        }
+        items.push_back(item);
+        choiceOfItem.push_back(static_cast<int>(i));
+    }
+    if (items.empty()) return -1;
+    items.front().Selected = 1;
+    const std::string title = "View " + KeepEnd(shownName, kMenuTitleLength - 5);
+    const int chosen =
+        ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return -1;
+    return choiceOfItem[static_cast<std::size_t>(chosen)];
+}
+
+bool RunQuickMenu(WorkingCopyPanel& panel, far::HANDLE handle) {
     const auto info = PanelDescription(handle);
     if (!info || info->PanelType != far::PTYPE_FILEPANEL) return false;
-    const far::PluginPanelItem& cursor = info->PanelItems[info->CurrentItem];
-    const char letter = static_cast<char>(cursor.UserData & 0xFF);
+    const CursorItem cursor = CursorOf(info->PanelItems[info->CurrentItem]);
     const std::vector<std::string> selected = SelectedNames(*info);
-    const std::optional<std::string> name = CursorName(cursor);
-    // An unversioned file has no log or differences: the host views it.
-    if (selected.empty() && letter == '?') return false;
+    // An unversioned item has no history: the host views it.
+    if (selected.empty() && !cursor.IsVersioned() && !cursor.HasUnreadableName()) return false;
 
-    switch (ShowQuickMenu(name, static_cast<int>(selected.size()))) {
-        case kView: return false;
-        case kLogOfItem: return !name || RunOnNames(panel.Folder, "log", {*name});
-        case kDiffOfItem: return !name || RunOnNames(panel.Folder, "diff", {*name});
-        case kLogOfSelection: return selected.empty() || RunOnNames(panel.Folder, "log", selected);
-        case kDiffOfSelection: return selected.empty() || RunOnNames(panel.Folder, "diff", selected);
-        default: return true;
+    std::vector<const QuickChoice*> shown;
+    for (const QuickChoice& choice : kQuickChoices)
+        if (Offered(choice.offer, cursor, selected.size())) shown.push_back(&choice);
+    const int index = ShowQuickMenu(cursor.name, shown, static_cast<int>(selected.size()));
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return true;
+    const QuickChoice& choice = *shown[static_cast<std::size_t>(index)];
+    switch (choice.action) {
+        case Action::HostView: return false;
+        case Action::RunOnCursor: return !cursor.name || RunOnNames(panel.Folder, choice.subcommand, {*cursor.name});
+        case Action::RunOnSelection: return RunOnNames(panel.Folder, choice.subcommand, selected);
+        case Action::RenameCursor: return !cursor.name || RenameUnreadable(panel, handle, *cursor.name);
     }
+    return true;
+}
+
+// Shift+F7: the next listing checks the repository, and the host lists at once.
+int CheckRepository(WorkingCopyPanel& panel, far::HANDLE handle) {
+    if (!panel.IsWorkingCopy) return 0;
+    panel.CheckRepository = true;
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+    return 1;
 }
 
 }  // namespace
-
-int ShowQuickMenu(const std::optional<std::string>& name, int selectedCount) {
-    const std::string shown = name ? *name : std::string();
-    std::array<far::FarMenuItem, 6> items{};
-    items[0].Selected = 1;
-    items[3].Separator = 1;
-    WriteMenuText(items[0], "&View ", shown);
-    WriteMenuText(items[1], "&Log ", shown);
-    WriteMenuText(items[2], "&Diff ", shown);
-    int count = 3;
-    if (selectedCount > 0) {
-        std::snprintf(items[4].Text, sizeof items[4].Text, "Lo&g %d files", selectedCount);
-        std::snprintf(items[5].Text, sizeof items[5].Text, "Di&ff %d files", selectedCount);
-        count = 6;
-    }
-    const std::string title = "View " + KeepEnd(shown, kMenuTitleLength - 5);
-    return ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), count);
-}
 
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
     switch (key) {
@@ -146,11 +277,14 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             if (controlState != far::PKF_SHIFT) return 0;
             // The host may close the panel while it handles the request: keep
             // nothing of the panel in use across the call.
-            std::string folder = panel.Folder;
-            ControlPanel(handle, far::FCTL_CLOSEPLUGIN, folder.data());
+            // A folder too long for the host's field is not handed over cut:
+            // the file panel then keeps its own.
+            std::string folder = panel.HostFolder;
+            ControlPanel(handle, far::FCTL_CLOSEPLUGIN, folder.empty() ? nullptr : folder.data());
             return 1;
         }
         case far::VK_F3: return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
+        case kCheckRepositoryKey: return controlState == kCheckRepositoryModifiers ? CheckRepository(panel, handle) : 0;
         default: return 0;
     }
 }

@@ -1,4 +1,5 @@
-// The panel's own keys: F3's quick menu, Ctrl+Enter, Shift+Esc.
+// The panel's own keys: F3's quick menu, Shift+F7's repository check,
+// Ctrl+Enter, Shift+Esc.
 #pragma once
 
 #include <optional>
@@ -13,9 +14,5 @@ class WorkingCopyPanel;
 // 1 when the key was handled, 0 to leave it to the host. handle is the
 // panel's own handle, through which the host describes the panel's items.
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState);
-
-// The index chosen, or -1 for Esc. name is the cursor item's name (none for
-// an item without one), selectedCount the number of selected names.
-int ShowQuickMenu(const std::optional<std::string>& name, int selectedCount);
 
 }  // namespace quibel

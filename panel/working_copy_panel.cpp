@@ -4,6 +4,7 @@
 
 #include "panel/folder_path.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 
 namespace quibel {
@@ -37,10 +38,29 @@ constexpr far::KeyBarTitles kKeyBar{};
 
 constexpr const char kTitlePrefix[] = "SVN:";
 
+// "SVN:" + the folder, then what the panel has to say: when the repository
+// was checked, or why the folder cannot be listed. The end of the folder's
+// path is what tells folders apart, so a long one keeps its end.
 void WriteTitle(WorkingCopyPanel& panel) {
-    constexpr std::size_t kRoom = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
-    const std::string folder = KeepEnd(panel.Folder, kRoom);
-    std::snprintf(panel.Title, sizeof panel.Title, "%s%s", kTitlePrefix, folder.c_str());
+    std::string note;
+    if (!panel.ListingProblem.empty()) note = " (" + panel.ListingProblem + ")";
+    else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
+    if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
+    const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
+    note = KeepEnd(note, room / 2);
+    const std::string folder = KeepEnd(panel.Folder, room - note.size());
+    std::snprintf(panel.Title, sizeof panel.Title, "%s%s%s", kTitlePrefix, folder.c_str(), note.c_str());
+}
+
+// The host copies a panel's folder into fields of this size.
+constexpr std::size_t kHostPathField = sizeof(far::PanelInfo{}.CurDir);
+
+// The folder itself where it fits the host's field, else its shortest form
+// where that fits; never a cut path, which would name another folder.
+std::string HostFormOf(const std::string& folder) {
+    if (folder.size() < kHostPathField) return folder;
+    std::string shortest = platform::ShortestFormOf(folder);
+    return shortest.size() < kHostPathField ? shortest : std::string();
 }
 
 }  // namespace
@@ -60,7 +80,14 @@ bool IsInsideWorkingCopy(const std::string& folder) {
 
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.IsWorkingCopy = false;
+    // The repository check's marks belong to the folder that was checked.
+    if (folder != panel.Folder) {
+        panel.Marks = {};
+        panel.CheckRepository = false;
+    }
     panel.Folder = std::move(folder);
+    panel.HostFolder = HostFormOf(panel.Folder);
+    panel.ListingProblem.clear();
     panel.IsWorkingCopy = IsInsideWorkingCopy(panel.Folder);
 }
 
@@ -94,7 +121,7 @@ void FillOpenPluginInfo(WorkingCopyPanel& panel, far::OpenPluginInfo& info) {
     WriteTitle(panel);
     info.StructSize = sizeof(far::OpenPluginInfo);
     info.Flags = far::OPIF_USESORTGROUPS | far::OPIF_USEHIGHLIGHTING | far::OPIF_ADDDOTS | far::OPIF_REALNAMES;
-    info.CurDir = panel.Folder.c_str();
+    info.CurDir = panel.HostFolder.c_str();
     info.PanelTitle = panel.Title;
     info.ShortcutData = panel.Title;
     info.PanelModesArray = kPanelModes;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "api/host_api.hpp"
+#include "panel/folder_status.hpp"
 
 namespace quibel {
 
@@ -25,6 +27,19 @@ public:
     // "SVN:" + Folder; the host reads it through pointers after
     // GetOpenPluginInfo returns, so it lives with the panel.
     char Title[256] = {};
+    // The form of Folder the host's 260-byte fields are given; "" when none
+    // fits without naming another folder.
+    std::string HostFolder;
+    // Why the last listing could not read the folder, "" when it could.
+    std::string ListingProblem;
+
+    // The next listing checks the repository too (svn status -u).
+    bool CheckRepository = false;
+    // What the last check found, kept for plain re-reads of the same folder.
+    struct RepositoryMarks {
+        std::string checkedAt;           // "HH:MM", "" before any check
+        std::vector<EntryStatus> newer;  // the entries newer in the repository, by name
+    } Marks;
 };
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps

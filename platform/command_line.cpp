@@ -26,15 +26,18 @@ std::string QuoteCommandLineArgument(std::string_view value) {
     quoted += '"';
     return quoted;
 }
-std::string QuoteForCommandInterpreter(std::string_view name) {
-    if (name.find(' ') == std::string_view::npos) return std::string(name);
+std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
+    // Between double quotes cmd still expands %VAR%, and a quote would end
+    // the quoted part; Windows file names hold no quote anyway.
+    if (name.find_first_of("%\"") != std::string_view::npos) return std::nullopt;
+    if (!name.empty() && name.find_first_of(" \t&|<>^()!,;=") == std::string_view::npos) return std::string(name);
     std::string quoted = "\"";
     quoted.append(name);
     quoted += '"';
     return quoted;
 }
 #else
-std::string QuoteForCommandInterpreter(std::string_view name) {
+std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
     const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                std::strchr("._-+/@%,:=", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;

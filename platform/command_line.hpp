@@ -1,6 +1,7 @@
 // How one argument is written into a command-line text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ std::string QuoteCommandLineArgument(std::string_view value);
 // A name as the system's command interpreter must see it to take it as one
 // word, with no character of it read as the interpreter's own: POSIX, in
 // single quotes unless it is plain; Windows, in double quotes when it holds a
-// blank.
-std::string QuoteForCommandInterpreter(std::string_view name);
+// blank or one of cmd's own characters. nullopt where no quoting can keep
+// the interpreter from reading it (on Windows a '%', which cmd expands even
+// between quotes).
+std::optional<std::string> QuoteForCommandInterpreter(std::string_view name);
 
 }  // namespace platform

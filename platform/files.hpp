@@ -58,6 +58,9 @@ public:
     Result<void> WriteAll(std::string_view bytes);
     // Reads up to size bytes; 0 at the end of the file.
     Result<std::size_t> Read(char* buffer, std::size_t size);
+    // Reads up to size bytes from offset; 0 at or past the end. Mixing it with
+    // Read leaves Read's position unspecified.
+    Result<std::size_t> ReadAt(char* buffer, std::size_t size, std::uint64_t offset);
     // Appends the whole content of source (read from its start) to this file.
     Result<void> AppendContentsOf(File& source);
     Result<void> Close();

@@ -13,10 +13,27 @@ bool IsPathSeparator(char c) {
 #endif
 }
 
+bool IsAbsolutePath(std::string_view path) {
+#if defined(_WIN32)
+    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+        return IsPathSeparator(path[2]);
+    return path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}
+
 static std::size_t LastSeparator(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)
         if (IsPathSeparator(path[i - 1])) return i - 1;
     return std::string_view::npos;
+}
+
+bool IsBareFileName(std::string_view path) {
+#if defined(_WIN32)
+    if (path.find(':') != std::string_view::npos) return false;
+#endif
+    return !path.empty() && LastSeparator(path) == std::string_view::npos;
 }
 
 std::string_view FileNamePart(std::string_view path) {

@@ -24,6 +24,13 @@ std::string_view FileNamePart(std::string_view path);
 // Everything up to and including the last separator ("" when there is none).
 std::string_view FolderPart(std::string_view path);
 
+// A path that names the same file whatever the current folder is: "/..." on
+// POSIX; "X:\...", "X:/..." or "\\server\..." on Windows.
+bool IsAbsolutePath(std::string_view path);
+
+// A name without any folder part (nor, on Windows, a drive).
+bool IsBareFileName(std::string_view path);
+
 // folder + separator + name, without doubling a separator that folder ends with.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -1,6 +1,7 @@
 #include "services/host_context.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace quibel {
@@ -10,11 +11,30 @@ HostContext& Host() {
     return context;
 }
 
+namespace {
+
+using far::PluginStartupInfo;
+
+// From RootKey on, every field is one pointer wide.
+static_assert((sizeof(PluginStartupInfo) - offsetof(PluginStartupInfo, RootKey)) % sizeof(void*) == 0);
+
+// How much of a record of `size` bytes holds whole fields: a record that ends
+// inside a field (a pointer above all) leaves that field out.
+std::size_t WholeFieldsIn(std::size_t size) {
+    size = std::min(size, sizeof(PluginStartupInfo));
+    if (size < offsetof(PluginStartupInfo, ModuleName)) return 0;
+    if (size < offsetof(PluginStartupInfo, ModuleNumber)) return offsetof(PluginStartupInfo, ModuleName);
+    if (size < offsetof(PluginStartupInfo, RootKey)) return offsetof(PluginStartupInfo, ModuleNumber);
+    const std::size_t pointers = (size - offsetof(PluginStartupInfo, RootKey)) / sizeof(void*);
+    return offsetof(PluginStartupInfo, RootKey) + pointers * sizeof(void*);
+}
+
+}  // namespace
+
 void FillHostContext(const far::PluginStartupInfo& info) {
     HostContext& host = Host();
     host.Info = far::PluginStartupInfo{};
-    const std::size_t size =
-        std::min(sizeof(far::PluginStartupInfo), static_cast<std::size_t>(std::max(info.StructSize, 0)));
+    const std::size_t size = WholeFieldsIn(static_cast<std::size_t>(std::max(info.StructSize, 0)));
     std::memcpy(&host.Info, &info, size);
     host.ModuleNumber = size >= offsetof(far::PluginStartupInfo, RootKey) ? host.Info.ModuleNumber : 0;
     host.HasStandardFunctions = false;

@@ -44,6 +44,11 @@ int ShowDialogEx(int width, int height, far::FarDialogItem* items, int count, fa
     return Info().DialogEx(Host().ModuleNumber, -1, -1, width, height, nullptr, items, count, 0, 0, proc, param);
 }
 
+int ShowDialogWithProcedure(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc) {
+    if (!Info().DialogEx) return ShowDialog(width, height, items, count);
+    return ShowDialogEx(width, height, items, count, proc, 0);
+}
+
 far::intptr SendDialogMessage(far::HANDLE dialog, int message, int param1, far::intptr param2) {
     return Info().SendDlgMessage ? Info().SendDlgMessage(dialog, message, param1, param2) : 0;
 }
@@ -78,6 +83,16 @@ far::intptr AdvancedControl(int command, void* param) {
 
 int CharTable(int command, char* buffer, int bufferSize) {
     return Info().CharTable ? Info().CharTable(command, buffer, bufferSize) : -1;
+}
+
+void RefreshBothPanels() {
+    // Any pointer that is not null asks the host to keep the selection.
+    int keepSelection = 1;
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_UPDATEPANEL, &keepSelection);
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_UPDATEANOTHERPANEL, &keepSelection);
+    // No redraw record: the cursor stays where the update left it.
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_REDRAWPANEL, nullptr);
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_REDRAWANOTHERPANEL, nullptr);
 }
 
 std::size_t NameOffset(const std::string& path) {

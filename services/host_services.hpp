@@ -11,80 +11,79 @@
 
 namespace quibel {
 
+// Message 0 (the first version's confirmation header) keeps its number in the
+// language file; nothing shows it any more.
 enum class MessageId : int {
-    ConfirmHeader = 0,  // format: operation title (string), target count (int)
-    ExitCodeLine = 1,   // format: exit code (int)
-    SuccessLine = 2,    // also the second button of the result box
+    ExitCodeLine = 1,  // format: exit code (int)
+    SuccessLine = 2,   // also the second button of the result box
     ResultTitle = 3,
     ShowOutputButton = 4,
     PluginMenuString = 5,
-    CleanupOfferText = 6,
-    CleanupButton = 7,
-    CancelButton = 8,
-    RepeatCommandText = 9,
-    RepeatButton = 10,
-    RevertWholeFolder = 11,
-    RevertItems = 12,
-    NothingToRevert = 13,
-    ChangeModified = 14,
-    ChangeAdded = 15,
-    ChangeDeleted = 16,
-    ChangeReplaced = 17,
-    ChangeMissing = 18,
-    ChangeConflicted = 19,
-    ChangeProperties = 20,
-    MoveTitle = 21,
-    CopyTitle = 22,
-    MoveOneTo = 23,
-    CopyOneTo = 24,
-    MoveSomeTo = 25,
-    CopySomeTo = 26,
-    DestinationExists = 27,
-    DestinationNotFolder = 28,
-    WholeFolderRefused = 29,
-    OkButton = 30,
-    IgnoreTitle = 31,
-    UnignoreTitle = 32,
-    PatternName = 33,
-    PatternExtension = 34,
-    PatternNames = 35,
-    PatternExtensions = 36,
-    AlreadyIgnored = 37,
-    NotIgnored = 38,
-    NotAPattern = 39,
-    InfoTitle = 40,
-    ConflictMenuTitle = 41,
-    AcceptMineFull = 42,
-    AcceptTheirsFull = 43,
-    AcceptMineConflict = 44,
-    AcceptTheirsConflict = 45,
-    AcceptBase = 46,
-    AcceptWorking = 47,
-    EditConflicted = 48,
-    AskResolvedAfterEdit = 49,
-    NoConflicts = 50,
-    TreeConflictBottom = 51,
-    LogTitle = 52,
-    LogLimit = 53,
-    LogRevisions = 54,
-    LogChangedPaths = 55,
-    LogStopOnCopy = 56,
-    LogSearch = 57,
-    LogNewer = 58,
-    LimitInvalid = 59,
-    NotInRepository = 60,
-    MenuRevert = 61,
-    MenuCleanup = 62,
-    MenuMove = 63,
-    MenuCopy = 64,
-    MenuIgnore = 65,
-    MenuUnignore = 66,
-    MenuInfo = 67,
-    MenuLogOptions = 68,
-    StatusUnreadable = 69,  // format: the reader's reason (string)
-    NothingToCommit = 70,
-    NothingToAdd = 71,
-    CommitMessageKept = 72,
+    CleanupOfferText,
+    CleanupButton,
+    CancelButton,
+    RepeatCommandText,
+    RepeatButton,
+    RevertWholeFolder,
+    RevertItems,
+    NothingToRevert,
+    ChangeModified,
+    ChangeAdded,
+    ChangeDeleted,
+    ChangeReplaced,
+    ChangeMissing,
+    ChangeConflicted,
+    ChangeProperties,
+    MoveTitle,
+    CopyTitle,
+    MoveOneTo,
+    CopyOneTo,
+    MoveSomeTo,
+    CopySomeTo,
+    DestinationExists,
+    DestinationNotFolder,
+    WholeFolderRefused,
+    OkButton,
+    IgnoreTitle,
+    UnignoreTitle,
+    PatternName,
+    PatternExtension,
+    PatternNames,
+    PatternExtensions,
+    AlreadyIgnored,
+    NotIgnored,
+    NotAPattern,
+    InfoTitle,
+    ConflictMenuTitle,
+    AcceptMineFull,
+    AcceptTheirsFull,
+    AcceptMineConflict,
+    AcceptTheirsConflict,
+    AcceptBase,
+    AcceptWorking,
+    EditConflicted,
+    AskResolvedAfterEdit,
+    NoConflicts,
+    TreeConflictBottom,
+    LogTitle,
+    LogLimit,
+    LogRevisions,
+    LogChangedPaths,
+    LogStopOnCopy,
+    LogSearch,
+    LogNewer,
+    LimitInvalid,
+    NotInRepository,
+    ConfirmItems,        // format: operation title (string), item count (int)
+    ConfirmOneItem,      // format: operation title (string), the item's name (string)
+    ConfirmWholeFolder,  // format: operation title (string), the folder's name (string)
+    RefusedFolder,       // format: operation (string), the folder item's name (string)
+    StatusUnreadable,    // format: the reader's reason (string)
+    NothingToCommit,
+    NothingToAdd,
+    CommitMessageKept,
+    SvnRelativePath,        // format: SVN's value (string)
+    NameNotForCommandLine,  // format: the name (string)
 };
 
 const char* MessageText(MessageId id);
@@ -95,6 +94,9 @@ int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far:
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count);
 int ShowDialogEx(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                  far::intptr param);
+// DialogEx with the procedure, or the plain Dialog where the host has no
+// DialogEx (the dialog then works without what the procedure adds).
+int ShowDialogWithProcedure(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc);
 far::intptr SendDialogMessage(far::HANDLE dialog, int message, int param1, far::intptr param2);
 far::intptr DefaultDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
 int ShowMessage(far::DWORD flags, const char* const* items, int itemsNumber, int buttonsNumber);
@@ -103,6 +105,10 @@ int OpenEditor(const std::string& file, const char* title, far::DWORD flags);
 int OpenViewer(const std::string& file, const char* title, far::DWORD flags);
 far::intptr AdvancedControl(int command, void* param);
 int CharTable(int command, char* buffer, int bufferSize);
+
+// Has the host re-read both panels and redraw them; the host keeps the cursor
+// and the selection on the items that are still there.
+void RefreshBothPanels();
 
 // The part of path after its last separator, found with the host's PointToName
 // where the host gave standard functions.

@@ -31,6 +31,15 @@ platform::PumpTimings TimingsFromEnvironment() {
     return timings;
 }
 
+// The user who opens the output sees why nothing ran.
+RunResult NotStarted(platform::File& capture, const std::string& capturePath, const std::string& program,
+                     const std::string& reason) {
+    (void)capture.WriteAll(program + ": " + reason + "\n");
+    (void)capture.Close();
+    ShowResult(1, capturePath, false);
+    return RunResult::NotStarted(reason);
+}
+
 }  // namespace
 
 // Standard output goes straight to the capture file; standard error, which
@@ -64,18 +73,15 @@ RunResult SvnCommand::Run(const std::string& capturePath) {
         return RunResult::CaptureFailed(capture.error().Describe());  // nothing runs whose output would be lost
 
     const SvnSetup& setup = Setup();
-    // svn writes its standard output straight into the capture file where the
-    // system allows it; elsewhere the watcher writes it there as it arrives.
+    if (!setup.RefusedSvnValue.empty())
+        return NotStarted(capture.value(), capturePath, "svn",
+                          FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()));
+    // svn writes its standard output straight into the capture file.
     auto child =
         platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value(), {}});
     if (!child) {
-        // The user who opens the output sees why nothing ran.
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
-        const std::string reason = platform::SystemErrorText(child.error().code);
-        (void)capture->WriteAll(program + ": " + reason + "\n");
-        (void)capture->Close();
-        ShowResult(1, capturePath, false);
-        return RunResult::NotStarted(reason);
+        return NotStarted(capture.value(), capturePath, program, platform::SystemErrorText(child.error().code));
     }
     child_ = std::move(child).value();
     CaptureSink sink(std::move(capture).value());

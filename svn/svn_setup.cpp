@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/environment.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -21,12 +23,21 @@ void EnsureSvnDiscovered() {
 
 void FindSvnExecutable() {
     SvnSetup& setup = Setup();
-    // SVN is taken as it is, without a test, even when it is empty.
-    if (auto named = platform::GetEnvironment("SVN")) {
+    setup.RefusedSvnValue.clear();
+    const std::optional<std::string> named = platform::GetEnvironment("SVN");
+    // A full name in SVN is taken as it is, without a test; an empty SVN
+    // names nothing.
+    if (named && (named->empty() || platform::IsAbsolutePath(*named))) {
         setup.SvnExecutablePath = *named;
         return;
     }
-    setup.SvnExecutablePath = platform::FindProgramOnSearchPath("svn").value_or("");
+    const std::string program = named.value_or("svn");
+    setup.SvnExecutablePath.clear();
+    if (platform::IsBareFileName(program)) {
+        setup.SvnExecutablePath = platform::FindProgramOnSearchPath(program).value_or("");
+        return;
+    }
+    setup.RefusedSvnValue = program;
 }
 
 namespace {

@@ -8,7 +8,9 @@
 namespace quibel {
 
 struct SvnSetup {
-    std::string SvnExecutablePath;
+    std::string SvnExecutablePath;  // always a full name, or empty
+    // SVN's value when it was refused (a relative path).
+    std::string RefusedSvnValue;
     bool ExternalDiffConfigured = true;
     platform::LibraryRef ClientLibrary;
     platform::LibraryRef AprLibrary;
@@ -23,6 +25,9 @@ struct SvnSetup {
 SvnSetup& Setup();
 
 // FindSvnExecutable, then ProbeDiffConfiguration, while no svn is known.
+// SVN holds a full name (taken as it is), or a bare name looked up like svn;
+// a relative path is refused, as it would run a different program in every
+// folder.
 void EnsureSvnDiscovered();
 void FindSvnExecutable();
 void ProbeDiffConfiguration();

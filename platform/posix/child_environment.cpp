@@ -1,17 +1,58 @@
 #include "platform/posix/child_environment.hpp"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
+#include "platform/child_environment.hpp"
 #include "platform/environment.hpp"
 
-extern char** environ;
+namespace platform {
 
-namespace platform::posix {
+namespace {
+
+constexpr const char* kUtf8CharacterType = "C.UTF-8";
+
+// The locale that decides the character type: LC_ALL, else LC_CTYPE, else LANG.
+std::string InheritedCharacterType() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty()) return *value;
+    }
+    return "";
+}
+
+// The plain C character type reads nothing but ASCII.
+bool IsPlainCharacterType(const std::string& locale) { return locale.empty() || locale == "C" || locale == "POSIX"; }
+
+// The code set of a locale's character type ("UTF-8", "ISO-8859-1").
+std::string CodeSetOf(const std::string& locale) {
+    locale_t loaded = ::newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    if (!loaded) return "UTF-8";
+    std::string codeSet = ::nl_langinfo_l(CODESET, loaded);
+    ::freelocale(loaded);
+    return codeSet;
+}
+
+bool IsUtf8CodeSet(std::string_view codeSet) { return codeSet == "UTF-8" || codeSet == "utf8"; }
+
+}  // namespace
+
+namespace posix {
+
+std::string ChildCharacterType() {
+    const std::string inherited = InheritedCharacterType();
+    return IsPlainCharacterType(inherited) ? kUtf8CharacterType : inherited;
+}
 
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> entries;
     for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
-    if (InheritedLocaleIsUtf8()) return entries;
+    if (!IsPlainCharacterType(InheritedCharacterType())) return entries;
 
     const auto named = [](const std::string& entry, std::string_view prefix) {
         return entry.compare(0, prefix.size(), prefix) == 0;
@@ -23,8 +64,44 @@ std::vector<std::string> ChildEnvironment() {
     } else {
         std::erase_if(entries, [&](const std::string& e) { return named(e, "LC_CTYPE="); });
     }
-    entries.push_back("LC_CTYPE=C.UTF-8");
+    entries.push_back(std::string("LC_CTYPE=") + kUtf8CharacterType);
     return entries;
 }
 
-}  // namespace platform::posix
+}  // namespace posix
+
+struct ChildNameReader::Converter {
+    iconv_t handle = reinterpret_cast<iconv_t>(-1);
+    ~Converter() {
+        if (handle != reinterpret_cast<iconv_t>(-1)) ::iconv_close(handle);
+    }
+};
+
+ChildNameReader::ChildNameReader() {
+    const std::string codeSet = CodeSetOf(posix::ChildCharacterType());
+    if (IsUtf8CodeSet(codeSet)) return;
+    auto converter = std::make_unique<Converter>();
+    converter->handle = ::iconv_open("UTF-8", codeSet.c_str());
+    // A code set iconv does not know: the names are taken as UTF-8.
+    if (converter->handle != reinterpret_cast<iconv_t>(-1)) converter_ = std::move(converter);
+}
+
+ChildNameReader::~ChildNameReader() = default;
+
+std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
+    if (!converter_) {
+        if (!IsValidUtf8(name)) return std::nullopt;
+        return std::string(name);
+    }
+    ::iconv(converter_->handle, nullptr, nullptr, nullptr, nullptr);
+    std::string converted(name.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(name.data());
+    std::size_t inLeft = name.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    if (::iconv(converter_->handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
+
+}  // namespace platform

@@ -26,10 +26,13 @@ std::optional<std::string> FindProgramOnSearchPath(std::string_view name) {
     std::string_view rest = *path;
     while (true) {
         const std::size_t colon = rest.find(':');
-        std::string_view folder = rest.substr(0, colon);
-        // An empty PATH element means the current folder, as the shell reads it.
-        std::string candidate = JoinPath(folder.empty() ? std::string_view(".") : folder, name);
-        if (IsExecutableFile(candidate)) return candidate;
+        const std::string_view folder = rest.substr(0, colon);
+        // An empty or relative entry names the current folder (or one below
+        // it): the panel's folder, which may be anybody's working copy.
+        if (IsAbsolutePath(folder)) {
+            std::string candidate = JoinPath(folder, name);
+            if (IsExecutableFile(candidate)) return candidate;
+        }
         if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
     }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/environment.hpp"
+#include "platform/path.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
@@ -29,7 +30,8 @@ namespace {
 constexpr DWORD kSearchBufferSize = 2048;
 constexpr const char* kDefaultExtensions = ".COM;.EXE;.BAT;.CMD";
 
-std::vector<std::string> SplitExtensions(const std::string& list) {
+// The non-empty entries of a ';'-separated list.
+std::vector<std::string> SplitList(const std::string& list) {
     std::vector<std::string> extensions;
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -72,7 +74,14 @@ std::string SearchFolders() {
     // PATH may quote a folder; a quote can never be part of a file name.
     std::string path = GetEnvironment("PATH").value_or("");
     std::erase(path, '"');
-    return folders + path;
+    for (const std::string& folder : SplitList(path)) {
+        // ".", an empty entry, "bin" or "C:bin" all name the current folder or
+        // one below it.
+        if (!IsAbsolutePath(folder)) continue;
+        folders += folder;
+        folders += ';';
+    }
+    return folders;
 }
 
 }  // namespace
@@ -81,7 +90,7 @@ std::optional<std::string> FindProgramOnSearchPath(std::string_view name) {
     const std::string program(name);
     const std::string extensions = GetEnvironment("PATHEXT").value_or(kDefaultExtensions);
     const std::string folders = SearchFolders();
-    for (const std::string& extension : SplitExtensions(extensions)) {
+    for (const std::string& extension : SplitList(extensions)) {
         char found[kSearchBufferSize];
         const DWORD length =
             ::SearchPathA(folders.c_str(), program.c_str(), extension.c_str(), kSearchBufferSize, found, nullptr);

@@ -136,6 +136,19 @@ Result<std::size_t> File::Read(char* buffer, std::size_t size) {
     return static_cast<std::size_t>(got);
 }
 
+Result<std::size_t> File::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(HandleFrom(handle_), buffer, piece, &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
+        return Error{LastError(), "read"};
+    }
+    return static_cast<std::size_t>(got);
+}
+
 Result<void> File::AppendContentsOf(File& source) {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(HandleFrom(source.handle_), start, nullptr, FILE_BEGIN)) return Error{LastError(), "seek"};

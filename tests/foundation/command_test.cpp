@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 
 #include "platform/command_line.hpp"
 #include "platform/path.hpp"
@@ -103,11 +106,11 @@ TEST(CommandInterpreter, QuotedNamesReachTheShellAsOneWordUnchanged) {
         "*.c",    "semi;colon", "new\nline",      "\xC3\xA9t\xC3\xA9", "-dash",      "a\\b",
     };
     for (const std::string& name : names) {
-        const std::string quoted = platform::QuoteForCommandInterpreter(name);
+        const std::string quoted = platform::QuoteForCommandInterpreter(name).value_or("(refused)");
         const ProcessResult printed = RunProgram({"sh", "-c", "printf %s " + quoted});
         EXPECT_EQ(printed.out, name) << quoted;
     }
-    EXPECT_EQ(platform::QuoteForCommandInterpreter("main.c"), "main.c");
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("main.c").value_or(""), "main.c");
 }
 
 TEST(Discovery, SvnVariableIsTakenWithoutATest) {
@@ -144,6 +147,53 @@ TEST(Discovery, FirstExecutableSvnOnPath) {
     setenv("PATH", path.c_str(), 1);
     SvnCommand command;
     EXPECT_EQ(quibel::Setup().SvnExecutablePath, root + "/first/svn");
+    RemoveTree(root);
+}
+
+// A svn planted in the folder being worked in (a working copy from someone
+// else's repository) never runs: relative PATH entries are skipped, and a
+// relative SVN path is refused.
+TEST(Discovery, SvnIsNeverTakenFromTheCurrentFolder) {
+    const std::string root = MakeTemporaryFolder();
+    for (const char* planted : {"/work/svn", "/work/bin/svn", "/trusted/svn"}) {
+        WriteFile(root + planted, "#!/bin/sh\n");
+        chmod((root + planted).c_str(), 0755);
+    }
+    ASSERT_EQ(chdir((root + "/work").c_str()), 0);
+    const std::string trusted = root + "/trusted";
+    struct Case {
+        std::optional<std::string> svn;
+        std::string path;
+        std::string found;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, ".:" + trusted, trusted + "/svn"},
+        {std::nullopt, ":" + trusted, trusted + "/svn"},
+        {std::nullopt, trusted + ":", trusted + "/svn"},
+        {std::nullopt, trusted + "::/nowhere", trusted + "/svn"},
+        {std::nullopt, "bin:.", ""},
+        {std::nullopt, "", ""},
+        {std::string("svn"), ".:bin:" + trusted, trusted + "/svn"},
+        {std::string("svn"), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.svn) setenv("SVN", c.svn->c_str(), 1);
+        else unsetenv("SVN");
+        setenv("PATH", c.path.c_str(), 1);
+        quibel::Setup() = SvnSetup{};
+        SvnCommand command;
+        EXPECT_EQ(quibel::Setup().SvnExecutablePath, c.found);
+        EXPECT_EQ(quibel::Setup().RefusedSvnValue, "");
+    }
+    for (const char* relative : {"./svn", "bin/svn", "../work/svn"}) {
+        setenv("SVN", relative, 1);
+        quibel::Setup() = SvnSetup{};
+        SvnCommand command;
+        EXPECT_EQ(quibel::Setup().SvnExecutablePath, "");
+        EXPECT_EQ(quibel::Setup().RefusedSvnValue, relative);
+    }
+    ASSERT_EQ(chdir("/"), 0);
     RemoveTree(root);
 }
 

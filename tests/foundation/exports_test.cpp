@@ -1,6 +1,7 @@
 // The library as a host sees it: its exports, registration and dispatch.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/dynamic_library.hpp"
@@ -63,6 +64,32 @@ TEST(Exports, ShortStartupRecordIsCopiedOnlyAsFarAsItReaches) {
     ASSERT_EQ(registration.PluginMenuStringsNumber, 1);
     EXPECT_STREQ(registration.PluginMenuStrings[0], "");
     EXPECT_STREQ(registration.CommandPrefix, "svn");
+}
+
+// A record that ends inside a pointer leaves that pointer out: a part of one
+// would be called as if it were whole.
+TEST(Exports, StartupRecordEndingInsideAPointerLeavesItOut) {
+    TestHost& host = TestHost::Get();
+    host.Load();
+    struct Case {
+        std::size_t size;
+        const char* menuString;  // there when GetMsg came whole
+    };
+    const std::size_t getMsg = offsetof(far::PluginStartupInfo, GetMsg);
+    const std::size_t control = offsetof(far::PluginStartupInfo, Control);
+    for (const Case& c : {Case{getMsg + 7, ""}, Case{control, "Quibel: Subversion"},
+                          Case{control + 1, "Quibel: Subversion"}, Case{control + 7, "Quibel: Subversion"}}) {
+        SCOPED_TRACE(c.size);
+        far::PluginStartupInfo info = host.StartupInfo();
+        info.StructSize = static_cast<int>(c.size);
+        host.Plugin().SetStartupInfo(&info);
+        far::PluginInfo registration{};
+        host.Plugin().GetPluginInfo(&registration);
+        ASSERT_EQ(registration.PluginMenuStringsNumber, 1);
+        EXPECT_STREQ(registration.PluginMenuStrings[0], c.menuString);
+        // The plugins menu asks the host's Control first; without it nothing opens.
+        EXPECT_EQ(host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0), far::INVALID_HANDLE_VALUE);
+    }
 }
 
 TEST(Exports, OtherOpenSourcesOpenNothing) {

@@ -262,6 +262,18 @@ TEST_F(RunnerTest, EmptySvnVariableStartsNothing) {
     EXPECT_EQ(Capture(), "svn: No such file or directory\n");
 }
 
+TEST_F(RunnerTest, RelativeSvnIsRefusedWithAMessage) {
+    setenv("SVN", "tools/svn", 1);
+    host.AnswerMessage(0);
+    SvnCommand command;
+    const RunResult result = RunScript("exit 0", command);
+    EXPECT_EQ(result.end, RunEnd::StartFailed);
+    EXPECT_EQ(result.reason, "SVN names the relative path tools/svn: give a full path, or a name to look up on PATH");
+    EXPECT_TRUE(host.runningDialogs.empty());
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "svn: " + result.reason + "\n");
+}
+
 TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     const std::string marker = sandbox.Root() + "/ran";
     setenv("QBHELPER_SCRIPT", ("args " + marker).c_str(), 1);

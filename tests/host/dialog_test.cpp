@@ -257,6 +257,51 @@ TEST_F(RunningDialogTest, TheProcedureCanRefuseToClose) {
     EXPECT_EQ(watcher.closes, (std::vector<std::pair<int, int>>{{-1, 0}, {2, 1}}));
 }
 
+// A procedure that checks the second radio button when the edit changes, as
+// the update dialog's does; it counts the changes it hears of.
+int editChanges = 0;
+
+intptr CheckOnEditChange(HANDLE dialog, int message, int param1, intptr) {
+    if (message == DN_EDITCHANGE && param1 == 3) {
+        ++editChanges;
+        DialogRun::WithDialog(dialog, [](DialogRun& run) { return run.Send(DM_SETCHECK, 2, BSTATE_CHECKED); });
+    }
+    return DefaultDialogAnswer(message);
+}
+
+TEST_F(RunningDialogTest, TypingOrPickingFromTheHistoryTellsTheProcedureWhichCanCheckAButton) {
+    history.Add("revision", "154");
+    struct Case {
+        std::vector<Key> keys;
+        const char* text;
+        int changes;
+    };
+    const std::vector<Case> cases = {
+        {{Key{far::VK_DOWN, PKF_CONTROL, 0}, Key{far::VK_RETURN, 0, 0}, Key{far::VK_RETURN, 0, 0}}, "154", 1},
+        {{KeyForCharacter('4'), KeyForCharacter('2'), Key{far::VK_RETURN, 0, 0}}, "42", 2},
+        {{Key{far::VK_RETURN, 0, 0}}, "", 0},
+    };
+    for (const Case& example : cases) {
+        editChanges = 0;
+        std::vector<FarDialogItem> items = {
+            Item(DI_DOUBLEBOX, 3, 1, 47, 9, 0, ""),
+            Item(DI_RADIOBUTTON, 5, 2, 35, 0, DIF_GROUP, "to current branch"),
+            Item(DI_RADIOBUTTON, 5, 3, 36, 0, 0, "to a specific revision"),
+            Item(DI_EDIT, 6, 4, 22, 0, DIF_HISTORY, ""),
+            Item(DI_BUTTON, 0, 8, 0, 0, DIF_CENTERGROUP, "OK", 1),
+        };
+        items[1].Selected = 1;
+        items[3].History = "revision";
+        console.PostKeys(example.keys);
+        DialogRun run(console, history, DialogRequest{-1, -1, 51, 11, items.data(), 5, CheckOnEditChange, 0});
+        EXPECT_EQ(run.Run(), 4) << example.text;
+        EXPECT_STREQ(items[3].Data, example.text);
+        EXPECT_EQ(editChanges, example.changes) << example.text;
+        EXPECT_EQ(items[1].Selected, example.changes == 0 ? 1 : 0) << example.text;
+        EXPECT_EQ(items[2].Selected, example.changes == 0 ? 0 : 1) << example.text;
+    }
+}
+
 TEST_F(RunningDialogTest, ADialogLargerThanTheScreenSaysSo) {
     NullOutput small(8, 50);
     Console tiny(small, -1);

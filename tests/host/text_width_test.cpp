@@ -76,6 +76,31 @@ TEST_F(TextWidthTest, CutsFallBetweenCharactersAndCarryTheMarker) {
     }
 }
 
+TEST_F(TextWidthTest, AFieldScrollsSoThatTheCursorStaysInsideItsCells) {
+    struct Case {
+        const char* text;
+        int cursor, width;
+        std::size_t first;
+        int column;
+    };
+    const Case cases[] = {
+        {"abc", 3, 5, 0, 3},
+        {"abcdef", 6, 4, 3, 3},  // the cursor in the last cell
+        {"日本語", 3, 4, 6, 2},  // a wide one that would straddle the edge is scrolled out
+        {"日本語", 1, 4, 0, 2},
+        {"日本語ab", 5, 4, 9, 2},
+        {"a\xFF"
+         "b",
+         3, 4, 2, 1},  // past an escape
+    };
+    for (const Case& c : cases) {
+        const FieldView view = ScrollToCursor(c.text, c.cursor, c.width);
+        EXPECT_EQ(view.first, c.first) << c.text << " at " << c.cursor;
+        EXPECT_EQ(view.cursorColumn, c.column) << c.text << " at " << c.cursor;
+        EXPECT_LT(view.cursorColumn, c.width);
+    }
+}
+
 TEST_F(TextWidthTest, TheGridKeepsWideCharactersWholeAndMarksOnTheirCell) {
     Grid grid(1, 8);
     EXPECT_EQ(grid.Text(0, 0, "日本語.", Color::PanelText, 7), 7);

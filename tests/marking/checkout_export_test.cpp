@@ -4,7 +4,6 @@
 #include <string>
 
 #include "operations/checkout_export.hpp"
-#include "operations/confirm.hpp"
 #include "platform/files.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
@@ -47,7 +46,7 @@ protected:
 };
 
 TEST_F(CheckoutExportTest, DialogHasItsTwelveItems) {
-    CheckoutOrExport(kCheckout);  // Esc
+    CheckoutOrExport(RepositoryCopy::Checkout);  // Esc
     ASSERT_EQ(host.dialogs.size(), 1u);
     const DialogCall& dialog = host.dialogs[0];
     EXPECT_EQ(std::vector<int>({dialog.x1, dialog.y1, dialog.x2, dialog.y2}), (std::vector<int>{-1, -1, 76, 12}));
@@ -93,7 +92,7 @@ TEST_F(CheckoutExportTest, DialogHasItsTwelveItems) {
 
 TEST_F(CheckoutExportTest, CheckoutMakesAWorkingCopy) {
     Answer(1, {url, "co", "", true});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     EXPECT_EQ(FolderNames(Target("co")), (std::vector<std::string>{".svn", "sub", "top.c"}));
     EXPECT_EQ(ReadFile(Target("co/top.c")), "two\n");
     EXPECT_EQ(ReadFile(Target("co/sub/deep.c")), "deep\n");
@@ -105,7 +104,7 @@ TEST_F(CheckoutExportTest, CheckoutMakesAWorkingCopy) {
 
 TEST_F(CheckoutExportTest, CheckoutOfAnOlderRevisionNonRecursive) {
     Answer(1, {url, "old", "1", false});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     EXPECT_EQ(FolderNames(Target("old")), (std::vector<std::string>{".svn", "top.c"}));
     EXPECT_EQ(ReadFile(Target("old/top.c")), "one\n");
 }
@@ -116,15 +115,15 @@ TEST_F(CheckoutExportTest, ExportWithBlanksAndLongTextsTakenWhole) {
     const std::string destination = "export dest " + std::string(140, 'e');
     const std::string longUrl = blankUrl + "/" + std::string(250 - blankUrl.size(), '/') + "sub";
     Answer(1, {blankUrl, destination, "", true});
-    CheckoutOrExport(kExport);
+    CheckoutOrExport(RepositoryCopy::Export);
     EXPECT_EQ(FolderNames(Target(destination)), (std::vector<std::string>{"a b.txt", "sub"}));
 
     Answer(1, {longUrl, "from long url", "", true});
-    CheckoutOrExport(kExport);
+    CheckoutOrExport(RepositoryCopy::Export);
     EXPECT_EQ(FolderNames(Target("from long url")), std::vector<std::string>{"c.txt"});
 
     Answer(1, {url, "files only", "1", false});
-    CheckoutOrExport(kExport);
+    CheckoutOrExport(RepositoryCopy::Export);
     EXPECT_EQ(FolderNames(Target("files only")), std::vector<std::string>{"top.c"});
     EXPECT_EQ(ReadFile(Target("files only/top.c")), "one\n");
     EXPECT_STREQ(host.dialogs[0].before[0].Data, "Export");
@@ -133,16 +132,16 @@ TEST_F(CheckoutExportTest, ExportWithBlanksAndLongTextsTakenWhole) {
 
 TEST_F(CheckoutExportTest, DestinationsThatLookLikeOptionsOrPegRevisions) {
     Answer(1, {url, "-co@x", "", true});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     Answer(1, {url, "-ex@y", "", true});
-    CheckoutOrExport(kExport);
+    CheckoutOrExport(RepositoryCopy::Export);
     EXPECT_EQ(FolderNames(target), (std::vector<std::string>{"-co@x", "-ex@y", "keep"}));
     EXPECT_TRUE(platform::IsDirectory(Target("-co@x/.svn")));
 }
 
 TEST_F(CheckoutExportTest, BadUrlOpensSvnsErrorWithoutABox) {
     Answer(1, {url + "/no/such/path", "bad", "", true});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_NE(host.editors[0].content.find("svn: E"), std::string::npos) << host.editors[0].content;
@@ -151,9 +150,9 @@ TEST_F(CheckoutExportTest, BadUrlOpensSvnsErrorWithoutABox) {
 
 TEST_F(CheckoutExportTest, EntriesCarryOverAndTheDestinationIsEmptied) {
     Answer(1, {url, "first", "1", false});
-    CheckoutOrExport(kCheckout);
-    CheckoutOrExport(kExport);    // Esc
-    CheckoutOrExport(kCheckout);  // Esc
+    CheckoutOrExport(RepositoryCopy::Checkout);
+    CheckoutOrExport(RepositoryCopy::Export);    // Esc
+    CheckoutOrExport(RepositoryCopy::Checkout);  // Esc
     ASSERT_EQ(host.dialogs.size(), 3u);
     for (std::size_t i : {1u, 2u}) {
         const auto& items = host.dialogs[i].before;
@@ -168,9 +167,9 @@ TEST_F(CheckoutExportTest, EntriesCarryOverAndTheDestinationIsEmptied) {
 
 TEST_F(CheckoutExportTest, CancelRunsNothing) {
     Answer(2, {url, "cancelled", "", true});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     Answer(-1, {url, "escaped", "", true});
-    CheckoutOrExport(kExport);
+    CheckoutOrExport(RepositoryCopy::Export);
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_TRUE(host.editors.empty());
     EXPECT_EQ(FolderNames(target), std::vector<std::string>{"keep"});
@@ -180,7 +179,7 @@ TEST_F(CheckoutExportTest, BrokenOffRunOpensNoEditor) {
     UseHelper("sleep 20000");
     Answer(1, {url, "broken", "", true});
     host.BreakRunningDialogAfter(std::chrono::milliseconds(200));
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     EXPECT_EQ(host.runningDialogs.size(), 1u);
     EXPECT_TRUE(host.editors.empty());
 }
@@ -188,7 +187,7 @@ TEST_F(CheckoutExportTest, BrokenOffRunOpensNoEditor) {
 TEST_F(CheckoutExportTest, NoCaptureNameRunsNothing) {
     setenv("TMP", "/proc", 1);
     Answer(1, {url, "none", "", true});
-    CheckoutOrExport(kCheckout);
+    CheckoutOrExport(RepositoryCopy::Checkout);
     EXPECT_TRUE(host.runningDialogs.empty());
     EXPECT_EQ(FolderNames(target), std::vector<std::string>{"keep"});
 }

@@ -65,7 +65,7 @@ TEST_F(CommitTest, ListsTheChangesAndCommitsTheTypedMessageAlone) {
     EXPECT_EQ(editor.path.rfind(sandbox.Tmp(), 0), 0u) << editor.path;
 
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nCommit 0 item(s)?\n"});
+    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nCommit the whole folder wc?\n"});
 
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(NewestLogMessage(url), "Fix the parser\n");
@@ -100,7 +100,7 @@ TEST_F(CommitTest, SelectionIsCommittedAndListedAlone) {
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, kListHead + ":     M  b c.txt\n");
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nCommit 1 item(s)?\nb c.txt\n"});
+    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nCommit b c.txt?\n"});
     EXPECT_EQ(Status(), "M       a.c\nA       new.c\n");
     EXPECT_EQ(NewestLogMessage(url), "Only b\n");
 }

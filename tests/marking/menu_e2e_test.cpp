@@ -31,7 +31,7 @@ TEST_F(MenuEndToEndTest, CommitFromTheMenu) {
     const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}});
     const std::string wc = sandbox.Checkout(url, "wc");
     WriteFile(wc + "/a.c", "changed\n");
-    host.SetActivePanel(PanelState::OfFolder(wc).CursorOn("b.c"));
+    host.SetActivePanel(PanelState::OfFolder(wc));
     host.ChooseMenuText("&Commit");
     host.EditorTypeFirstLineAndSave("From the menu");
     host.AnswerMessage(0);
@@ -65,7 +65,7 @@ TEST_F(MenuEndToEndTest, MarkModifiedFromTheMenu) {
     WriteFile(wc + "/a.c", "changed\n");
     WriteFile(wc + "/sub/c.c", "changed\n");
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"b.c"}));
-    host.ChooseMenuText("&Mark >");
+    host.ChooseMenuText("Mar&k >");
     host.ChooseMenuText("&Modified");
     OpenFromPluginsMenu();
     ASSERT_EQ(host.menus.size(), 2u);

@@ -1,19 +1,8 @@
 // A working copy left locked by a commit killed in the middle: Cleanup on its
 // root, and the offer to clean up (then to repeat) after a command fails on it.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "operations/cleanup.hpp"
 #include "operations/move_copy.hpp"
-#include "platform/files.hpp"
 #include "tests/newops/newops_fixture.hpp"
-
-extern char** environ;
 
 namespace quibel::test {
 namespace {
@@ -26,36 +15,8 @@ protected:
     void SetUp() override {
         NewOpsTest::SetUp();
         MakeWorkingCopy({{"a.txt", "a\n"}, {"sub/b.txt", "b\n"}});
-        LockByKilledCommit();
+        LockByKilledCommit("a.txt");
     }
-
-    // A pre-commit hook holds the commit until the test lets it go; svn is
-    // killed while it waits, with the working copy locked for the commit.
-    void LockByKilledCommit() {
-        const std::string repository = sandbox.Root() + "/repo";
-        const std::string started = sandbox.Root() + "/hook-started";
-        const std::string release = sandbox.Root() + "/hook-release";
-        WriteFile(repository + "/hooks/pre-commit", "#!/bin/sh\ntouch '" + started +
-                                                        "'\nfor i in $(seq 600); do [ -e '" + release +
-                                                        "' ] && exit 1; sleep 0.05; done\nexit 1\n");
-        ASSERT_EQ(chmod((repository + "/hooks/pre-commit").c_str(), 0755), 0);
-        WriteFile(Wc("a.txt"), "changed\n");
-        std::vector<std::string> words = {"svn", "--non-interactive", "commit", "-m", "never", wc};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawnp(&child, "svn", nullptr, nullptr, argv.data(), environ), 0);
-        for (int i = 0; i < 1200 && !platform::PathExists(started); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        ASSERT_TRUE(platform::PathExists(started)) << "the commit never reached its hook";
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        WriteFile(release, "");
-        ASSERT_NE(RunProgram({"svn", "update", wc}).exitCode, 0) << "the working copy is not locked";
-    }
-
-    void ExpectUnlocked() { EXPECT_EQ(RunProgram({"svn", "update", "-q", wc}).exitCode, 0); }
 };
 
 TEST_F(CleanupTest, CleansTheRootFromASubfolder) {

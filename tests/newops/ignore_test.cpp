@@ -59,16 +59,14 @@ TEST_F(IgnoreTest, UnignoreKeepsTheOtherPatternsAndTheLastOneRemovesTheProperty)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nbuild.log is not in svn:ignore of .."});
 }
 
-TEST_F(IgnoreTest, CancelEscAndTheWholeFolderChangeNothing) {
+TEST_F(IgnoreTest, CancelAndEscChangeNothing) {
     Answer(kDialogCancel);
     ChangeIgnore(IgnoreChange::Add, {"build.log"});
     host.AnswerDialog(-1);
     ChangeIgnore(IgnoreChange::Add, {"build.log"});
-    ChangeIgnore(IgnoreChange::Add, {});
     EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
     EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{"Subversion\nIgnore works on items of the folder, not on the whole folder."});
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(IgnoreTest, ANameWithoutExtensionOffersOnlyItsName) {

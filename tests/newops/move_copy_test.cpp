@@ -88,11 +88,6 @@ TEST_F(MoveCopyTest, RefusalsAndCancelChangeNothing) {
          "taken.txt",
          kDialogOk,
          "Subversion\ntaken.txt is not a folder: several items go only into an existing folder."},
-        {"the whole folder",
-         {},
-         "",
-         kDialogOk,
-         "Subversion\nMove or rename works on items of the folder, not on the whole folder."},
         {"Cancel", {"at@x"}, "other", kDialogCancel, ""},
         {"Esc", {"at@x"}, "other", -1, ""},
     };
@@ -101,7 +96,7 @@ TEST_F(MoveCopyTest, RefusalsAndCancelChangeNothing) {
         SCOPED_TRACE(c.what);
         host.messages.clear();
         host.runningDialogs.clear();
-        if (!c.names.empty()) AnswerWithEdit(c.button, c.typed);
+        AnswerWithEdit(c.button, c.typed);
         MoveOrCopy(Transfer::Move, c.names);
         EXPECT_EQ(MessageTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector{c.message});
         EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";

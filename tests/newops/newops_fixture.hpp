@@ -33,6 +33,11 @@ protected:
     // The texts of the message boxes shown so far, each as one text.
     std::vector<std::string> MessageTexts() const;
 
+    // Leaves the working copy locked: svn commit of file is killed while a
+    // pre-commit hook holds it.
+    void LockByKilledCommit(const std::string& file);
+    void ExpectUnlocked() { EXPECT_EQ(RunProgram({"svn", "update", "-q", wc}).exitCode, 0); }
+
     // Answers the next dialog with button, first typing text into its first edit.
     void AnswerWithEdit(int button, const std::string& text);
 

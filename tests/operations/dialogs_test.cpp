@@ -74,7 +74,7 @@ protected:
 
 TEST_F(DialogsTest, UpdateLayoutAndOkAtOnceAddsNothing) {
     host.AnswerDialog(kUpdateOk);
-    EXPECT_EQ(Run("&Update..."), std::vector<std::string>{"update"});
+    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "."}));
     ASSERT_EQ(host.dialogs.size(), 1u);
     ExpectLayout(host.dialogs[0], 51, 11,
                  {{far::DI_DOUBLEBOX, 3, 1, 47, 9, 0, 0, 0, ""},
@@ -88,54 +88,65 @@ TEST_F(DialogsTest, UpdateLayoutAndOkAtOnceAddsNothing) {
                   {far::DI_TEXT, 4, 7, 28, 10, 0, far::DIF_SEPARATOR, 0, ""}});
 }
 
-TEST_F(DialogsTest, UpdateRevisionAndRecursiveAreAddedAndKept) {
+TEST_F(DialogsTest, UpdateRevisionAndRecursiveAreAddedAndTheNextDialogOpensOnHead) {
     host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) {
         Choose(items, {4}, {3, 6});
         SetText(items[5], "42");
     });
-    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-N", "-r", "42"}));
-    EXPECT_EQ(ShownCommandLine(), "svn update -N -r 42");
+    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-N", "-r", "42", "."}));
+    EXPECT_EQ(ShownCommandLine(), "svn update -N -r 42 .");
 
-    // The next dialog opens as the user left it; a date with a blank stays one value.
-    host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) {
-        Choose(items, {6}, {});
-        SetText(items[5], "{2024-01-01 10:00}");
-    });
-    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-r", "{2024-01-01 10:00}"}));
-    EXPECT_EQ(ShownCommandLine(), "svn update -r \"{2024-01-01 10:00}\"");
+    // A habitual Enter next time updates to HEAD, recursively.
+    host.AnswerDialog(kUpdateOk);
+    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "."}));
     const auto& reopened = host.dialogs[1].before;
-    EXPECT_EQ(reopened[3].Selected, 0);
-    EXPECT_EQ(reopened[4].Selected, 1);
-    EXPECT_STREQ(reopened[5].Data, "42");
-    EXPECT_EQ(reopened[6].Selected, 0);
+    EXPECT_EQ(reopened[3].Selected, 1);
+    EXPECT_EQ(reopened[4].Selected, 0);
+    EXPECT_STREQ(reopened[5].Data, "");
+    EXPECT_EQ(reopened[6].Selected, 1);
+    EXPECT_EQ(host.dialogs[1].histories[5], "revision");
+}
+
+TEST_F(DialogsTest, TypingOrPickingARevisionChoosesTheSpecificRevision) {
+    // The user only types (or takes an entry from the history): the dialog
+    // procedure hears of the change and switches the radio button.
+    for (const std::string revision : {"17", "{2024-01-01 10:00}"}) {
+        host.AnswerDialog(kUpdateOk, [revision](std::span<far::FarDialogItem> items) { SetText(items[5], revision); });
+        EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-r", revision, "."}));
+        EXPECT_EQ(host.dialogs.back().after[3].Selected, 0);
+        EXPECT_EQ(host.dialogs.back().after[4].Selected, 1);
+    }
+    EXPECT_EQ(ShownCommandLine(), "svn update -r \"{2024-01-01 10:00}\" .");
 }
 
 TEST_F(DialogsTest, UpdateRevisionIsRequiredAndMustFit) {
     constexpr far::DWORD kWarning = far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK;
     host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) { Choose(items, {4}, {3}); });
+    host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) { SetText(items[5], " \t "); });
     host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) { SetText(items[5], std::string(256, '1')); });
     host.AnswerDialog(kUpdateCancel);
     EXPECT_EQ(Run("&Update..."), std::vector<std::string>{"(nothing ran)"});
-    ASSERT_EQ(host.dialogs.size(), 3u);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].flags, kWarning);
+    ASSERT_EQ(host.messages.size(), 3u);
+    for (const MessageCall& message : host.messages) EXPECT_EQ(message.flags, kWarning);
     EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Error\n Revision is required"});
-    EXPECT_EQ(host.messages[1].flags, kWarning);
-    EXPECT_EQ(host.messages[1].items, std::vector<std::string>{"Error\n Revision is longer than 255 characters"});
-    // Each time the dialog comes back with what the user entered.
+    EXPECT_EQ(host.messages[1].items, std::vector<std::string>{"Error\n Revision is required"});
+    EXPECT_EQ(host.messages[2].items, std::vector<std::string>{"Error\n Revision is longer than 255 characters"});
+    // After each warning the dialog comes back with what the user entered.
+    ASSERT_EQ(host.dialogs.size(), 4u);
     EXPECT_EQ(host.dialogs[1].before[4].Selected, 1);
-    EXPECT_EQ(std::strlen(host.dialogs[2].before[5].Data), 256u);
+    EXPECT_STREQ(host.dialogs[2].before[5].Data, " \t ");
+    EXPECT_EQ(std::strlen(host.dialogs[3].before[5].Data), 256u);
 
     // 255 characters are taken whole.
     host.messages.clear();
     host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) { SetText(items[5], std::string(255, '1')); });
-    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-r", std::string(255, '1')}));
+    EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-r", std::string(255, '1'), "."}));
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(DialogsTest, DiffLayoutWithoutExternalDiff) {
     host.AnswerDialog(kDiffOk);
-    EXPECT_EQ(Run("&Differences"), (std::vector<std::string>{"diff", "--internal-diff"}));
+    EXPECT_EQ(Run("&Differences"), (std::vector<std::string>{"diff", "--internal-diff", "."}));
     ASSERT_EQ(host.dialogs.size(), 1u);
     constexpr far::DWORD kOff = far::DIF_DISABLE;
     ExpectLayout(host.dialogs[0], 51, 14,
@@ -160,8 +171,8 @@ TEST_F(DialogsTest, DiffDepthOnlyForTheWholeFolderAndRevisionAfterIt) {
         SetText(items[3], "10");
     });
     EXPECT_EQ(Run("&Differences"),
-              (std::vector<std::string>{"diff", "--internal-diff", "--depth", "immediates", "--revision", "10"}));
-    EXPECT_EQ(ShownCommandLine(), "svn diff --internal-diff --depth immediates --revision 10");
+              (std::vector<std::string>{"diff", "--internal-diff", "--depth", "immediates", "--revision", "10", "."}));
+    EXPECT_EQ(ShownCommandLine(), "svn diff --internal-diff --depth immediates --revision 10 .");
 
     // The same state with a file under the cursor: Recursive is greyed out and
     // adds nothing.
@@ -172,15 +183,32 @@ TEST_F(DialogsTest, DiffDepthOnlyForTheWholeFolderAndRevisionAfterIt) {
     EXPECT_EQ(host.dialogs[1].before[5].Selected, 0);
     EXPECT_STREQ(host.dialogs[1].before[3].Data, "10");
 
+    // A folder under the cursor is compared recursively or not, as chosen.
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("sub"));
+    host.AnswerDialog(kDiffOk, [](std::span<far::FarDialogItem> items) { Choose(items, {1}, {2, 5}); });
+    EXPECT_EQ(Run("&Differences"),
+              (std::vector<std::string>{"diff", "--internal-diff", "--depth", "immediates", "sub"}));
+    EXPECT_EQ(host.dialogs[2].before[5].Flags, far::DWORD{0});
+
     // Back on the whole folder Recursive is enabled again; an empty revision
-    // is svn's to refuse.
+    // would take the folder for its value, so it gets the warning instead.
     ShowPanel(PanelState::OfFolder(wc));
     host.AnswerDialog(kDiffOk, [](std::span<far::FarDialogItem> items) {
-        Choose(items, {5}, {});
+        Choose(items, {2, 5}, {1});
         SetText(items[3], "");
     });
-    EXPECT_EQ(Run("&Differences"), (std::vector<std::string>{"diff", "--internal-diff", "--revision"}));
-    EXPECT_EQ(host.dialogs[2].before[5].Flags, far::DWORD{0});
+    host.AnswerDialog(kDiffCancel);
+    EXPECT_EQ(Run("&Differences"), std::vector<std::string>{"(nothing ran)"});
+    EXPECT_EQ(host.dialogs[3].before[5].Flags, far::DWORD{0});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Error\n Revision is required"});
+
+    // Typing a revision chooses "Specific revision".
+    host.AnswerDialog(kDiffOk, [](std::span<far::FarDialogItem> items) {
+        Choose(items, {1}, {2});
+        SetText(items[3], "3");
+    });
+    EXPECT_EQ(Run("&Differences"), (std::vector<std::string>{"diff", "--internal-diff", "--revision", "3", "."}));
 }
 
 TEST_F(DialogsTest, AddForceIsAddedAndKept) {

@@ -1,120 +1,250 @@
-// Each operation's command line and arguments for what the panel shows, the
-// confirmation before it, and the questions that end it with nothing run.
+// Every operation of the table on every shape of target the panel can give,
+// run by real svn: the arguments svn received, the confirmation before it, the
+// refusals, and the panels re-read after a change.
+#include <set>
+
+#include "operations/operation_table.hpp"
 #include "tests/operations/operations_fixture.hpp"
 
 namespace quibel::test {
 namespace {
 
-struct Operation {
+const std::string kAccented = "\xC3\xA9t\xC3\xA9.txt";
+constexpr char kRefused[] = "(refused)";
+constexpr char kMessageFile[] = "(message file)";
+
+// What one operation does, as the user sees it.
+struct Expected {
     const char* entry;
-    std::vector<std::string> prefix;        // the arguments before the targets
-    std::function<void(TestHost&)> answer;  // the questions before the run
+    std::vector<std::string> prefix;       // the arguments before the targets
+    std::vector<std::string> wholeFolder;  // the targets for the cursor on ".."
+    bool filesOnly = false;
+    bool peg = true;                // '@' in a name is kept from svn's peg parser
+    const char* confirm = nullptr;  // the confirmation's title
+    bool changes = false;           // both panels are re-read afterwards
+    std::function<void(TestHost&)> answer;
 };
 
-const std::vector<Operation>& Operations() {
-    static const std::vector<Operation> operations = {
-        {"&Update...", {"update"}, [](TestHost& host) { host.AnswerDialog(kUpdateOk); }},
-        {"R&esolved", {"resolved"}, [](TestHost& host) { host.AnswerMessage(kConfirmOk); }},
-        {"&Log", {"log"}, [](TestHost& host) { host.AnswerMessage(kConfirmOk); }},
-        {"&Stat", {"status"}, [](TestHost& host) { host.AnswerMessage(kConfirmOk); }},
-        {"&Differences", {"diff", "--internal-diff"}, [](TestHost& host) { host.AnswerDialog(kDiffOk); }},
-        {"Bla&me", {"blame"}, [](TestHost&) {}},
-        {"&Add", {"add"}, [](TestHost& host) { host.AnswerDialog(kAddOk); }},
-        {"&Remove", {"delete"}, [](TestHost& host) { host.AnswerMessage(kConfirmOk); }},
+void Confirm(TestHost& host) { host.AnswerMessage(kConfirmOk); }
+
+const std::vector<Expected>& Expectations() {
+    static const std::vector<Expected> expectations = {
+        {"&Update...",
+         {"update"},
+         {"."},
+         false,
+         true,
+         nullptr,
+         true,
+         [](TestHost& host) { host.AnswerDialog(kUpdateOk); }},
+        {"&Commit",
+         {"commit", "--file", kMessageFile},
+         {},
+         false,
+         true,
+         "Commit",
+         true,
+         [](TestHost& host) {
+             host.EditorTypeFirstLineAndSave("from the table");
+             host.AnswerMessage(kConfirmOk);
+         }},
+        {"R&esolved", {"resolved"}, {"-R", "."}, false, true, "Mark as resolved", true, Confirm},
+        {"&Log", {"log"}, {"."}, false, true, "Show log for", false, Confirm},
+        {"&Stat", {"status"}, {"."}, false, true, "Show stat for", false, Confirm},
+        {"&Differences",
+         {"diff", "--internal-diff"},
+         {"."},
+         false,
+         false,
+         nullptr,
+         false,
+         [](TestHost& host) { host.AnswerDialog(kDiffOk); }},
+        {"Bla&me", {"blame"}, {kRefused}, true, true, nullptr, false, [](TestHost&) {}},
+        {"&Remove", {"delete"}, {kRefused}, false, true, "Remove", true, Confirm},
     };
-    return operations;
+    return expectations;
 }
 
-std::string Joined(const std::vector<std::string>& words) {
-    std::string text = "svn";
-    for (const std::string& word : words) text += " " + word;
-    return text;
+// Add's whole-folder rule, the menus' own entries and the operations with
+// dialogs of their own are tested on their own.
+const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
+                                                // the everyday operations' suite (tests/newops)
+                                                "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
+                                                "Uni&gnore...", "In&fo", "Clea&nup"};
+
+TEST(OperationTable, EveryOperationIsCoveredByATest) {
+    std::set<std::string> covered = kTestedElsewhere;
+    for (const Expected& expected : Expectations()) covered.insert(expected.entry);
+    for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+}
+
+struct Shape {
+    const char* label;
+    std::function<PanelState(const std::string& wc)> panel;
+    std::vector<std::string> names;  // what the operation acts on; empty: the whole folder
+    bool hasFolder;
+};
+
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> shapes = {
+        {"selection",
+         [](const std::string& wc) {
+             return PanelState::OfFolder(wc)
+                 .Select({"a@b.txt", "my file.txt", kAccented.c_str(), "sub"})
+                 .CursorOn("a.c");
+         },
+         {"sub", "a@b.txt", "my file.txt", kAccented},
+         true},
+        {"cursor on a file",
+         [](const std::string& wc) { return PanelState::OfFolder(wc).CursorOn("my file.txt"); },
+         {"my file.txt"},
+         false},
+        {"cursor on a folder",
+         [](const std::string& wc) { return PanelState::OfFolder(wc).CursorOn("sub"); },
+         {"sub"},
+         true},
+        {"cursor on ..", [](const std::string& wc) { return PanelState::OfFolder(wc); }, {}, true},
+    };
+    return shapes;
+}
+
+std::string Operand(const std::string& name, bool peg) {
+    return peg && name.find('@') != std::string::npos ? name + "@" : name;
 }
 
 class DispatchTest : public OperationsTest {
 protected:
     void SetUp() override {
         OperationsTest::SetUp();
-        MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}, {"c.c", "c\n"}, {"my file.txt", "m\n"}, {"sub/d.c", "d\n"}});
-        UseRecordingHelper();
+        url = sandbox.CreateRepository(
+            "repo",
+            {{"a.c", "a\n"}, {"a@b.txt", "at\n"}, {"my file.txt", "m\n"}, {kAccented, "e\n"}, {"sub/d.c", "d\n"}});
+        UseRecordingSvn();
     }
 
-    // Runs every operation on the panel; targets are the expected operands,
-    // addTargets those of Add (the names "*" stands for when it is given).
-    void ExpectEveryOperation(const PanelState& panel, const std::vector<std::string>& targets,
-                              const std::string& targetText, const std::vector<std::string>& addTargets,
-                              const std::string& addText) {
-        for (const Operation& operation : Operations()) {
-            SCOPED_TRACE(operation.entry);
-            ShowPanel(panel);
+    // A fresh working copy for each case, with a change to commit in each
+    // target (Commit says there is nothing to commit otherwise).
+    void RunCase(const Expected& expected, const Shape& shape, std::size_t index) {
+        const std::string name = "wc" + std::to_string(index);
+        wc = sandbox.Checkout(url, name);
+        WriteFile(wc + "/a.c", "changed\n");
+        for (const std::string& target : shape.names)
+            WriteFile(wc + "/" + (target == "sub" ? std::string("sub/d.c") : target), "changed\n");
+        WriteFile(argumentsFile, "");
+        host.messages.clear();
+        host.controls.clear();
+        ShowPanel(shape.panel(wc));
+        host.ChooseMenuText(expected.entry);
+        const bool refused = (shape.names.empty() && expected.wholeFolder == std::vector<std::string>{kRefused}) ||
+                             (expected.filesOnly && shape.hasFolder);
+        if (!refused) expected.answer(host);
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        messageFile = host.editors.empty() ? std::string() : host.editors[0].path;
+
+        std::vector<std::vector<std::string>> runs = RecordedRuns();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front(), (std::vector<std::string>{"info", "--non-interactive"}));
+        runs.erase(runs.begin());
+        if (expected.prefix.front() == "commit" && !runs.empty()) runs.erase(runs.begin());  // its status scan
+        if (refused) {
+            ExpectRefusal(expected, shape);
+            EXPECT_EQ(runs, std::vector<std::vector<std::string>>{});
+            return;
+        }
+        EXPECT_EQ(runs, ExpectedRuns(expected, shape));
+        ExpectConfirmation(expected, shape, name);
+        EXPECT_EQ(BothPanelsReread(), expected.changes);
+    }
+
+    std::vector<std::vector<std::string>> ExpectedRuns(const Expected& expected, const Shape& shape) const {
+        std::vector<std::vector<std::string>> runs;
+        const bool onePerItem = expected.prefix.front() == "log" && shape.names.size() > 1;
+        auto run = [&](const std::vector<std::string>& names) {
+            std::vector<std::string>& arguments = runs.emplace_back(expected.prefix);
+            if (names.empty() && expected.prefix.front() != "commit")
+                arguments.insert(arguments.end(), expected.wholeFolder.begin(), expected.wholeFolder.end());
+            for (const std::string& name : names) arguments.push_back(Operand(name, expected.peg));
+        };
+        if (onePerItem) {
+            for (const std::string& name : shape.names) run({name});
+        } else {
+            run(shape.names);
+        }
+        for (auto& arguments : runs)
+            for (std::string& argument : arguments)
+                if (argument == kMessageFile) argument = messageFile;
+        return runs;
+    }
+
+    void ExpectConfirmation(const Expected& expected, const Shape& shape, const std::string& folder) {
+        if (!expected.confirm) {
+            for (const MessageCall& box : host.messages) EXPECT_FALSE(box.flags & far::FMSG_MB_OKCANCEL);
+            return;
+        }
+        ASSERT_FALSE(host.messages.empty());
+        const MessageCall& box = host.messages[0];
+        EXPECT_EQ(box.flags, far::DWORD{far::FMSG_MB_OKCANCEL | far::FMSG_ALLINONE | far::FMSG_LEFTALIGN});
+        std::string text = std::string("Subversion\n") + expected.confirm + " ";
+        if (shape.names.empty()) text += "the whole folder " + folder + "?\n";
+        else if (shape.names.size() == 1) text += shape.names[0] + "?\n";
+        else {
+            text += std::to_string(shape.names.size()) + " items?\n";
+            for (const std::string& name : shape.names) text += name + "\n";
+        }
+        EXPECT_EQ(box.items, std::vector<std::string>{text});
+    }
+
+    void ExpectRefusal(const Expected& expected, const Shape& shape) {
+        ASSERT_EQ(host.messages.size(), 1u);
+        const MessageCall& box = host.messages[0];
+        EXPECT_EQ(box.flags, far::DWORD{far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK});
+        const std::string name = std::string(expected.entry) == "Bla&me" ? "Blame" : "Remove";
+        const std::string text = shape.names.empty()
+                                     ? "Subversion\n" + name + " works on items of the folder, not on the whole folder."
+                                     : "Subversion\n" + name + " works on files only:\nsub is a folder\n";
+        EXPECT_EQ(box.items, std::vector<std::string>{text});
+        EXPECT_TRUE(host.editors.empty());
+    }
+
+    bool BothPanelsReread() const {
+        std::vector<int> commands;
+        for (const ControlCall& call : host.controls)
+            if (call.command != far::FCTL_GETPANELINFO) commands.push_back(call.command);
+        const std::vector<int> refresh = {far::FCTL_UPDATEPANEL, far::FCTL_UPDATEANOTHERPANEL, far::FCTL_REDRAWPANEL,
+                                          far::FCTL_REDRAWANOTHERPANEL};
+        return commands.size() >= refresh.size() &&
+               std::equal(refresh.begin(), refresh.end(), commands.end() - static_cast<long>(refresh.size()));
+    }
+
+    void RunEveryOperation(const Shape& shape) {
+        std::size_t index = 0;
+        for (const Expected& expected : Expectations()) {
+            SCOPED_TRACE(std::string(expected.entry) + ", " + shape.label);
             host.editors.clear();
-            host.ChooseMenuText(operation.entry);
-            operation.answer(host);
-            EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-            const bool add = std::string(operation.entry) == "&Add";
-            std::vector<std::string> expected = operation.prefix;
-            const auto& operands = add ? addTargets : targets;
-            expected.insert(expected.end(), operands.begin(), operands.end());
-            EXPECT_EQ(RecordedArguments(), expected);
-            EXPECT_EQ(ShownCommandLine(), Joined(operation.prefix) + (add ? addText : targetText));
-            // Exit code 0: the output opens at once, with no result box.
-            EXPECT_EQ(host.editors.size(), 1u);
+            RunCase(expected, shape, index++);
         }
     }
 
-    std::vector<std::string> EveryVisibleName() const { return {"a.c", "b.c", "c.c", "my file.txt", "sub"}; }
+    std::string url;
+    std::string messageFile;  // the commit's, as the editor showed it
 };
 
-TEST_F(DispatchTest, CursorOnParentWorksOnTheWholeFolder) {
-    ExpectEveryOperation(PanelState::OfFolder(wc), {}, "", EveryVisibleName(), " *");
-}
+TEST_F(DispatchTest, SelectionOfSeveralItemsWithAwkwardNames) { RunEveryOperation(Shapes()[0]); }
+TEST_F(DispatchTest, CursorOnAFile) { RunEveryOperation(Shapes()[1]); }
+TEST_F(DispatchTest, CursorOnAFolder) { RunEveryOperation(Shapes()[2]); }
+TEST_F(DispatchTest, CursorOnParentIsTheWholeFolder) { RunEveryOperation(Shapes()[3]); }
 
-TEST_F(DispatchTest, CursorOnAFolderWorksOnTheWholeFolderNotOnIt) {
-    ExpectEveryOperation(PanelState::OfFolder(wc).CursorOn("sub"), {}, "", EveryVisibleName(), " *");
-}
-
-TEST_F(DispatchTest, CursorOnAFileWithNothingSelectedWorksOnThatFile) {
-    ExpectEveryOperation(PanelState::OfFolder(wc).CursorOn("my file.txt"), {"my file.txt"}, " \"my file.txt\"",
-                         {"my file.txt"}, " \"my file.txt\"");
-}
-
-TEST_F(DispatchTest, SelectionIsTheTargetsAndTheCursorFileIsNot) {
-    const PanelState panel = PanelState::OfFolder(wc).Select({"a.c", "sub", "b.c"}).CursorOn("c.c");
-    // In the host's order: the panel shows folders first.
-    ExpectEveryOperation(panel, {"sub", "a.c", "b.c"}, " sub a.c b.c", {"sub", "a.c", "b.c"}, " sub a.c b.c");
-}
-
-TEST_F(DispatchTest, ConfirmationNamesWhatTheCommandIsGiven) {
-    struct Case {
-        PanelState panel;
-        const char* entry;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
-        {PanelState::OfFolder(wc), "&Log", "Subversion\nShow log for 0 item(s)?\n"},
-        {PanelState::OfFolder(wc).CursorOn("c.c"), "&Stat", "Subversion\nShow stat for 1 item(s)?\nc.c\n"},
-        {PanelState::OfFolder(wc).Select({"a.c", "b.c", "sub"}).CursorOn("c.c"), "&Remove",
-         "Subversion\nRemove 3 item(s)?\nsub\na.c\nb.c\n"},
-        {PanelState::OfFolder(wc).Select({"b.c"}), "R&esolved", "Subversion\nResolved 1 item(s)?\nb.c\n"},
-    };
-    for (const Case& example : cases) {
-        SCOPED_TRACE(example.entry);
-        host.messages.clear();
-        ShowPanel(example.panel);
-        host.ChooseMenuText(example.entry);
-        host.AnswerMessage(kConfirmOk);
-        OpenFromPluginsMenu();
-        ASSERT_EQ(host.messages.size(), 1u);
-        const MessageCall& box = host.messages[0];
-        EXPECT_EQ(box.flags, far::DWORD{far::FMSG_MB_OKCANCEL | far::FMSG_ALLINONE | far::FMSG_LEFTALIGN});
-        EXPECT_FALSE(box.helpTopic.has_value());
-        EXPECT_EQ(box.itemsNumber, 0);
-        EXPECT_EQ(box.buttonsNumber, 0);
-        EXPECT_EQ(box.items, std::vector<std::string>{example.text});
+// The helper child in place of svn, for what real svn cannot show.
+class HelperDispatchTest : public OperationsTest {
+protected:
+    void SetUp() override {
+        OperationsTest::SetUp();
+        MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}, {"c.c", "c\n"}, {"sub/d.c", "d\n"}});
+        UseRecordingHelper();
     }
-}
+};
 
-TEST_F(DispatchTest, TwelveSelectedListsTenThenEllipsisAndGivesAllTwelve) {
+TEST_F(HelperDispatchTest, TwelveSelectedListsTenThenEllipsisAndGivesAllTwelve) {
     std::vector<std::string> names;
     for (int i = 1; i <= 12; ++i) names.push_back("f" + std::to_string(100 + i) + ".c");
     for (const std::string& name : names) WriteFile(wc + "/" + name, "x\n");
@@ -125,7 +255,7 @@ TEST_F(DispatchTest, TwelveSelectedListsTenThenEllipsisAndGivesAllTwelve) {
     host.AnswerMessage(kConfirmOk);
     OpenFromPluginsMenu();
 
-    std::string expected = "Subversion\nRemove 12 item(s)?\n";
+    std::string expected = "Subversion\nRemove 12 items?\n";
     for (std::size_t i = 0; i < 10; ++i) expected += names[i] + "\n";
     expected += "...\n";
     ASSERT_EQ(host.messages.size(), 1u);
@@ -135,7 +265,7 @@ TEST_F(DispatchTest, TwelveSelectedListsTenThenEllipsisAndGivesAllTwelve) {
     EXPECT_EQ(RecordedArguments(), arguments);
 }
 
-TEST_F(DispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
+TEST_F(HelperDispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
     struct Case {
         const char* entry;
         std::function<void(TestHost&)> refuse;
@@ -157,11 +287,14 @@ TEST_F(DispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
     for (const Case& example : cases) {
         SCOPED_TRACE(example.entry);
         host.runningDialogs.clear();
+        host.controls.clear();
         host.ChooseMenuText(example.entry);
         example.refuse(host);
         EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
         EXPECT_EQ(Runs(), 1u);  // the probe alone
         EXPECT_TRUE(host.menuScript.empty() && host.dialogScript.empty() && host.messageScript.empty());
+        // Nothing changed, so the panels are not re-read.
+        for (const ControlCall& call : host.controls) EXPECT_EQ(call.command, far::FCTL_GETPANELINFO);
     }
     host.runningDialogs.clear();
     host.EscapeMenu();
@@ -171,7 +304,7 @@ TEST_F(DispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"info", "--non-interactive"}));
 }
 
-TEST_F(DispatchTest, FullPathsLoseTheFolderPrefixOnlyWhereTheFolderEnds) {
+TEST_F(HelperDispatchTest, FullPathsLoseTheFolderPrefixOnlyWhereTheFolderEnds) {
     const std::string folderCase = wc.substr(0, wc.size() - 2) + "WC";  // another folder on POSIX
     PanelState panel;
     panel.curDir = wc;
@@ -187,7 +320,7 @@ TEST_F(DispatchTest, FullPathsLoseTheFolderPrefixOnlyWhereTheFolderEnds) {
               (std::vector<std::string>{"blame", "sub/d.c", "/elsewhere/x.c", wc + "shop/y.c", folderCase + "/z.c"}));
 }
 
-TEST_F(DispatchTest, BrowseReturnsThePanelHandle) {
+TEST_F(HelperDispatchTest, BrowseReturnsThePanelHandle) {
     host.ChooseMenuText("&Browse");
     const far::HANDLE panel = OpenFromPluginsMenu();
     EXPECT_NE(panel, far::INVALID_HANDLE_VALUE);

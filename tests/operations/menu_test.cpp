@@ -1,18 +1,40 @@
 // The operations menu: which menu a folder gets, and the ways it ends
 // without one.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <set>
 
+#include "operations/operation_table.hpp"
 #include "platform/files.hpp"
 #include "tests/operations/operations_fixture.hpp"
 
 namespace quibel::test {
 namespace {
 
-const std::vector<std::string> kFullMenu = {
-    "&Update...",   "&Commit", "R&esolved", "Check&out...", "E&xport...", "&Log",    "&Stat",
-    "&Differences", "Bla&me",  "",          "&Add",         "&Remove",    "&Browse", "&Mark >",
-};
+// The menu a place gets, as the operations table describes it.
+std::vector<std::string> MenuOf(Place place) {
+    std::vector<std::string> texts;
+    for (const OperationRow& row : Operations()) {
+        if ((row.places & PlaceBit(place)) == 0) continue;
+        if (row.separatorBefore && !texts.empty()) texts.emplace_back();
+        texts.emplace_back(row.menuText);
+    }
+    return texts;
+}
+
+int MenuIndexOf(Place place, const std::string& text) {
+    const std::vector<std::string> texts = MenuOf(place);
+    return static_cast<int>(std::find(texts.begin(), texts.end(), text) - texts.begin());
+}
+
+std::set<std::string> EntriesOf(Place place) {
+    std::set<std::string> entries;
+    for (const std::string& text : MenuOf(place))
+        if (!text.empty()) entries.insert(text);
+    return entries;
+}
 
 void ExpectMenuShownAsTheHostWants(const MenuCall& menu) {
     EXPECT_EQ(menu.x, -1);
@@ -31,14 +53,40 @@ std::vector<int> SelectedFlags(const MenuCall& menu) {
     return flags;
 }
 
-void ExpectFullMenu(const MenuCall& menu, const std::string& title) {
+// The cursor on the first entry; separators exactly where the texts are empty.
+void ExpectMenu(const MenuCall& menu, Place place, const std::string& title) {
     ExpectMenuShownAsTheHostWants(menu);
     EXPECT_EQ(menu.title, title);
-    EXPECT_FALSE(menu.bottom.has_value());
-    EXPECT_EQ(menu.Texts(), kFullMenu);
-    ASSERT_EQ(menu.items.size(), 14u);
-    EXPECT_EQ(SelectedFlags(menu), std::vector<int>({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    for (std::size_t i = 0; i < menu.items.size(); ++i) EXPECT_EQ(menu.items[i].Separator, i == 9 ? 1 : 0) << i;
+    EXPECT_EQ(menu.Texts(), MenuOf(place));
+    std::vector<int> selected(menu.items.size(), 0);
+    if (!selected.empty()) selected[0] = 1;
+    EXPECT_EQ(SelectedFlags(menu), selected);
+    for (const far::FarMenuItem& item : menu.items) EXPECT_EQ(item.Separator, item.Text[0] == '\0' ? 1 : 0);
+}
+
+char HotkeyOf(const std::string& text) {
+    const auto amp = text.find('&');
+    return amp == std::string::npos || amp + 1 >= text.size()
+               ? '\0'
+               : static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
+}
+
+void ExpectUniqueHotkeys(const std::vector<std::string>& texts) {
+    std::set<char> seen;
+    for (const std::string& text : texts) {
+        if (text.empty()) continue;
+        const char key = HotkeyOf(text);
+        EXPECT_NE(key, '\0') << text << " has no hotkey";
+        EXPECT_TRUE(seen.insert(key).second) << text << " shares its hotkey";
+    }
+}
+
+TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwn) {
+    for (Place place : {Place::WorkingCopy, Place::UnversionedFolder, Place::Outside})
+        ExpectUniqueHotkeys(MenuOf(place));
+    std::vector<std::string> mark;
+    for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(entry.menuText);
+    ExpectUniqueHotkeys(mark);
 }
 
 TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
@@ -50,77 +98,75 @@ TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"info", "--non-interactive"}));
     EXPECT_EQ(Runs(), 1u);
     ASSERT_EQ(host.menus.size(), 1u);
-    ExpectFullMenu(host.menus[0], "SVN: Current Dir");
+    ExpectMenu(host.menus[0], Place::WorkingCopy, "SVN: Current Dir");
+    EXPECT_FALSE(host.menus[0].bottom.has_value());
+    EXPECT_EQ(host.menus[0].items.size(), MenuOf(Place::WorkingCopy).size());
     // The probe's output is not shown, and Esc shows nothing either.
     EXPECT_TRUE(host.editors.empty());
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(OperationsTest, RealProbeRecognisesRootSubfolderAndPlainFolder) {
+TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
     MakeWorkingCopy({{"a.c", "a\n"}, {"src/deep/b.c", "b\n"}});
+    // svn keeps .svn at the root only: a folder below it is a working copy
+    // too, and an unversioned one below that is inside it.
+    ASSERT_TRUE(platform::MakeFolder(wc + "/new").ok());
+    ASSERT_TRUE(platform::MakeFolder(wc + "/new/deeper").ok());
     const std::string plain = sandbox.Root() + "/plain";
     ASSERT_TRUE(platform::MakeFolder(plain).ok());
     WriteFile(plain + "/x.c", "x\n");
 
     struct Case {
         std::string folder;
-        std::size_t entries;
+        Place place;
+        std::optional<std::string> bottom;
     };
-    // svn keeps .svn at the root only: a folder below it is a working copy too.
-    for (const Case& example : {Case{wc, 14}, Case{wc + "/src", 14}, Case{wc + "/src/deep", 14}, Case{plain, 2}}) {
-        host.menus.clear();
-        ShowFolder(example.folder);
-        host.EscapeMenu();
-        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-        ASSERT_EQ(host.menus.size(), 1u) << example.folder;
-        EXPECT_EQ(host.menus[0].items.size(), example.entries) << example.folder;
+    const std::vector<Case> cases = {
+        {wc, Place::WorkingCopy, std::nullopt},
+        {wc + "/src/deep", Place::WorkingCopy, std::nullopt},
+        {wc + "/new", Place::UnversionedFolder, "not under version control"},
+        {wc + "/new/deeper", Place::UnversionedFolder, "not under version control"},
+        {plain, Place::Outside, "no module here"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.folder);
+        for (bool selection : {false, true}) {
+            host.menus.clear();
+            PanelState panel = PanelState::OfFolder(example.folder);
+            if (selection && panel.items.size() > 1) panel.items.back().selected = true;
+            ShowPanel(panel);
+            host.EscapeMenu();
+            EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+            ASSERT_EQ(host.menus.size(), 1u);
+            ExpectMenu(host.menus[0], example.place,
+                       selection && panel.items.size() > 1 ? "SVN: Selection" : "SVN: Current Dir");
+            EXPECT_EQ(host.menus[0].bottom, example.bottom);
+        }
     }
     EXPECT_TRUE(host.messages.empty());
+    // What the places must offer at least, whatever else the table adds.
+    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport..."}));
+    const std::set<std::string> unversioned = EntriesOf(Place::UnversionedFolder);
+    for (const char* entry : {"&Add", "Check&out...", "E&xport..."}) EXPECT_TRUE(unversioned.count(entry)) << entry;
+    EXPECT_EQ(EntriesOf(Place::WorkingCopy).size(), Operations().size());
 }
 
-TEST_F(OperationsTest, PlainFolderOffersCheckoutAndExportOnly) {
+TEST_F(OperationsTest, ExportOutsideAWorkingCopyOpensItsDialog) {
     const std::string plain = sandbox.Root() + "/plain";
     ASSERT_TRUE(platform::MakeFolder(plain).ok());
     ShowFolder(plain);
     host.ChooseMenuText("E&xport...");
-    host.EscapeMenu();  // nothing else is asked of the menu
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-
-    ASSERT_EQ(host.menus.size(), 1u);
-    const MenuCall& menu = host.menus[0];
-    ExpectMenuShownAsTheHostWants(menu);
-    EXPECT_EQ(menu.title, "SVN: Current Dir");
-    EXPECT_EQ(menu.bottom, "no module here");
-    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"Check&out...", "E&xport..."}));
-    EXPECT_EQ(SelectedFlags(menu), std::vector<int>({0, 0}));
-    // Export's own dialog comes next.
     ASSERT_FALSE(host.dialogs.empty());
     const auto& items = host.dialogs[0].before;
     EXPECT_TRUE(std::any_of(items.begin(), items.end(),
                             [](const far::FarDialogItem& item) { return std::string(item.Data) == "Export"; }));
 }
 
-TEST_F(OperationsTest, PlainFolderWithSelectionOffersTheFirstEightEntries) {
-    const std::string plain = sandbox.Root() + "/plain";
-    ASSERT_TRUE(platform::MakeFolder(plain).ok());
-    WriteFile(plain + "/x.c", "x\n");
-    host.SetActivePanel(PanelState::OfFolder(plain).Select({"x.c"}));
-    host.EscapeMenu();
-    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-
-    ASSERT_EQ(host.menus.size(), 1u);
-    const MenuCall& menu = host.menus[0];
-    ExpectMenuShownAsTheHostWants(menu);
-    EXPECT_EQ(menu.title, "SVN: Selection");
-    EXPECT_EQ(menu.bottom, "no module here");
-    EXPECT_EQ(menu.Texts(), std::vector<std::string>(kFullMenu.begin(), kFullMenu.begin() + 8));
-    EXPECT_EQ(menu.items.at(0).Selected, 1);
-}
-
 TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     MakeWorkingCopy({{"a.c", "a\n"}});
     UseRecordingHelper();
-    host.ChooseMenuText("&Mark >");
+    host.ChooseMenuText("Mar&k >");
     host.EscapeMenu();
     host.EscapeMenu();
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
@@ -133,7 +179,7 @@ TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     EXPECT_EQ(mark.Texts(),
               (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository"}));
     EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0}));
-    ExpectFullMenu(host.menus[2], "SVN: Current Dir");
+    ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: Current Dir");
     EXPECT_EQ(Runs(), 1u);  // only the probe
 }
 
@@ -141,7 +187,7 @@ TEST_F(OperationsTest, MarkEntrySelectsByStatus) {
     MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}});
     WriteFile(wc + "/b.c", "changed\n");
     ShowFolder(wc);
-    host.ChooseMenuText("&Mark >");
+    host.ChooseMenuText("Mar&k >");
     host.ChooseMenuText("&Modified");
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
 
@@ -198,7 +244,7 @@ TEST_F(OperationsTest, EmptyPanelAndLoneSvnFolderCountAsNothingSelected) {
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
-    EXPECT_EQ(RecordedArguments(), std::vector<std::string>{"log"});
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
 
     host.menus.clear();
     ShowPanel(PanelState::OfFolder(wc).Select({".svn"}));
@@ -207,7 +253,7 @@ TEST_F(OperationsTest, EmptyPanelAndLoneSvnFolderCountAsNothingSelected) {
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
-    EXPECT_EQ(RecordedArguments(), std::vector<std::string>{"log"});
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
 }
 
 // A path one name short of what the system takes: the folder exists, but no
@@ -239,10 +285,11 @@ TEST_F(OperationsTest, NoCaptureNameEndsQuietly) {
     // For the operation, after the probe had its capture.
     setenv("TMP", sandbox.Tmp().c_str(), 1);
     setenv("TMPDIR", sandbox.Tmp().c_str(), 1);
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
     host.menuScript.push_back([&](const MenuCall&) {
         setenv("TMP", full.c_str(), 1);
         setenv("TMPDIR", full.c_str(), 1);
-        return 8;  // Blame: no question before the run
+        return MenuIndexOf(Place::WorkingCopy, "Bla&me");  // no question before the run
     });
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     EXPECT_EQ(Runs(), 1u);

@@ -35,6 +35,29 @@ void OperationsTest::UseHelper(const std::string& script) {
 
 void OperationsTest::UseRecordingHelper() { UseHelper("args '" + argumentsFile + "' warn 'ran\\n' exit 0"); }
 
+void OperationsTest::UseRecordingSvn() {
+    const std::string script = sandbox.Root() + "/recording-svn";
+    WriteFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" >> '" + argumentsFile + "'\necho >> '" + argumentsFile +
+                          "'\nexec svn \"$@\"\n");
+    ASSERT_EQ(RunProgram({"chmod", "+x", script}).exitCode, 0);
+    setenv("SVN", script.c_str(), 1);
+}
+
+std::vector<std::vector<std::string>> OperationsTest::RecordedRuns() const {
+    std::vector<std::vector<std::string>> runs;
+    const std::string content = ReadFile(argumentsFile);
+    std::size_t start = 0;
+    for (std::size_t end = content.find('\n'); end != std::string::npos; end = content.find('\n', start)) {
+        std::vector<std::string>& run = runs.emplace_back();
+        for (std::size_t cut = content.find('\0', start); cut < end; cut = content.find('\0', start)) {
+            run.push_back(content.substr(start, cut - start));
+            start = cut + 1;
+        }
+        start = end + 1;
+    }
+    return runs;
+}
+
 far::HANDLE OperationsTest::OpenFromPluginsMenu() { return host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0); }
 
 std::vector<std::string> OperationsTest::RecordedArguments() const {

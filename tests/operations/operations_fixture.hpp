@@ -34,6 +34,11 @@ protected:
     // arguments file and one line to standard error, so that the capture
     // starts with the command-line text.
     void UseRecordingHelper();
+    // Real svn behind a script that first appends its arguments to the
+    // arguments file, one run a line.
+    void UseRecordingSvn();
+    // Every run the script recorded, the probe's first.
+    std::vector<std::vector<std::string>> RecordedRuns() const;
     void UseHelper(const std::string& script);
 
     far::HANDLE OpenFromPluginsMenu();

@@ -59,7 +59,7 @@ TEST_F(OperationsTest, LogOfEachAwkwardNameUnderTheCursor) {
         host.AnswerMessage(kConfirmOk);
         EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
         ASSERT_EQ(host.messages.size(), 1u) << "svn log failed";
-        EXPECT_NE(host.messages[0].items.at(0).find("\n" + name + "\n"), std::string::npos);
+        EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nShow log for " + name + "?\n");
         ASSERT_EQ(host.editors.size(), 1u);
         EXPECT_NE(host.editors[0].content.find("initial import"), std::string::npos) << host.editors[0].content;
         EXPECT_EQ(host.editors[0].title, "SVN log");
@@ -73,7 +73,7 @@ TEST_F(OperationsTest, ThreeSelectedWithTheCursorOnAFourthRemovesThree) {
     host.AnswerMessage(kConfirmOk);
     OpenFromPluginsMenu();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nRemove 3 item(s)?\na.c\nb.c\nc.c\n");
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nRemove 3 items?\na.c\nb.c\nc.c\n");
     const std::string status = SvnStatus(wc);
     for (const char* name : {"a.c", "b.c", "c.c"}) EXPECT_TRUE(StatusShows(status, 'D', name)) << status;
     EXPECT_TRUE(platform::PathExists(wc + "/d.c"));
@@ -192,6 +192,114 @@ TEST_F(OperationsTest, UpdateToARevisionAndBlameWithTheRealSvn) {
     ASSERT_EQ(host.editors.size(), 2u);
     EXPECT_NE(host.editors[1].content.find("1"), std::string::npos);
     EXPECT_NE(host.editors[1].content.find("one"), std::string::npos) << host.editors[1].content;
+}
+
+}  // namespace
+}  // namespace quibel::test
+
+namespace quibel::test {
+namespace {
+
+// Each file changed in a commit of its own, so that each log is told apart.
+void CommitEachChange(SvnSandbox& sandbox, const std::string& wc, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        WriteFile(wc + "/" + name, "changed " + name + "\n");
+        const std::string operand = name.find('@') == std::string::npos ? name : name + "@";
+        sandbox.Svn({"commit", "-q", "-m", "change of " + name, operand}, wc);
+    }
+    sandbox.Svn({"update", "-q"}, wc);
+}
+
+TEST_F(OperationsTest, LogOfSeveralItemsShowsEachItemsLogUnderItsName) {
+    const std::vector<std::string> names = {"my file.txt", "a@b.txt", "\xC3\xA9t\xC3\xA9.txt"};
+    MakeWorkingCopy(FilesNamed(names));
+    CommitEachChange(sandbox, wc, names);
+    PanelState panel = PanelState::OfFolder(wc);
+    for (const std::string& name : names) panel.items[static_cast<std::size_t>(panel.IndexOf(name))].selected = true;
+    ShowPanel(panel);
+    host.ChooseMenuText("&Log");
+    host.AnswerMessage(kConfirmOk);
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+
+    ASSERT_EQ(host.messages.size(), 1u) << "only the confirmation; every svn log succeeded";
+    EXPECT_EQ(host.messages[0].items.at(0),
+              "Subversion\nShow log for 3 items?\na@b.txt\nmy file.txt\n" + names[2] + "\n");
+    ASSERT_EQ(host.editors.size(), 1u);
+    const std::string& shown = host.editors[0].content;
+    // In the panel's order, each part with its own change and the import.
+    std::size_t from = 0;
+    for (const std::string& name : {names[1], names[0], names[2]}) {
+        const std::size_t heading = shown.find("====== " + name + " ======\n", from);
+        ASSERT_NE(heading, std::string::npos) << name << "\n" << shown;
+        const std::size_t next = shown.find("====== ", heading + 1);
+        const std::string part = shown.substr(heading, next == std::string::npos ? next : next - heading);
+        EXPECT_NE(part.find("change of " + name), std::string::npos) << part;
+        EXPECT_NE(part.find("initial import"), std::string::npos) << part;
+        for (const std::string& other : names)
+            if (other != name) { EXPECT_EQ(part.find("change of " + other), std::string::npos) << part; }
+        from = heading + 1;
+    }
+}
+
+TEST_F(OperationsTest, ResolvedOnTheWholeFolderResolvesTheFolderTreeAndRemoveOfItIsRefused) {
+    const std::string url = sandbox.CreateRepository("repo", {{"top.c", "base\n"}, {"sub/deep.c", "base\n"}});
+    wc = sandbox.Checkout(url, "wc");
+    // A second working copy commits other lines; this one then conflicts.
+    const std::string other = sandbox.Checkout(url, "other");
+    for (const std::string name : {"top.c", "sub/deep.c"}) {
+        WriteFile(other + "/" + name, "theirs\n");
+        WriteFile(wc + "/" + name, "mine\n");
+    }
+    sandbox.Svn({"commit", "-q", "-m", "theirs"}, other);
+    RunProgram({"svn", "update", "--non-interactive", "--accept", "postpone"}, wc);
+    ASSERT_NE(SvnStatus(wc).find("C       sub/deep.c"), std::string::npos) << SvnStatus(wc);
+
+    ShowFolder(wc);
+    host.ChooseMenuText("R&esolved");
+    host.AnswerMessage(kConfirmOk);
+    OpenFromPluginsMenu();
+    const std::string status = SvnStatus(wc);
+    EXPECT_EQ(status.find('C'), std::string::npos) << status;
+    EXPECT_EQ(status, "M       sub/deep.c\nM       top.c\n");
+
+    host.messages.clear();
+    host.ChooseMenuText("&Remove");
+    OpenFromPluginsMenu();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].flags, far::DWORD{far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK});
+    EXPECT_EQ(SvnStatus(wc), status);
+}
+
+TEST_F(OperationsTest, AddInAnUnversionedFolderAddsTheFoldersAboveToo) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    const std::string outer = wc + "/new";
+    const std::string inner = outer + "/deeper";
+    ASSERT_TRUE(platform::MakeFolder(outer).ok());
+    ASSERT_TRUE(platform::MakeFolder(inner).ok());
+    for (const char* name : {"x y.c", "n@1.c", "\xC3\xA9.c", "left.c"}) WriteFile(inner + "/" + name, "n\n");
+
+    struct Case {
+        PanelState panel;
+        std::vector<std::string> added;
+    };
+    const std::vector<Case> cases = {
+        {PanelState::OfFolder(inner).Select({"x y.c", "n@1.c", "\xC3\xA9.c"}), {"x y.c", "n@1.c", "\xC3\xA9.c"}},
+        {PanelState::OfFolder(inner).CursorOn("left.c"), {"left.c"}},
+    };
+    for (const Case& example : cases) {
+        ShowPanel(example.panel);
+        host.ChooseMenuText("&Add");
+        host.AnswerDialog(kAddOk);
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        ASSERT_EQ(host.menus.back().bottom, "not under version control");
+        const std::string status = SvnStatus(wc);
+        EXPECT_TRUE(StatusShows(status, 'A', "new")) << status;
+        EXPECT_TRUE(StatusShows(status, 'A', "new/deeper")) << status;
+        for (const std::string& name : example.added)
+            EXPECT_TRUE(StatusShows(status, 'A', "new/deeper/" + name)) << name << "\n" << status;
+        RunProgram({"svn", "revert", "-q", "-R", outer}, wc);
+    }
+    EXPECT_TRUE(host.messages.empty()) << "every svn add succeeded";
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ std::vector<std::string> Arguments(const std::string& file) {
     return arguments;
 }
 
+// svn status --xml's answer for the named entries, for the helper to say.
+std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string xml = "<?xml version=\"1.0\"?><status><target path=\".\">";
+    for (const auto& [name, item] : entries)
+        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item + "\" revision=\"1\"></wc-status></entry>";
+    return "say '" + xml + "</target></status>\\n'";
+}
+
 class KeysTest : public PanelTest {
 protected:
     void OpenMixed() {
@@ -70,15 +78,15 @@ TEST_F(KeysTest, F3WithModifiersOrOutsideAWorkingCopyIsTheHosts) {
 
 TEST_F(KeysTest, F3OnAFileWithoutStatusLetsTheHostViewIt) {
     OpenMixed();
-    for (const char* name : {"notes.txt", "keep.c", "build.o"}) {
+    for (const char* name : {"notes.txt", "build.o"}) {
         ShowPanel(name);
         EXPECT_EQ(Key(far::VK_F3), 0) << name;
     }
     EXPECT_TRUE(host.menus.empty());
-    EXPECT_EQ(SvnRuns(), 3);  // the three listings only
+    EXPECT_EQ(SvnRuns(), 2);  // the two listings only
 }
 
-TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogAndDiff) {
+TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogDiffBlameAndInfo) {
     OpenMixed();
     ShowPanel("main.c");
     host.EscapeMenu();
@@ -86,14 +94,15 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogAndDiff) {
     ASSERT_EQ(host.menus.size(), 1u);
     const MenuCall& menu = host.menus[0];
     EXPECT_EQ(menu.title, "View main.c");
-    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&View main.c", "&Log main.c", "&Diff main.c"}));
+    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&View main.c", "&Log main.c", "&Diff main.c", "&Blame main.c",
+                                                      "&Info main.c"}));
     EXPECT_EQ(menu.flags, far::FMENU_WRAPMODE);
     EXPECT_EQ(std::vector<int>({menu.x, menu.y, menu.maxHeight}), std::vector<int>({-1, -1, 0}));
     EXPECT_FALSE(menu.bottom.has_value());
     EXPECT_FALSE(menu.helpTopic.has_value());
     EXPECT_FALSE(menu.hasBreakKeys || menu.hasBreakCode);
     EXPECT_EQ(menu.items[0].Selected, 1);
-    EXPECT_EQ(menu.items[1].Selected + menu.items[2].Selected, 0);
+    for (std::size_t i = 1; i < menu.items.size(); ++i) EXPECT_EQ(menu.items[i].Selected, 0);
     EXPECT_EQ(SvnRuns(), 1);  // Esc ran nothing
 
     host.ChooseMenuIndex(0);
@@ -116,7 +125,7 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogAndDiff) {
 }
 
 TEST_F(KeysTest, FailingLogIsReportedFailingDiffIsNot) {
-    UseHelper("say 'M       main.c\\n'");
+    UseHelper(StatusXml({{"main.c", "modified"}}));
     OpenMixed();
     ShowPanel("main.c");
     UseHelper("warn 'svn: E170013: Unable to connect\\n' exit 1");
@@ -143,9 +152,9 @@ TEST_F(KeysTest, SelectionAddsLogAndDiffOfAllSelectedNames) {
     host.EscapeMenu();
     EXPECT_EQ(Key(far::VK_F3), 1);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"&View notes.txt", "&Log notes.txt", "&Diff notes.txt",
-                                                               "", "Lo&g 3 files", "Di&ff 3 files"}));
-    EXPECT_EQ(host.menus[0].items[3].Separator, 1);
+    EXPECT_EQ(host.menus[0].Texts(),
+              (std::vector<std::string>{"&View notes.txt", "", "Lo&g 3 files", "Di&ff 3 files"}));
+    EXPECT_EQ(host.menus[0].items[1].Separator, 1);
 
     // Real svn: one diff of the three, each name reaching svn whole.
     host.ChooseMenuText("Di&ff 3 files");
@@ -162,7 +171,7 @@ TEST_F(KeysTest, SelectionAddsLogAndDiffOfAllSelectedNames) {
 // The names in the order of the host's selection, each one argument, made safe
 // from svn's reading of '-' and '@' (svn diff reads no '@' in local paths).
 TEST_F(KeysTest, SelectedNamesReachSvnInTheHostsOrder) {
-    UseHelper("");
+    UseHelper(StatusXml({{"main.c", "modified"}}));
     OpenMixed();
     ShowPanel("main.c", {"v@2.c", "-dash.c", "a b.c"});
     const std::string argsFile = RecordArguments();
@@ -208,7 +217,7 @@ TEST_F(KeysTest, F3RunsInThePanelsFolderAndHandlesAnyName) {
 
 TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     const std::string name = std::string(240, 'n') + "-end.c";
-    UseHelper("say 'A       " + name + "\\n'");
+    UseHelper(StatusXml({{name, "added"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
     MirrorListing(List());
@@ -222,7 +231,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     EXPECT_EQ(menu.title->size(), 79u);
     EXPECT_EQ(menu.title->rfind("View ...", 0), 0u);
     const std::vector<std::string> texts = menu.Texts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 4u);  // view, log, blame, info
     for (const std::string& text : texts) {
         EXPECT_EQ(text.size(), 127u) << text;
         EXPECT_EQ(text.substr(text.size() - 6), "-end.c");

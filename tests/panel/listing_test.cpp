@@ -1,4 +1,5 @@
-// The panel's listing: the folder's entries with what svn status -N says.
+// The panel's listing: the folder's entries with what svn status says, and
+// the entries svn knows that the disk does not hold.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,53 +51,111 @@ protected:
         }
         EXPECT_EQ(item->description, entry.description);
         EXPECT_EQ(item->userData, static_cast<far::uintptr>(entry.letter));
-        const bool unknown = entry.description == "Unknown";
-        const std::vector<std::optional<std::string>> columns =
-            unknown ? std::vector<std::optional<std::string>>{"?"}
-                    : std::vector<std::optional<std::string>>{std::string(1, entry.letter), std::nullopt, std::nullopt,
-                                                              std::nullopt};
-        EXPECT_EQ(item->columns, columns);
+        ASSERT_FALSE(item->columns.empty());
+        EXPECT_EQ(item->columns[0], std::string(1, entry.letter));
     }
 };
 
-const std::vector<Expected> kMixedRoot = {
-    {"-dash.c", 'M', "M", kCompressed},
-    {".SVN", '?', "?"},
-    {"a b.c", 'M', "M", kCompressed},
-    {"build.o", '?', "Unknown"},  // ignored: status -N does not report it
-    {"conf.c", 'C', "C"},
-    {"conf.c.mine", '?', "?"},
-    {"conf.c.r1", '?', "?"},
-    {"conf.c.r2", '?', "?"},
-    {"copy.c", 'A', "A", kCompressed},  // added with history
-    {"gone.c", 'D', "D"},
-    {"keep.c", '?', "Unknown"},        // unmodified
-    {"lib.c", 'M', "M", kCompressed},  // a property change
-    {"main.c", 'M', "M", kCompressed},
-    {"new.c", 'A', "A", kCompressed},
-    {"newdir", '?', "?"},  // an unversioned folder has a status line
-    {"notes.txt", '?', "?"},
-    {"sub", 0, ""},
-    {"v@2.c", 'M', "M", kCompressed},
-    {"\xC3\xA9t\xC3\xA9.c", 'M', "M", kCompressed},
+// A working copy with an entry in every state svn reports.
+std::string MakeEveryStateWorkingCopy(SvnSandbox& sandbox) {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"branch/b.c", "b\n"}, {"dir/d.c", "d\n"}, {"extsrc/x.c", "x\n"}};
+    for (const char* name : {"normal", "mod", "gone", "kept", "repl", "conf", "tree", "missing", "obst", "locked"})
+        files.emplace_back(std::string(name) + ".c", std::string(name) + "\n");
+    const std::string url = sandbox.CreateRepository("repo", files);  // r1
+    const std::string wc = sandbox.Checkout(url, "wc");
+    sandbox.Svn({"propset", "-q", "svn:externals", "^/extsrc ext", "."}, wc);
+    sandbox.Svn({"commit", "-q", "-m", "external"}, wc);  // r2
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/conf.c", "theirs\n");
+    sandbox.Svn({"delete", "-q", "tree.c"}, other);
+    sandbox.Svn({"commit", "-q", "-m", "theirs"}, other);  // r3
+    WriteFile(wc + "/conf.c", "mine\n");
+    WriteFile(wc + "/tree.c", "mine\n");
+    sandbox.Svn({"update", "-q", "--accept", "postpone"}, wc);
+    sandbox.Svn({"switch", "-q", "--ignore-ancestry", "^/branch", "dir"}, wc);
+    sandbox.Svn({"lock", "-q", "locked.c"}, wc);
+    WriteFile(wc + "/mod.c", "mod\nchanged\n");
+    WriteFile(wc + "/added.c", "added\n");
+    sandbox.Svn({"add", "-q", "added.c"}, wc);
+    sandbox.Svn({"copy", "-q", "normal.c", "copied.c"}, wc);
+    sandbox.Svn({"delete", "-q", "gone.c"}, wc);
+    sandbox.Svn({"delete", "-q", "--keep-local", "kept.c"}, wc);
+    sandbox.Svn({"delete", "-q", "repl.c"}, wc);
+    WriteFile(wc + "/repl.c", "replacement\n");
+    sandbox.Svn({"add", "-q", "repl.c"}, wc);
+    RunProgram({"rm", wc + "/missing.c", wc + "/obst.c"});
+    RunProgram({"mkdir", wc + "/obst.c"});
+    WriteFile(wc + "/build.o", "ignored by the default global-ignores\n");
+    WriteFile(wc + "/notes.txt", "unversioned\n");
+    return wc;
+}
+
+// One row per entry, in the order listed: letter (user data and column 0),
+// description, columns 1 to 3 ("" for none), highlight bits, and whether the
+// entry is on disk.
+struct StateRow {
+    const char* name;
+    char letter;
+    const char* description;
+    const char* revision;
+    const char* changed;
+    bool hasAuthor;
+    far::DWORD highlight;
+    bool onDisk = true;
 };
 
-TEST_F(ListingTest, WorkingCopyFolderShowsEveryKindOfStatus) {
-    const std::string wc = MakeMixedWorkingCopy();
+const StateRow kEveryState[] = {
+    {"added.c", 'A', "Added", "", "", false, kCompressed},
+    {"branch", ' ', "Normal", "3", "1", true, 0},
+    {"build.o", 'I', "Ignored", "", "", false, 0},
+    {"conf.c", 'C', "Conflicted", "3", "3", true, 0},
+    {"conf.c.mine", '?', "Unversioned", "", "", false, 0},
+    {"conf.c.r1", '?', "Unversioned", "", "", false, 0},
+    {"conf.c.r3", '?', "Unversioned", "", "", false, 0},
+    {"copied.c", 'A', "Added with history", "", "1", true, kCompressed},
+    {"dir", 'S', "Switched", "3", "1", true, 0},
+    {"ext", 'X', "External", "", "", false, 0},
+    {"extsrc", ' ', "Normal", "3", "1", true, 0},
+    {"gone.c", 'D', "Deleted", "3", "1", true, 0, false},
+    {"kept.c", 'D', "Deleted", "3", "1", true, 0},
+    {"locked.c", 'K', "Locked", "3", "1", true, 0},
+    {"missing.c", '!', "Missing", "3", "1", true, 0, false},
+    {"mod.c", 'M', "Modified", "3", "1", true, kCompressed},
+    {"normal.c", ' ', "Normal", "3", "1", true, 0},
+    {"notes.txt", '?', "Unversioned", "", "", false, 0},
+    {"obst.c", '~', "Obstructed", "3", "1", true, 0},
+    {"repl.c", 'R', "Replaced", "3", "", false, kCompressed},
+    {"tree.c", 'C', "Tree conflict", "", "1", true, 0},
+};
+
+std::optional<std::string> Text(const char* text) { return *text ? std::optional<std::string>(text) : std::nullopt; }
+
+TEST_F(ListingTest, EveryStateIsToldApart) {
+    const std::string wc = MakeEveryStateWorkingCopy(sandbox);
+    const std::string author = sandbox.Svn({"info", "--show-item", "last-changed-author", "normal.c"}, wc).out;
     ASSERT_NE(Open(wc), far::INVALID_HANDLE_VALUE);
     const std::vector<ListedItem> items = List();
-    ExpectItems(items, kMixedRoot);
+    std::vector<std::string> wanted;
+    for (const StateRow& row : kEveryState) wanted.push_back(Full(row.name));
+    EXPECT_EQ(FileNames(items), wanted);
+    for (const StateRow& row : kEveryState) {
+        SCOPED_TRACE(row.name);
+        const ListedItem* item = Find(items, row.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->description, row.description);
+        EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
+        ASSERT_EQ(item->columns.size(), 4u);
+        EXPECT_EQ(item->columns[0], std::string(1, row.letter));
+        EXPECT_EQ(item->columns[1], Text(row.revision));
+        EXPECT_EQ(item->columns[2], Text(row.changed));
+        EXPECT_EQ(item->columns[3],
+                  row.hasAuthor ? std::optional<std::string>(author.substr(0, author.find('\n'))) : std::nullopt);
+        EXPECT_EQ(item->attributes & (kCompressed | kEncrypted), row.highlight);
+        EXPECT_EQ(platform::PathExists(wc + "/" + row.name), row.onDisk);
+        if (!row.onDisk) { EXPECT_EQ(item->size, 0u); }
+    }
     EXPECT_EQ(SvnRuns(), 1);
-
-    const ListedItem* main = Find(items, "main.c");
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->size, std::string("int main(void);\n").size());
-    EXPECT_EQ(main->attributes & far::FILE_ATTRIBUTE_DIRECTORY, 0u);
-    EXPECT_NE(main->writeTime.dwHighDateTime, 0u);
-    const ListedItem* sub = Find(items, "sub");
-    ASSERT_NE(sub, nullptr);
-    EXPECT_NE(sub->attributes & far::FILE_ATTRIBUTE_DIRECTORY, 0u);
-
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
@@ -105,9 +164,9 @@ TEST_F(ListingTest, WorkingCopyFolderShowsEveryKindOfStatus) {
 TEST_F(ListingTest, EveryListingRunsStatusAfresh) {
     const std::string wc = MakeMixedWorkingCopy();
     Open(wc);
-    ASSERT_EQ(Find(List(), "keep.c")->description, "Unknown");
+    ASSERT_EQ(Find(List(), "keep.c")->description, "Normal");
     WriteFile(wc + "/keep.c", "changed since\n");
-    EXPECT_EQ(Find(List(), "keep.c")->description, "M");
+    EXPECT_EQ(Find(List(), "keep.c")->description, "Modified");
     EXPECT_EQ(SvnRuns(), 2);
 }
 
@@ -118,13 +177,9 @@ TEST_F(ListingTest, SubfolderOfAWorkingCopyShowsStatus) {
     ASSERT_EQ(SetDirectory("sub"), 1);
     folder = wc + "/sub";
     const std::vector<ListedItem> items = List();
-    ExpectItems(items, {{"deeper", 0, ""}, {"extra.c", '?', "?"}, {"inner.c", 'M', "M", kCompressed}});
+    ExpectItems(
+        items, {{"deeper", ' ', "Normal"}, {"extra.c", '?', "Unversioned"}, {"inner.c", 'M', "Modified", kCompressed}});
     EXPECT_EQ(SvnRuns(), 1);
-
-    ASSERT_EQ(SetDirectory((wc + "/sub/deeper").c_str()), 1);
-    folder = wc + "/sub/deeper";
-    ExpectItems(List(), {{"leaf.c", '?', "Unknown"}});
-    EXPECT_EQ(SvnRuns(), 2);
 }
 
 TEST_F(ListingTest, PlainFolderRunsNoSvn) {
@@ -154,64 +209,6 @@ TEST_F(ListingTest, EmptyMissingAndNonFolderGiveNoItems) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
-}
-
-// The parse rules, with a stand-in for svn that prints chosen status lines in
-// a folder that holds a .svn folder of its own.
-TEST_F(ListingTest, StatusLinesApplyByTheirPathColumn) {
-    const std::string wc = MakeTemporaryFolder();
-    RunProgram({"mkdir", wc + "/.svn", wc + "/dir", wc + "/known"});
-    const std::string longName = std::string(250, 'x') + ".c";
-    for (const char* name :
-         {"plain.c", "trail.c", "trail2.c ", "twice.c", "up.c", "rep.c", "prop.c", "lower.c", "quiet.c", "tab\tin.c"})
-        WriteFile(wc + "/" + name, "x\n");
-    WriteFile(wc + "/" + longName, "long\n");
-    setenv("SVN", QUIBEL_TEST_HELPER, 1);
-    setenv("QBHELPER_SCRIPT",
-           ("say 'M       plain.c\\n"
-            "M       trail.c   \\n"
-            "M       trail2.c \\n"
-            "A       twice.c\\n"
-            "C       twice.c\\n"
-            "U       up.c\\n"
-            "R       rep.c\\n"
-            " M      prop.c\\n"
-            "M       LOWER.C\\n"
-            "M       ghost.c\\n"
-            "M       tab\\tin.c\\n"
-            "A       known\\n"
-            "garbage\\n"
-            "\\n"
-            "M      \\n"
-            "M       " +
-            longName + "\\n'")
-               .c_str(),
-           1);
-    Open(wc);
-    const std::vector<ListedItem> items = List();
-    for (const Expected& entry : std::vector<Expected>{
-             {"plain.c", 'M', "M", kCompressed},
-             {"trail.c", 'M', "M", kCompressed},    // trailing blanks dropped when nothing matches exactly
-             {"trail2.c ", 'M', "M", kCompressed},  // a name that ends in a blank matches as it is
-             {"twice.c", 'C', "C"},                 // the later line stands
-             {"up.c", 'U', "U", kEncrypted},
-             {"rep.c", 'R', "R", kCompressed},
-             {"prop.c", 'M', "M", kCompressed},  // second column: leading blanks skipped
-             {"lower.c", '?', "Unknown"},        // letter case must match
-             {"quiet.c", '?', "Unknown"},
-             {"tab\tin.c", 'M', "M", kCompressed},
-             {"known", 'A', "A", kCompressed},
-             {"dir", 0, ""},
-         })
-        ExpectItem(items, entry);
-    // A full path that does not fit the record: the bare name, with its status.
-    const auto found =
-        std::find_if(items.begin(), items.end(), [&](const ListedItem& item) { return item.fileName == longName; });
-    ASSERT_NE(found, items.end());
-    EXPECT_EQ(found->description, "M");
-    EXPECT_EQ(items.size(), 13u);  // ghost.c is not listed
-    TearDown();
-    RemoveTree(wc);
 }
 
 TEST_F(ListingTest, FailingSvnShowsItsOutputAndMarksEveryFileUnknown) {

@@ -140,7 +140,7 @@ TEST_F(NavigationTest, WorkingCopyIsRecomputedAtEveryMove) {
     EXPECT_EQ(SvnRuns(), 1);
     ASSERT_EQ(SetDirectory("sub/deeper"), 1);
     folder = wc + "/sub/deeper";
-    EXPECT_EQ(List().at(0).description, "Unknown");
+    EXPECT_EQ(List().at(0).description, "Normal");
     EXPECT_EQ(SvnRuns(), 2);
     ASSERT_EQ(SetDirectory("../../.."), 1);
     List();
@@ -161,10 +161,11 @@ TEST_F(NavigationTest, LongFolderTitleKeepsItsEnd) {
     Open(sandbox.Root());
     ASSERT_EQ(SetDirectory(deep.c_str()), 1);
     const PanelInfoCopy info = Info();
-    EXPECT_EQ(info.curDir, deep);
+    // No cut form of it, which would name another folder, reaches the host.
+    EXPECT_EQ(info.curDir, "");
     EXPECT_EQ(info.title.size(), 255u);
     EXPECT_EQ(info.title.rfind("SVN:...", 0), 0u);
-    EXPECT_EQ(info.title.substr(info.title.size() - 5), "/last");
+    EXPECT_NE(info.title.find("/last (path too long for the host)"), std::string::npos) << info.title;
     // Items whose full path does not fit carry their bare names.
     const std::vector<ListedItem> items = List();
     ASSERT_EQ(items.size(), 1u);

@@ -145,14 +145,7 @@ struct TestHost::Services {
                       int count) {
         TestHost& host = Get();
         host.callLog.push_back("Dialog");
-        DialogCall call;
-        call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
-        call.helpTopic = OptionalText(helpTopic);
-        call.before.assign(items, items + std::max(count, 0));
-        for (const auto& item : call.before)
-            call.histories.push_back((item.Flags & far::DIF_HISTORY) && item.Type == far::DI_EDIT
-                                         ? OptionalText(item.History)
-                                         : std::nullopt);
+        DialogCall call = DialogCallOf(x1, y1, x2, y2, helpTopic, items, count);
         if (!host.dialogScript.empty()) {
             auto answer = std::move(host.dialogScript.front());
             host.dialogScript.pop_front();
@@ -161,6 +154,19 @@ struct TestHost::Services {
         call.after.assign(items, items + std::max(count, 0));
         host.dialogs.push_back(std::move(call));
         return host.dialogs.back().result;
+    }
+
+    static DialogCall DialogCallOf(int x1, int y1, int x2, int y2, const char* helpTopic,
+                                   const far::FarDialogItem* items, int count) {
+        DialogCall call;
+        call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
+        call.helpTopic = OptionalText(helpTopic);
+        call.before.assign(items, items + std::max(count, 0));
+        for (const auto& item : call.before)
+            call.histories.push_back((item.Flags & far::DIF_HISTORY) && item.Type == far::DI_EDIT
+                                         ? OptionalText(item.History)
+                                         : std::nullopt);
+        return call;
     }
 
     static int Message(far::intptr, far::DWORD flags, const char* helpTopic, const char* const* items, int itemsNumber,
@@ -247,11 +253,20 @@ struct TestHost::Services {
 
     static int DialogEx(far::intptr, int x1, int y1, int x2, int y2, const char*, far::FarDialogItem* items, int count,
                         far::DWORD, far::DWORD, far::FarDialogProc proc, far::intptr param) {
+        const far::FarDialogItem* end = items + std::max(count, 0);
+        // A dialog that asks for input is answered from the dialog script; the
+        // running dialog (a box and a button) runs as the running script says.
+        if (std::any_of(static_cast<const far::FarDialogItem*>(items), end, [](const far::FarDialogItem& item) {
+                return item.Type == far::DI_EDIT || item.Type == far::DI_CHECKBOX || item.Type == far::DI_RADIOBUTTON;
+            }))
+            return Get().RunScriptedDialogEx(x1, y1, x2, y2, items, count, proc, param);
         return Get().RunDialogEx(x1, y1, x2, y2, items, count, proc, param);
     }
 
     // Called from the plugin's watcher thread: posts, never waits.
-    static far::intptr SendDlgMessage(far::HANDLE dialog, int message, int param1, far::intptr) {
+    static far::intptr SendDlgMessage(far::HANDLE dialog, int message, int param1, far::intptr param2) {
+        TestHost& host = Get();
+        if (dialog && dialog == host.scriptedDialog_) return host.AnswerDialogMessage(message, param1, param2);
         if (message != far::DM_CLOSE || !dialog) return 0;
         auto* running = static_cast<RunningDialog*>(dialog);
         {
@@ -452,6 +467,59 @@ int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* it
     return call.result;
 }
 
+// --- DialogEx: a dialog that asks for input -------------------------------------------------
+
+int TestHost::RunScriptedDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count,
+                                  far::FarDialogProc proc, far::intptr param) {
+    callLog.push_back("DialogEx");
+    const std::span<far::FarDialogItem> span(items, static_cast<std::size_t>(std::max(count, 0)));
+    DialogCall call = Services::DialogCallOf(x1, y1, x2, y2, nullptr, items, count);
+    scriptedDialog_ = &scriptedDialogItems_;
+    scriptedDialogItems_ = span;
+    proc(scriptedDialog_, far::DN_INITDIALOG, 0, param);
+    while (true) {
+        if (dialogScript.empty()) {
+            call.result = -1;
+            proc(scriptedDialog_, far::DN_CLOSE, -1, 0);
+            break;
+        }
+        const std::vector<far::FarDialogItem> shown(span.begin(), span.end());
+        auto answer = std::move(dialogScript.front());
+        dialogScript.pop_front();
+        call.result = answer(span);
+        // What the user typed reaches the procedure as the host reports typing.
+        for (std::size_t i = 0; i < span.size(); ++i)
+            if (span[i].Type == far::DI_EDIT && std::strcmp(span[i].Data, shown[i].Data) != 0)
+                proc(scriptedDialog_, far::DN_EDITCHANGE, static_cast<int>(i), 0);
+        if (proc(scriptedDialog_, far::DN_CLOSE, call.result, 0)) break;
+    }
+    scriptedDialog_ = nullptr;
+    call.after.assign(span.begin(), span.end());
+    dialogs.push_back(std::move(call));
+    return dialogs.back().result;
+}
+
+far::intptr TestHost::AnswerDialogMessage(int message, int param1, far::intptr param2) {
+    if (message != far::DM_SETCHECK || param1 < 0 || static_cast<std::size_t>(param1) >= scriptedDialogItems_.size())
+        return 0;
+    const auto index = static_cast<std::size_t>(param1);
+    const bool checked = param2 == far::BSTATE_CHECKED;
+    if (checked && scriptedDialogItems_[index].Type == far::DI_RADIOBUTTON) {
+        // A radio group runs from a button with DIF_GROUP to the next one.
+        std::size_t first = index;
+        while (first > 0 && !(scriptedDialogItems_[first].Flags & far::DIF_GROUP) &&
+               scriptedDialogItems_[first - 1].Type == far::DI_RADIOBUTTON)
+            --first;
+        for (std::size_t i = first; i < scriptedDialogItems_.size(); ++i) {
+            if (scriptedDialogItems_[i].Type != far::DI_RADIOBUTTON) break;
+            if (i > first && (scriptedDialogItems_[i].Flags & far::DIF_GROUP)) break;
+            scriptedDialogItems_[i].Selected = 0;
+        }
+    }
+    scriptedDialogItems_[index].Selected = checked ? 1 : 0;
+    return 1;
+}
+
 // --- Control ------------------------------------------------------------------------------------
 
 void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
@@ -521,7 +589,9 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
         case far::FCTL_CLOSEPLUGIN:
         case far::FCTL_SETPANELDIR: call.text = OptionalText(static_cast<const char*>(param)); break;
         case far::FCTL_REDRAWPANEL:
-        case far::FCTL_UPDATEPANEL: break;
+        case far::FCTL_REDRAWANOTHERPANEL:
+        case far::FCTL_UPDATEPANEL:
+        case far::FCTL_UPDATEANOTHERPANEL: break;
         default: result = 0;
     }
     controls.push_back(std::move(call));

@@ -190,6 +190,11 @@ private:
     struct RunningDialog;
     int RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                     far::intptr param);
+    // A DialogEx with input items: scripted like Dialog, its procedure told of
+    // the edits the script changed.
+    int RunScriptedDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count,
+                            far::FarDialogProc proc, far::intptr param);
+    far::intptr AnswerDialogMessage(int message, int param1, far::intptr param2);
     int AnswerControl(far::HANDLE panel, int command, void* param);
     void FillPanelInfo(const PanelState& state, far::PanelInfo& info);
 
@@ -202,6 +207,9 @@ private:
     std::vector<far::PluginPanelItem> panelItems_;
     std::vector<far::PluginPanelItem> selectedItems_;
     std::vector<std::unique_ptr<RunningDialog>> runningDialogObjects_;
+    // The open scripted DialogEx: its handle and its items.
+    far::HANDLE scriptedDialog_ = nullptr;
+    std::span<far::FarDialogItem> scriptedDialogItems_;
 };
 
 // Parses a language file: its messages, escapes translated.

@@ -3,6 +3,10 @@
 // library that cannot be loaded leaves the external diff configured.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -48,6 +52,42 @@ TEST_F(Win32Discovery, EmptySvnIsSearchedAgainByEveryCommand) {
     ScopedVariable named("SVN", HelperPath());
     { SvnCommand second; }
     EXPECT_EQ(quibel::Setup().SvnExecutablePath, HelperPath());
+}
+
+// A svn planted in the folder being worked in never runs: relative PATH
+// entries are skipped, and a relative SVN path is refused.
+TEST_F(Win32Discovery, SvnIsNeverTakenFromTheCurrentFolder) {
+    TemporaryFolder work;
+    ASSERT_TRUE(platform::MakeFolder(work.File("tools")).ok());
+    for (const char* planted : {"svn.bat", "svn.com", "svn.exe", "tools\\svn.exe"}) WriteBytes(work.File(planted), "x");
+    const std::string previous = platform::CurrentFolder().value();
+    ASSERT_TRUE(platform::ChangeFolder(work.Path()).ok());
+    struct Case {
+        std::optional<std::string> svn;
+        std::string path;
+        bool foundInBin;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, ".;" + bin.Path(), true},           {std::nullopt, ";;" + bin.Path(), true},
+        {std::nullopt, "tools;" + bin.Path(), true},       {std::nullopt, ".;tools;", false},
+        {std::string("svn.exe"), ".;" + bin.Path(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScopedVariable svn("SVN", c.svn);
+        ScopedVariable searchPath("PATH", c.path);
+        FindSvnExecutable();
+        const std::string& found = quibel::Setup().SvnExecutablePath;
+        EXPECT_EQ(platform::PathTextEqual(platform::FolderPart(found), bin.Path() + "\\"), c.foundInBin) << found;
+        EXPECT_EQ(found.find(work.Path()), std::string::npos) << found;
+    }
+    for (const char* relative : {".\\svn.exe", "tools\\svn.exe", "tools/svn.exe", "C:svn.exe"}) {
+        ScopedVariable svn("SVN", std::string(relative));
+        FindSvnExecutable();
+        EXPECT_EQ(quibel::Setup().SvnExecutablePath, "") << relative;
+        EXPECT_EQ(quibel::Setup().RefusedSvnValue, relative);
+    }
+    ASSERT_TRUE(platform::ChangeFolder(previous).ok());
 }
 
 TEST_F(Win32Discovery, UnloadableClientLibraryKeepsTheExternalDiff) {

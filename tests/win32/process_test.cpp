@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/command_line.hpp"
@@ -144,6 +145,34 @@ TEST(Win32Child, BatchFileRunsWithPlainArgumentsOnly) {
         EXPECT_EQ(refused.error().code, ERROR_BAD_ARGUMENTS) << value;
     }
     EXPECT_FALSE(platform::PathExists(folder.File("out")));
+}
+
+// Ctrl+Enter's text goes through cmd.exe: each name must reach the command as
+// that one file, and no part of it may run as a command of its own.
+TEST(Win32Child, NamesQuotedForTheCommandInterpreterStayOneFile) {
+    TemporaryFolder folder;
+    const std::vector<std::string> names = {"plain.txt", "y&ver",   "a b.txt", "(x).txt", "a^b",
+                                            "a!b",       "a;b,c=d", "x)y",     "a'b"};
+    char system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::string previous = platform::CurrentFolder().value();
+    ASSERT_TRUE(platform::ChangeFolder(folder.Path()).ok());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteBytes(folder.File(name), "content of " + name);
+        const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(name);
+        ASSERT_TRUE(quoted);
+        ChildCommand command;
+        command.program = std::string(system, length) + "\\cmd.exe";
+        command.commandLine = "cmd.exe /d /s /c \"type " + *quoted + "\"";
+        Finished run = RunToEnd(command);
+        EXPECT_EQ(run.sink.output, "content of " + name);
+        EXPECT_EQ(run.outcome.exitCode, 0u) << run.sink.error;
+    }
+    ASSERT_TRUE(platform::ChangeFolder(previous).ok());
+    for (const char* unquotable : {"50%", "%PATH%", "a%b%c"})
+        EXPECT_FALSE(platform::QuoteForCommandInterpreter(unquotable)) << unquotable;
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// The console host on a folder of 100,000 files: start-up to the first drawn
+// screen, a re-read (Ctrl+R), and a cursor key with its redraw, each against
+// reading the same folder by itself (readdir and lstat of every entry).
+// Prints the figures and the ratios; the goal for both ratios is 1.5 or less.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "bench/bench_timing.hpp"
+#include "host/app.hpp"
+#include "platform/files.hpp"
+#include "platform/folder_removal.hpp"
+#include "platform/path.hpp"
+
+namespace {
+
+using namespace quibel::console;
+using quibel::bench::BestSeconds;
+using quibel::bench::PrintRatio;
+
+constexpr int kFiles = 100000;
+constexpr int kRounds = 5;
+
+std::string MakeFolderOfFiles(int count) {
+    std::random_device random;
+    const std::string base = platform::TemporaryFolder().empty() ? "." : platform::TemporaryFolder();
+    const std::string folder = platform::JoinPath(base, "quibel-read-bench-" + std::to_string(random()));
+    (void)platform::MakeFolder(folder);
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "File-%06d.%s", (i * 7919) % count, i % 3 == 0 ? "txt" : "c");
+        (void)platform::File::CreateExclusive(platform::JoinPath(folder, name));
+    }
+    return folder;
+}
+
+void RemoveFolderOfFiles(const std::string& folder) {
+    if (auto entries = platform::ListFolder(folder))
+        for (const auto& entry : entries.value()) (void)platform::RemoveFile(platform::JoinPath(folder, entry.name));
+    (void)platform::RemoveEmptyFolder(folder);
+}
+
+// The limit: the folder read by itself, nothing kept.
+std::size_t ReadDirectly(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::size_t count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+int main() {
+    const std::string folder = MakeFolderOfFiles(kFiles);
+    std::size_t listed = 0;
+    const double direct = BestSeconds(kRounds, [&] { listed = ReadDirectly(folder); });
+    std::printf("%zu entries in %s\n", listed, folder.c_str());
+
+    HistoryStore history;
+    const double startup = BestSeconds(kRounds, [&] {
+        NullOutput output(50, 200);
+        Console console(output, -1);
+        App app(console, history, AppOptions{folder, "/nonexistent"});
+        app.LoadAllPlugins();
+        LayerScope scope(console, app);
+        console.Redraw();
+    });
+    PrintRatio("start-up to the first drawn screen", "readdir+lstat", direct, "host", startup);
+
+    NullOutput output(50, 200);
+    Console console(output, -1);
+    App app(console, history, AppOptions{folder, "/nonexistent"});
+    LayerScope scope(console, app);
+    console.Redraw();
+    const double reread = BestSeconds(kRounds, [&] {
+        app.HandleKey(Key{'R', far::PKF_CONTROL, 0});
+        console.Redraw();
+    });
+    PrintRatio("re-read (Ctrl+R) and redraw", "readdir+lstat", direct, "host", reread);
+    std::printf("goal for both ratios: 1.5 or less\n");
+
+    constexpr int kPresses = 2000;
+    const auto start = quibel::bench::Clock::now();
+    for (int i = 0; i < kPresses; ++i) {
+        app.HandleKey(Key{far::VK_DOWN, 0, 0});
+        console.Redraw();
+    }
+    const double perKey = quibel::bench::Seconds(quibel::bench::Clock::now() - start) / kPresses;
+    std::printf("%-44s %8.3f ms   (%d files; a redraw is of what is on screen)\n", "cursor key and redraw",
+                perKey * 1000, kFiles);
+    RemoveFolderOfFiles(folder);
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "host/line_source.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quibel::console {
+
+namespace {
+
+// How much of a file one step of a search reads.
+constexpr std::size_t kSearchWindow = 256 << 10;
+
+}  // namespace
+
+platform::Result<std::unique_ptr<LineSource>> LineSource::OpenFile(const std::string& path) {
+    auto status = platform::GetFileStatus(path);
+    if (!status) return status.error();
+    if (status->isDirectory) return platform::Error{21, "open " + path + " (a folder)"};
+    auto file = platform::File::OpenForReading(path);
+    if (!file) return file.error();
+    std::unique_ptr<LineSource> source(new LineSource());
+    source->file_ = std::move(file.value());
+    source->size_ = status->size;
+    source->complete_ = source->size_ == 0;
+    return source;
+}
+
+std::unique_ptr<LineSource> LineSource::FromText(std::string text) {
+    std::unique_ptr<LineSource> source(new LineSource());
+    source->text_ = std::move(text);
+    source->inMemory_ = true;
+    source->size_ = source->text_.size();
+    source->complete_ = source->size_ == 0;
+    return source;
+}
+
+bool LineSource::ReadRange(std::uint64_t offset, std::size_t size, std::string& out) {
+    if (offset >= size_) {
+        out.clear();
+        return true;
+    }
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+    if (inMemory_) {
+        out.assign(text_, static_cast<std::size_t>(offset), size);
+        return true;
+    }
+    out.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        auto got = file_.ReadAt(out.data() + done, size - done, offset + done);
+        if (!got) {
+            readFailed_ = true;
+            break;
+        }
+        if (got.value() == 0) break;  // the file got shorter
+        done += got.value();
+    }
+    out.resize(done);
+    return done == size;
+}
+
+const std::string* LineSource::Piece(std::uint64_t index) {
+    for (auto it = pieces_.begin(); it != pieces_.end(); ++it) {
+        if (it->first != index) continue;
+        pieces_.splice(pieces_.begin(), pieces_, it);
+        return &pieces_.front().second;
+    }
+    std::string bytes;
+    ReadRange(index * kPieceBytes, kPieceBytes, bytes);
+    if (bytes.empty()) return nullptr;
+    if (pieces_.size() >= kCachedPieces) pieces_.pop_back();
+    pieces_.emplace_front(index, std::move(bytes));
+    return &pieces_.front().second;
+}
+
+void LineSource::Index(std::string_view bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (!found) break;
+        at = static_cast<const char*>(found) + 1;
+        if (lineStarts_ % kCheckpointLines == 0)
+            checkpoints_.push_back(indexed_ + static_cast<std::uint64_t>(at - bytes.data()));
+        ++lineStarts_;
+    }
+    indexed_ += bytes.size();
+    if (indexed_ >= size_) {
+        complete_ = true;
+        endsWithNewline_ = !bytes.empty() && bytes.back() == '\n';
+    }
+}
+
+bool LineSource::IndexMore() {
+    if (complete_ || readFailed_) return false;
+    const std::uint64_t piece = indexed_ / kPieceBytes;
+    const std::string* bytes = Piece(piece);
+    if (!bytes) {
+        // The file ends earlier than it did when it was opened.
+        size_ = indexed_;
+        Index({});
+        return false;
+    }
+    Index(std::string_view(*bytes).substr(static_cast<std::size_t>(indexed_ - piece * kPieceBytes)));
+    return true;
+}
+
+std::int64_t LineSource::KnownLines() const {
+    // A line end at the very end starts no line of its own.
+    return lineStarts_ - (complete_ && size_ > 0 && endsWithNewline_ ? 1 : 0);
+}
+
+bool LineSource::HasLine(std::int64_t line) {
+    if (line < 0) return false;
+    while (line >= KnownLines() && IndexMore()) {}
+    return line < KnownLines();
+}
+
+std::int64_t LineSource::LineCount() {
+    while (IndexMore()) {}
+    return KnownLines();
+}
+
+std::uint64_t LineSource::NextLineEnd(std::uint64_t offset) {
+    while (offset < size_) {
+        const std::uint64_t index = offset / kPieceBytes;
+        const std::string* piece = Piece(index);
+        if (!piece) return size_;
+        const std::size_t from = static_cast<std::size_t>(offset - index * kPieceBytes);
+        if (from >= piece->size()) return size_;
+        const std::size_t found = piece->find('\n', from);
+        if (found != std::string::npos) return index * kPieceBytes + found;
+        offset = index * kPieceBytes + piece->size();
+    }
+    return size_;
+}
+
+std::uint64_t LineSource::LineStart(std::int64_t line) {
+    if (!HasLine(line)) return size_;
+    const std::int64_t checkpoint = line / kCheckpointLines;
+    std::int64_t at = checkpoint * kCheckpointLines;
+    std::uint64_t offset = checkpoints_[static_cast<std::size_t>(checkpoint)];
+    if (lastLine_ <= line && lastLine_ >= at) at = lastLine_, offset = lastStart_;
+    for (; at < line; ++at) offset = NextLineEnd(offset) + 1;
+    lastLine_ = line;
+    lastStart_ = offset;
+    return offset;
+}
+
+std::string LineSource::Line(std::int64_t line) {
+    if (!HasLine(line)) return {};
+    const std::uint64_t start = LineStart(line);
+    std::string text;
+    for (std::uint64_t offset = start; offset < size_ && text.size() < kMaxLineBytes;) {
+        const std::uint64_t index = offset / kPieceBytes;
+        const std::string* piece = Piece(index);
+        if (!piece) break;
+        const std::size_t from = static_cast<std::size_t>(offset - index * kPieceBytes);
+        if (from >= piece->size()) break;
+        const std::string_view rest = std::string_view(*piece).substr(from);
+        const std::size_t end = rest.find('\n');
+        text.append(rest.substr(0, std::min(end, kMaxLineBytes - text.size())));
+        if (end != std::string_view::npos) break;
+        offset += rest.size();
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+std::int64_t LineSource::LineOfOffset(std::uint64_t offset) {
+    while (indexed_ <= offset && IndexMore()) {}
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset);
+    const auto checkpoint = static_cast<std::int64_t>(after - checkpoints_.begin()) - 1;
+    std::int64_t line = checkpoint * kCheckpointLines;
+    for (std::uint64_t start = checkpoints_[static_cast<std::size_t>(checkpoint)];; ++line) {
+        const std::uint64_t end = NextLineEnd(start);
+        if (end >= offset || end >= size_) return line;
+        start = end + 1;
+    }
+}
+
+std::optional<std::uint64_t> LineSource::Find(const Matcher& matcher, std::uint64_t from, bool backwards) {
+    if (matcher.Empty()) return std::nullopt;
+    constexpr auto npos = std::string_view::npos;
+    if (inMemory_) {
+        const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(from, size_));
+        const std::size_t at = backwards ? matcher.FindLast(text_, 0, start) : matcher.FindFirst(text_, start, npos);
+        if (at == npos) return std::nullopt;
+        return at;
+    }
+    // Each step reads a window and a byte of context on each side, and as
+    // much again as a match may reach past the window.
+    const std::size_t reach = matcher.Length() + 1;
+    if (!backwards) {
+        for (std::uint64_t window = from; window < size_; window += kSearchWindow) {
+            const std::uint64_t readFrom = window > 0 ? window - 1 : 0;
+            const auto before = static_cast<std::size_t>(window - readFrom);
+            ReadRange(readFrom, before + kSearchWindow + reach, scratch_);
+            if (!complete_ && indexed_ >= readFrom && indexed_ < window + kSearchWindow) {
+                const auto fresh = static_cast<std::size_t>(indexed_ - readFrom);
+                Index(std::string_view(scratch_).substr(fresh,
+                                                        std::min(scratch_.size(), before + kSearchWindow) - fresh));
+            }
+            const std::size_t at = matcher.FindFirst(scratch_, before, before + kSearchWindow);
+            if (at != npos) return readFrom + at;
+            if (readFailed_) break;
+        }
+        return std::nullopt;
+    }
+    for (std::uint64_t end = std::min(from, size_); end > 0;) {
+        const std::uint64_t window = end > kSearchWindow ? end - kSearchWindow : 0;
+        const std::uint64_t readFrom = window > 0 ? window - 1 : 0;
+        const auto before = static_cast<std::size_t>(window - readFrom);
+        const auto length = static_cast<std::size_t>(end - window);
+        ReadRange(readFrom, before + length + reach, scratch_);
+        const std::size_t at = matcher.FindLast(scratch_, before, before + length);
+        if (at != npos) return readFrom + at;
+        if (readFailed_) break;
+        end = window;
+    }
+    return std::nullopt;
+}
+
+platform::Result<std::string> LineSource::ReadAll() {
+    if (inMemory_) return text_;
+    std::string all;
+    if (!ReadRange(0, static_cast<std::size_t>(size_), all)) return platform::Error{5, "read the file"};
+    return all;
+}
+
+}  // namespace quibel::console

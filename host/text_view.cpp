@@ -1,0 +1,234 @@
+#include "host/text_view.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/dialog.hpp"
+#include "host/text_width.hpp"
+
+namespace quibel::console {
+
+namespace {
+
+// Cells the glyph at byte at of a line takes when it starts at cell column.
+int CellsAt(std::size_t at, const Glyph& glyph, int column) {
+    if (!glyph.invalid && glyph.ch == U'\t') return kTabWidth - column % kTabWidth;
+    return GlyphWidth(glyph, at == 0);
+}
+
+}  // namespace
+
+int ColumnOfByte(std::string_view line, std::size_t at) {
+    int column = 0;
+    for (std::size_t i = 0; i < line.size() && i < at;) {
+        const Glyph glyph = DecodeGlyph(line, i);
+        column += CellsAt(i, glyph, column);
+        i += glyph.bytes;
+    }
+    return column;
+}
+
+void DrawTextLine(Grid& grid, int row, std::string_view line, int left, Color color, std::optional<LineMark> mark) {
+    const int width = grid.Columns();
+    // The line with its tabs as blanks, as far as the screen reaches.
+    std::string shown;
+    std::size_t markFrom = std::string::npos, markTo = std::string::npos;
+    int column = 0;
+    std::size_t at = 0;
+    for (; at < line.size() && column < left + width; at += DecodeGlyph(line, at).bytes) {
+        if (mark && at == mark->from) markFrom = shown.size();
+        if (mark && at == mark->to) markTo = shown.size();
+        const Glyph glyph = DecodeGlyph(line, at);
+        const int cells = CellsAt(at, glyph, column);
+        if (!glyph.invalid && glyph.ch == U'\t') shown.append(static_cast<std::size_t>(cells), ' ');
+        else shown.append(line.substr(at, glyph.bytes));
+        column += cells;
+    }
+    if (mark && at == mark->from) markFrom = shown.size();
+    if (markFrom != std::string::npos && markTo == std::string::npos) markTo = shown.size();
+    const std::size_t skip = BytesBeforeColumn(shown, left);
+    // A wide character cut by the left edge leaves its right half blank.
+    int x = TextWidth(std::string_view(shown).substr(0, skip)) - left;
+    auto piece = [&](std::size_t from, std::size_t to, Color pieceColor) {
+        from = std::max(from, skip), to = std::max(to, skip);
+        if (to > from) x += grid.Text(row, x, std::string_view(shown).substr(from, to - from), pieceColor, width - x);
+    };
+    if (markFrom == std::string::npos) {
+        piece(0, shown.size(), color);
+        return;
+    }
+    piece(0, markFrom, color);
+    piece(markFrom, markTo, Color::EditorFound);
+    piece(markTo, shown.size(), color);
+}
+
+void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels) {
+    grid.Fill(row, 0, 1, grid.Columns(), U' ', Color::KeyBarLabel);
+    const int count = static_cast<int>(labels.size());
+    const int slot = std::max(1, grid.Columns() / std::max(count, 1));
+    for (int i = 0; i < count; ++i) {
+        const int x = i * slot;
+        const std::string number = std::to_string(i + 1);
+        const int numberWidth = grid.Text(row, x, number, Color::KeyBarNumber, slot);
+        grid.TextPadded(row, x + numberWidth, labels[i], Color::KeyBarLabel, std::max(0, slot - numberWidth - 1));
+    }
+}
+
+void DrawTitleLine(Grid& grid, const std::string& title, const std::string& position) {
+    const int width = grid.Columns();
+    grid.Fill(0, 0, 1, width, U' ', Color::EditorStatus);
+    const int positionWidth = TextWidth(position);
+    grid.Text(0, 0, KeepEnd(title, std::max(0, width - positionWidth - 2)), Color::EditorStatus);
+    grid.Text(0, std::max(0, width - positionWidth - 1), position, Color::EditorStatus);
+}
+
+bool AskSearch(Console& console, HistoryStore& history, SearchRequest& request) {
+    using namespace far;
+    enum { kBox, kLabel, kText, kCase, kWords, kBackwards, kSeparator, kSearch, kCancel, kCount };
+    FarDialogItem items[kCount]{};
+    auto place = [&](int index, int type, int x, int y, const char* text) {
+        items[index].Type = type, items[index].X1 = x, items[index].Y1 = y;
+        std::snprintf(items[index].Data, sizeof items[index].Data, "%s", text);
+    };
+    place(kBox, DI_DOUBLEBOX, 3, 1, "Search");
+    items[kBox].X2 = 56, items[kBox].Y2 = 9;
+    place(kLabel, DI_TEXT, 5, 2, "&Search for");
+    place(kText, DI_EDIT, 5, 3, request.text.c_str());
+    items[kText].X2 = 54;
+    items[kText].History = "SearchText";
+    items[kText].Flags = DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY;
+    items[kText].Focus = 1;
+    place(kCase, DI_CHECKBOX, 5, 4, "&Case sensitive");
+    place(kWords, DI_CHECKBOX, 5, 5, "&Whole words");
+    place(kBackwards, DI_CHECKBOX, 5, 6, "Re&verse search");
+    place(kSeparator, DI_TEXT, 0, 7, "");
+    items[kSeparator].Flags = DIF_SEPARATOR;
+    place(kSearch, DI_BUTTON, 0, 8, "Search");
+    items[kSearch].Flags = DIF_CENTERGROUP, items[kSearch].DefaultButton = 1;
+    place(kCancel, DI_BUTTON, 0, 8, "Cancel");
+    items[kCancel].Flags = DIF_CENTERGROUP;
+    // The checkboxes after the edit: History and Selected share their place.
+    items[kCase].Selected = request.matchCase ? 1 : 0;
+    items[kWords].Selected = request.wholeWords ? 1 : 0;
+    items[kBackwards].Selected = request.backwards ? 1 : 0;
+    DialogRun run(console, history, DialogRequest{-1, -1, 60, 11, items, kCount, nullptr, 0});
+    if (run.Run() != kSearch || items[kText].Data[0] == '\0') return false;
+    request.text = items[kText].Data;
+    request.matchCase = items[kCase].Selected != 0;
+    request.wholeWords = items[kWords].Selected != 0;
+    request.backwards = items[kBackwards].Selected != 0;
+    return true;
+}
+
+bool SearchToRun(Console& console, HistoryStore& history, std::optional<SearchRequest>& last, bool ask) {
+    if (last && !ask) return true;
+    SearchRequest request = last.value_or(SearchRequest{});
+    if (!AskSearch(console, history, request)) return false;
+    last = request;
+    return true;
+}
+
+std::string NotFoundText(const SearchRequest& request) { return "Could not find the string \"" + request.text + "\""; }
+
+ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
+    if (key.IsWheel()) {
+        for (const Key& step : WheelAsKeys(key)) HandleKey(step);
+        return Outcome::None;
+    }
+    using namespace far;
+    status_.clear();
+    if (key.Is(VK_ESCAPE) || key.Is(VK_F10) || key.Is(VK_F3)) return Outcome::Close;
+    if (key.Is(VK_F6)) return Outcome::Edit;
+    if (key.Is(VK_F7)) return Outcome::Search;
+    if (key.Is(VK_F7, PKF_SHIFT)) return Outcome::SearchNext;
+    // Moving down stops where the last page shows the last line.
+    auto lastTop = [&] { return std::max<std::int64_t>(0, source_.KnownLines() - pageRows_); };
+    auto down = [&](std::int64_t lines) {
+        top_ = source_.HasLine(top_ + lines + pageRows_ - 1) ? top_ + lines : std::max(top_, lastTop());
+    };
+    if (key.Is(VK_DOWN)) down(1);
+    else if (key.Is(VK_UP)) top_ = std::max<std::int64_t>(0, top_ - 1);
+    else if (key.Is(VK_NEXT) || key.Is(VK_SPACE)) down(pageRows_);
+    else if (key.Is(VK_PRIOR)) top_ = std::max<std::int64_t>(0, top_ - pageRows_);
+    else if (key.Is(VK_HOME) || key.Is(VK_HOME, PKF_CONTROL)) top_ = 0, left_ = 0;
+    else if (key.Is(VK_END) || key.Is(VK_END, PKF_CONTROL))
+        top_ = std::max<std::int64_t>(0, source_.LineCount() - pageRows_);
+    else if (key.Is(VK_RIGHT)) left_ += 1;
+    else if (key.Is(VK_LEFT)) left_ = std::max(0, left_ - 1);
+    return Outcome::None;
+}
+
+void ViewerWindow::ShowLine(std::int64_t line, int column, int length) {
+    if (line < top_ || line >= top_ + pageRows_) top_ = line;
+    if (column < left_ || column + length > left_ + columns_) left_ = std::max(0, column - columns_ / 4);
+}
+
+bool ViewerWindow::Find(const SearchRequest& request) {
+    const Matcher matcher(request);
+    std::uint64_t from = source_.LineStart(top_);
+    if (found_) from = source_.LineStart(found_->line) + found_->byte + (request.backwards ? 0 : 1);
+    const std::optional<std::uint64_t> at = source_.Find(matcher, from, request.backwards);
+    if (!at) {
+        status_ = NotFoundText(request);
+        return false;
+    }
+    Found found;
+    found.line = source_.LineOfOffset(*at);
+    found.byte = static_cast<std::size_t>(*at - source_.LineStart(found.line));
+    found.length = matcher.Length();
+    const std::string line = source_.Line(found.line);
+    const int column = ColumnOfByte(line, found.byte);
+    ShowLine(found.line, column, ColumnOfByte(line, found.byte + found.length) - column);
+    found_ = found;
+    return true;
+}
+
+void ViewerWindow::Draw(Grid& grid) {
+    pageRows_ = std::max(1, grid.Rows() - 2);
+    columns_ = grid.Columns();
+    grid.Fill(0, 0, grid.Rows(), grid.Columns(), U' ', Color::EditorText);
+    for (int row = 0; row < pageRows_; ++row) {
+        const std::int64_t index = top_ + row;
+        if (!source_.HasLine(index)) break;
+        std::optional<LineMark> mark;
+        if (found_ && found_->line == index) mark = LineMark{found_->byte, found_->byte + found_->length};
+        DrawTextLine(grid, row + 1, source_.Line(index), left_, Color::EditorText, mark);
+    }
+    // The position: the line, and how far into the text the screen's end is.
+    const std::uint64_t shownEnd = source_.LineStart(top_ + pageRows_);
+    const std::uint64_t percent =
+        source_.Size() == 0 ? 100 : std::min<std::uint64_t>(100, shownEnd * 100 / source_.Size());
+    std::string position = "Line " + std::to_string(top_ + 1);
+    if (source_.Complete()) position += "/" + std::to_string(source_.KnownLines());
+    position += "  " + std::to_string(percent) + "%";
+    DrawTitleLine(grid, "View: " + title_, position);
+    const int bottom = grid.Rows() - 1;
+    if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, grid.Columns());
+    else DrawKeyBar(grid, bottom, {"Help", "", "Quit", "", "", "Edit", "Search", "", "", "Quit"});
+}
+
+ViewerExit ViewSource(Console& console, HistoryStore& history, LineSource& source, const std::string& title) {
+    ViewerWindow window(source, title);
+    LayerScope scope(console, window);
+    std::optional<SearchRequest> search;
+    while (true) {
+        console.Redraw();
+        const InputEvent event = console.Read();
+        if (event.kind == InputEvent::Kind::Closed) return ViewerExit::Closed;
+        if (event.kind != InputEvent::Kind::Key) continue;
+        const ViewerWindow::Outcome outcome = window.HandleKey(event.key);
+        switch (outcome) {
+            case ViewerWindow::Outcome::Close: return ViewerExit::Closed;
+            case ViewerWindow::Outcome::Edit: return ViewerExit::Edit;
+            case ViewerWindow::Outcome::Search:
+            case ViewerWindow::Outcome::SearchNext:
+                if (SearchToRun(console, history, search, outcome == ViewerWindow::Outcome::Search))
+                    window.Find(*search);
+                break;
+            case ViewerWindow::Outcome::None: break;
+        }
+    }
+}
+
+}  // namespace quibel::console

@@ -1,0 +1,158 @@
+#include "operations/operation_table.hpp"
+
+#include "operations/checkout_export.hpp"
+#include "operations/cleanup.hpp"
+#include "operations/commit.hpp"
+#include "operations/confirm.hpp"
+#include "operations/ignore.hpp"
+#include "operations/info.hpp"
+#include "operations/log_options.hpp"
+#include "operations/move_copy.hpp"
+#include "operations/operations_menu.hpp"
+#include "operations/option_dialogs.hpp"
+#include "panel/panel_entry.hpp"
+
+namespace quibel {
+
+namespace {
+
+std::optional<far::HANDLE> Commit(const OperationContext& context) {
+    const std::vector<std::string> names = context.targets.Names();
+    CommitWithMessage(names, [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
+    return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Checkout(const OperationContext&) {
+    CheckoutOrExport(RepositoryCopy::Checkout);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Export(const OperationContext&) {
+    CheckoutOrExport(RepositoryCopy::Export);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
+
+// The operations with a flow of their own take the targets' names; none
+// stands for the whole folder.
+template <void (*Operation)(const std::vector<std::string>&)>
+std::optional<far::HANDLE> OnNames(const OperationContext& context) {
+    Operation(context.targets.Names());
+    return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Cleanup(const OperationContext&) {
+    CleanUpWorkingCopy(true);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+void Move(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Move, names); }
+void Copy(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Copy, names); }
+void Ignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Add, names); }
+void Unignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Remove, names); }
+
+// Esc in the Mark menu goes back to the operations menu.
+std::optional<far::HANDLE> Mark(const OperationContext&) {
+    std::vector<far::FarMenuItem> items;
+    for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
+    const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return std::nullopt;
+    MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
+
+const OperationRow kOperations[] = {
+    {.menuText = "&Update...",
+     .name = "Update",
+     .subcommand = "update",
+     .dialog = &AskUpdateOptions,
+     .changesWorkingCopy = true},
+    {.menuText = "&Commit", .name = kCommitTitle, .handler = &Commit, .changesWorkingCopy = true},
+    {.menuText = "R&esolved",
+     .name = "Resolved",
+     .subcommand = "resolved",
+     .wholeFolder = WholeFolderRule::Recursive,
+     .confirmTitle = "Mark as resolved",
+     .changesWorkingCopy = true},
+    {.menuText = "Check&out...",
+     .name = "Checkout",
+     .handler = &Checkout,
+     .places = kEverywhere,
+     .changesWorkingCopy = true},
+    {.menuText = "E&xport...", .name = "Export", .handler = &Export, .places = kEverywhere, .changesWorkingCopy = true},
+    // svn log takes one working-copy path at a time.
+    {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
+    {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
+    {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
+    {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
+    {.menuText = "Bla&me",
+     .name = "Blame",
+     .subcommand = "blame",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true},
+    // In an unversioned folder svn adds the folders above the items too.
+    {.menuText = "&Add",
+     .name = "Add",
+     .subcommand = "add",
+     .wholeFolder = WholeFolderRule::EveryEntry,
+     .dialog = &AskAddOptions,
+     .unversionedFolderOption = "parents",
+     .places = kInAnyVersionedPlace,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "&Remove",
+     .name = "Remove",
+     .subcommand = "delete",
+     .wholeFolder = WholeFolderRule::Refused,
+     .confirmTitle = "Remove",
+     .changesWorkingCopy = true},
+    {.menuText = "Mo&ve or rename...",
+     .name = "Move or rename",
+     .handler = &OnNames<&Move>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "Cop&y...",
+     .name = "Copy",
+     .handler = &OnNames<&Copy>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "&Ignore...",
+     .name = "Ignore",
+     .handler = &OnNames<&Ignore>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "Uni&gnore...",
+     .name = "Unignore",
+     .handler = &OnNames<&Unignore>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .changesWorkingCopy = true},
+    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
+    {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
+    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
+    {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
+};
+
+const MarkEntry kMarkEntries[] = {
+    {"&Modified", MarkKind::Modified},
+    {"&Conflicts", MarkKind::Conflicts},
+    {"&Out-of-date", MarkKind::OutOfDate},
+    {"&Not in repository", MarkKind::NotInRepository},
+};
+
+const PlaceMenu kPlaceMenus[] = {
+    {Place::WorkingCopy, nullptr},
+    {Place::UnversionedFolder, "not under version control"},
+    {Place::Outside, "no module here"},
+};
+
+}  // namespace
+
+std::span<const OperationRow> Operations() { return kOperations; }
+std::span<const MarkEntry> MarkEntries() { return kMarkEntries; }
+std::span<const PlaceMenu> PlaceMenus() { return kPlaceMenus; }
+
+}  // namespace quibel

@@ -1,0 +1,75 @@
+// The operations of the plugins menu, one row each: the menus, the dispatch,
+// the confirmation and the tests all read this table.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "api/host_api.hpp"
+#include "marking/marking.hpp"
+#include "operations/targets.hpp"
+#include "svn/svn_command.hpp"
+
+namespace quibel {
+
+// Where the panel's folder is, as svn sees it.
+enum class Place : unsigned { WorkingCopy, UnversionedFolder, Outside };
+
+constexpr unsigned PlaceBit(Place place) { return 1u << static_cast<unsigned>(place); }
+inline constexpr unsigned kInWorkingCopy = PlaceBit(Place::WorkingCopy);
+inline constexpr unsigned kInUnversionedFolder = PlaceBit(Place::UnversionedFolder);
+inline constexpr unsigned kEverywhere = kInWorkingCopy | kInUnversionedFolder | PlaceBit(Place::Outside);
+
+// What an operation does when it is pointed at the folder as a whole (the
+// cursor on "..", nothing selected).
+enum class WholeFolderRule {
+    CurrentFolder,  // the folder itself, as "."
+    Recursive,      // the folder with -R
+    EveryEntry,     // the folder's entries, as a shell's "*" names them
+    Refused,        // a warning instead of a command
+};
+
+struct OperationContext {
+    const PanelTargets& targets;
+    Place place;
+};
+
+// An operation with a flow of its own. nullopt brings the operations menu
+// back; otherwise the handle OpenPlugin returns.
+using OperationHandler = std::optional<far::HANDLE> (*)(const OperationContext& context);
+// Appends the options the user chose; false when the user cancelled.
+using OptionsDialog = bool (*)(SvnCommand& command, const PanelTargets& targets);
+
+struct OperationRow {
+    const char* menuText = "";
+    const char* name = "";               // in the warnings that refuse it
+    const char* subcommand = nullptr;    // the svn subcommand of the common flow
+    OperationHandler handler = nullptr;  // instead of the common flow
+    WholeFolderRule wholeFolder = WholeFolderRule::CurrentFolder;
+    bool filesOnly = false;                         // a folder among the targets is refused
+    bool onePerItem = false;                        // several items: one command each, one output
+    const char* confirmTitle = nullptr;             // asks first, with this title
+    OptionsDialog dialog = nullptr;                 // asks for options first
+    const char* unversionedFolderOption = nullptr;  // added in an unversioned folder
+    unsigned places = kInWorkingCopy;
+    bool changesWorkingCopy = false;  // both panels are re-read afterwards
+    bool separatorBefore = false;
+};
+
+std::span<const OperationRow> Operations();
+
+struct MarkEntry {
+    const char* menuText;
+    MarkKind kind;
+};
+
+std::span<const MarkEntry> MarkEntries();
+
+struct PlaceMenu {
+    Place place;
+    const char* bottom;  // nullptr: no bottom line
+};
+
+std::span<const PlaceMenu> PlaceMenus();
+
+}  // namespace quibel

@@ -1,0 +1,70 @@
+#include "operations/revert.hpp"
+
+#include "operations/svn_run.hpp"
+#include "operations/working_copy_changes.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_services.hpp"
+
+namespace quibel {
+
+namespace {
+
+constexpr std::size_t kTextLength = 1023;
+constexpr std::size_t kListedChanges = 10;
+constexpr std::size_t kKindWidth = 12;
+
+MessageId KindText(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::Modified: return MessageId::ChangeModified;
+        case ChangeKind::Added: return MessageId::ChangeAdded;
+        case ChangeKind::Deleted: return MessageId::ChangeDeleted;
+        case ChangeKind::Replaced: return MessageId::ChangeReplaced;
+        case ChangeKind::Missing: return MessageId::ChangeMissing;
+        case ChangeKind::Conflicted: return MessageId::ChangeConflicted;
+        case ChangeKind::Properties: return MessageId::ChangeProperties;
+    }
+    return MessageId::ChangeModified;
+}
+
+std::string CurrentFolderName() {
+    auto current = platform::CurrentFolder();
+    return current ? std::string(platform::FileNamePart(current.value())) : std::string(".");
+}
+
+std::string ConfirmationText(const std::vector<std::string>& names, const std::vector<WorkingCopyChange>& changes) {
+    const int count = static_cast<int>(changes.size());
+    std::string text =
+        names.empty() ? FormatMessage(kTextLength, MessageId::RevertWholeFolder, count, CurrentFolderName().c_str())
+                      : FormatMessage(kTextLength, MessageId::RevertItems, count);
+    for (std::size_t i = 0; i < changes.size() && i < kListedChanges; ++i) {
+        std::string kind = MessageText(KindText(changes[i].kind));
+        if (kind.size() < kKindWidth) kind.resize(kKindWidth, ' ');
+        text += kind + changes[i].path + "\n";
+    }
+    if (changes.size() > kListedChanges) text += "...\n";
+    return text;
+}
+
+}  // namespace
+
+void RevertChanges(const std::vector<std::string>& names) {
+    const auto changes = ChangesUnder(names);
+    if (!changes) return;
+    if (changes->empty()) {
+        ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToRevert));
+        return;
+    }
+    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(names, *changes)) != 0) return;
+    RunAndShowResult([&](SvnCommand& command) {
+        AppendSubcommand(command, "revert");
+        // A folder's changes are the changes inside it too, as the
+        // confirmation listed them.
+        command.AppendText(" -");
+        command.AppendText("R");
+        if (names.empty()) command.AppendArgument(".");
+        for (const std::string& name : names) command.AppendPath(name);
+    });
+}
+
+}  // namespace quibel

@@ -1,0 +1,39 @@
+// What svn status says of a folder's entries, in the panel's terms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panel/status_kinds.hpp"
+
+namespace quibel {
+
+struct EntryStatus {
+    std::string name;  // as svn writes it: UTF-8, relative to the folder
+    StatusKind kind = StatusKind::Unknown;
+    bool outOfDate = false;       // the repository holds a newer one (status -u)
+    std::string revision;         // the working revision, "" when none
+    std::string changedRevision;  // the last-changed revision
+    std::string author;           // the last-changed revision's author
+};
+
+enum class RepositoryCheck { No, Yes };
+
+struct FolderStatus {
+    // svn ran to its end and answered; otherwise its output has been shown.
+    bool answered = false;
+    // Sorted by name, one per name.
+    std::vector<EntryStatus> entries;
+};
+
+// svn status in the current folder, which is the listed one: of every entry,
+// or of exactly the entries named (as many runs as the argument limit needs).
+FolderStatus ReadFolderStatus(RepositoryCheck check);
+FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& names);
+
+// The entry named name, or nullptr.
+const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name);
+
+}  // namespace quibel

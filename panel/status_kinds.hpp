@@ -1,0 +1,57 @@
+// What the panel shows for each state an entry can be in: one table that the
+// listing and the tests read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "api/host_api.hpp"
+
+namespace quibel {
+
+enum class StatusKind : std::uint8_t {
+    Normal,
+    Modified,
+    Added,
+    AddedWithHistory,
+    Deleted,
+    Replaced,
+    Conflicted,
+    TreeConflict,
+    External,
+    Ignored,
+    Unversioned,
+    Missing,
+    Incomplete,
+    Obstructed,
+    Locked,
+    Switched,
+    InRepositoryOnly,  // svn status -u: added in the repository, not here yet
+    Unknown,           // svn said nothing of the entry
+    NameNotUtf8,       // svn cannot read the name: it was kept out of svn's run
+};
+
+struct StatusKindInfo {
+    StatusKind kind;
+    char letter;              // custom column 0 and the item's user data
+    const char* column;       // custom column 0's text: the letter as a text
+    const char* description;  // the item's description
+    far::DWORD highlight;     // attribute bits the host colours by
+};
+
+const StatusKindInfo& InfoOf(StatusKind kind);
+
+// An item newer in the repository: its mark in custom column 0, its
+// description and its highlight, in place of its own state's.
+inline constexpr const char* kOutOfDateColumn = "*";
+inline constexpr const char* kOutOfDateDescription = "Out of date";
+inline constexpr far::DWORD kOutOfDateHighlight = far::FILE_ATTRIBUTE_ENCRYPTED;
+inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
+
+// The state that svn's item and property states, tree conflict, switch and
+// lock make of one entry. item and props are svn's own words ("modified",
+// "normal", ...).
+StatusKind KindOfSvnStatus(std::string_view item, std::string_view props, bool copied, bool treeConflicted,
+                           bool switched, bool locked);
+
+}  // namespace quibel

@@ -1,0 +1,70 @@
+// How the children svn runs as read file names: the encoding of the locale
+// they are given.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Reads names as the children read them. svn writes every name of its XML
+// output in UTF-8, whatever its locale; a name it cannot read in the
+// children's encoding has to be kept out of its runs. Made once per listing;
+// not for use by two threads at once.
+class ChildNameReader {
+public:
+    ChildNameReader();
+    ~ChildNameReader();
+    ChildNameReader(const ChildNameReader&) = delete;
+    ChildNameReader& operator=(const ChildNameReader&) = delete;
+
+    // The name as svn writes it in its XML output, or nullopt when svn cannot
+    // read it.
+    std::optional<std::string> AsUtf8(std::string_view name);
+
+private:
+    struct Converter;
+    std::unique_ptr<Converter> converter_;  // none: the children read UTF-8
+};
+
+// The length of the well-formed UTF-8 sequence that starts at text[at], or 0
+// when none does (a stray byte, an overlong form, a surrogate, a cut end).
+constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+constexpr bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace platform

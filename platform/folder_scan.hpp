@@ -1,0 +1,60 @@
+// A folder's entries with just what a panel shows of each, kept compact for
+// folders of 100,000 entries, and reachable however long the folder's path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct ScannedEntry {
+    std::uint32_t nameOffset = 0;  // into FolderScan::names
+    std::uint32_t nameLength = 0;
+    bool isDirectory = false;
+    bool isReadOnly = false;
+    bool isHidden = false;
+    std::uint64_t size = 0;
+    FileTime creationTime = 0;
+    FileTime accessTime = 0;
+    FileTime writeTime = 0;
+};
+
+struct FolderScan {
+    std::string names;  // every name, one after the other
+    std::vector<ScannedEntry> entries;
+
+    std::string_view Name(const ScannedEntry& entry) const {
+        return {names.data() + entry.nameOffset, entry.nameLength};
+    }
+};
+
+// Every entry but "." and "..". A link is described by its target (a dangling
+// one by the link itself); an entry that vanished since the folder was read
+// keeps a zero status. Paths beyond the system's limit are reached step by
+// step.
+Result<FolderScan> ScanFolder(const std::string& path);
+
+// Makes path the current folder, also where it is longer than the system
+// takes in one call.
+Result<void> EnterFolder(const std::string& path);
+
+// The longest path the system takes in one call, terminator included.
+std::size_t PathLimit();
+
+// Renames an entry, never over an existing one.
+Result<void> RenameEntry(const std::string& from, const std::string& to);
+
+// The shortest name the system knows the folder by (its short-name form on
+// Windows); the path itself where there is none.
+std::string ShortestFormOf(const std::string& path);
+
+// How many bytes of arguments one child may be given, with room left for its
+// environment.
+std::size_t ArgumentSpace();
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#include "platform/folder_scan.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "platform/posix/unique_fd.hpp"
+
+namespace platform {
+
+namespace {
+
+Error Failure(int code, const char* what, const std::string& path) {
+    return Error{code, std::string(what) + " " + path};
+}
+
+// Opens a folder of any length: at once where the system takes the path,
+// else one step at a time from the root.
+Result<posix::UniqueFd> OpenFolder(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX) {
+        posix::UniqueFd fd(::open(path.c_str(), kFlags));
+        if (!fd.IsValid()) return Failure(errno, "open folder", path);
+        return fd;
+    }
+    posix::UniqueFd current(::open(path.front() == '/' ? "/" : ".", kFlags));
+    if (!current.IsValid()) return Failure(errno, "open folder", path);
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            const std::string step = path.substr(start, end - start);
+            posix::UniqueFd next(::openat(current.Get(), step.c_str(), kFlags));
+            if (!next.IsValid()) return Failure(errno, "open folder", path);
+            current = std::move(next);
+        }
+        start = end + 1;
+    }
+    return current;
+}
+
+FileTime TimeOf(const timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
+
+void Describe(const struct stat& info, ScannedEntry& entry) {
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.isReadOnly = (info.st_mode & 0222) == 0;
+    entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
+    entry.accessTime = TimeOf(info.st_atim);
+    entry.writeTime = TimeOf(info.st_mtim);
+    // POSIX keeps no creation time; the status change time is the nearest.
+    entry.creationTime = TimeOf(info.st_ctim);
+}
+
+}  // namespace
+
+Result<FolderScan> ScanFolder(const std::string& path) {
+    auto opened = OpenFolder(path);
+    if (!opened) return opened.error();
+    const int folderFd = opened->Release();
+    DIR* folder = ::fdopendir(folderFd);
+    if (!folder) {
+        const int code = errno;
+        ::close(folderFd);
+        return Failure(code, "open folder", path);
+    }
+    FolderScan scan;
+    errno = 0;
+    while (dirent* found = ::readdir(folder)) {
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..") continue;
+        ScannedEntry entry;
+        entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());
+        entry.nameLength = static_cast<std::uint32_t>(name.size());
+        scan.names.append(name);
+        // One call for every entry; a second only for a link, to describe
+        // its target.
+        struct stat info {};
+        if (::fstatat(folderFd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            struct stat target {};
+            const bool followed = S_ISLNK(info.st_mode) && ::fstatat(folderFd, found->d_name, &target, 0) == 0;
+            Describe(followed ? target : info, entry);
+        }
+        scan.entries.push_back(entry);
+        errno = 0;
+    }
+    const int code = errno;
+    ::closedir(folder);
+    if (code != 0) return Failure(code, "read folder", path);
+    return scan;
+}
+
+Result<void> EnterFolder(const std::string& path) {
+    if (path.size() < PATH_MAX) {
+        if (::chdir(path.c_str()) != 0) return Failure(errno, "chdir", path);
+        return {};
+    }
+    auto opened = OpenFolder(path);
+    if (!opened) return opened.error();
+    if (::fchdir(opened->Get()) != 0) return Failure(errno, "chdir", path);
+    return {};
+}
+
+std::size_t PathLimit() { return PATH_MAX; }
+
+Result<void> RenameEntry(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Failure(errno, "rename", from);
+    // A file system without the no-replace flag: a new link fails where the
+    // name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return Failure(errno, "rename", from);
+    if (::unlink(from.c_str()) != 0) return Failure(errno, "rename", from);
+    return {};
+}
+
+std::string ShortestFormOf(const std::string& path) { return path; }
+
+std::size_t ArgumentSpace() {
+    const long limit = ::sysconf(_SC_ARG_MAX);
+    std::size_t environment = 0;
+    for (char** entry = environ; entry && *entry; ++entry) environment += std::strlen(*entry) + 1 + sizeof(char*);
+    const std::size_t total = limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{1} << 17;
+    // Half of what is left: the system counts pointers and alignment too, and
+    // the children's environment may grow by a variable or two.
+    return total > environment ? (total - environment) / 2 : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include <string>
+
+#include "platform/child_environment.hpp"
+#include "platform/win32/windows_api.hpp"
+
+namespace platform {
+
+// The names the file search gives are in the ANSI code page; svn writes them
+// in UTF-8.
+struct ChildNameReader::Converter {};
+
+ChildNameReader::ChildNameReader() = default;
+ChildNameReader::~ChildNameReader() = default;
+
+std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
+    bool ascii = true;
+    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || name.empty()) return std::string(name);
+    const int size = static_cast<int>(name.size());
+    const int wide = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, text.data(), wide);
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::nullopt;
+    std::string converted(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), bytes, nullptr, nullptr);
+    return converted;
+}
+
+}  // namespace platform

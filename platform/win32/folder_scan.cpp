@@ -1,0 +1,103 @@
+#include "platform/folder_scan.hpp"
+
+#include "platform/path.hpp"
+#include "platform/win32/windows_api.hpp"
+
+namespace platform {
+
+namespace {
+
+class SearchHandle {
+public:
+    explicit SearchHandle(HANDLE handle) : handle_(handle) {}
+    ~SearchHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+    }
+    SearchHandle(const SearchHandle&) = delete;
+    SearchHandle& operator=(const SearchHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+FileTime TimeOf(const FILETIME& time) {
+    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Beyond MAX_PATH the system takes a path only in its extended form, which
+// names exactly the text given (no "." or ".." steps, backslashes only).
+std::string SystemForm(const std::string& path) {
+    if (path.size() < MAX_PATH || path.rfind("\\\\", 0) == 0) return path;
+    std::string extended = "\\\\?\\" + path;
+    for (char& c : extended)
+        if (c == '/') c = '\\';
+    return extended;
+}
+
+}  // namespace
+
+Result<FolderScan> ScanFolder(const std::string& path) {
+    const std::string pattern = SystemForm(JoinPath(path, "*"));
+    WIN32_FIND_DATAA found{};
+    SearchHandle search(::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    FolderScan scan;
+    if (search.Get() == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        // A drive root has no "." entry: an empty one finds nothing at all.
+        if (code == ERROR_FILE_NOT_FOUND && IsDirectory(SystemForm(path))) return scan;
+        return Error{static_cast<int>(code), "open folder " + path};
+    }
+    do {
+        const std::string_view name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        ScannedEntry entry;
+        entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());
+        entry.nameLength = static_cast<std::uint32_t>(name.size());
+        scan.names.append(name);
+        entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.isReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        entry.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        entry.creationTime = TimeOf(found.ftCreationTime);
+        entry.accessTime = TimeOf(found.ftLastAccessTime);
+        entry.writeTime = TimeOf(found.ftLastWriteTime);
+        scan.entries.push_back(entry);
+    } while (::FindNextFileA(search.Get(), &found));
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_NO_MORE_FILES) return Error{static_cast<int>(code), "read folder " + path};
+    return scan;
+}
+
+Result<void> EnterFolder(const std::string& path) {
+    if (!::SetCurrentDirectoryA(SystemForm(path).c_str()))
+        return Error{static_cast<int>(::GetLastError()), "chdir " + path};
+    return {};
+}
+
+std::size_t PathLimit() { return MAX_PATH; }
+
+Result<void> RenameEntry(const std::string& from, const std::string& to) {
+    if (!::MoveFileExA(SystemForm(from).c_str(), SystemForm(to).c_str(), 0))
+        return Error{static_cast<int>(::GetLastError()), "rename " + from};
+    return {};
+}
+
+std::string ShortestFormOf(const std::string& path) {
+    const std::string system = SystemForm(path);
+    const DWORD length = ::GetShortPathNameA(system.c_str(), nullptr, 0);
+    if (length == 0) return path;
+    std::string shortened(length, '\0');
+    const DWORD written = ::GetShortPathNameA(system.c_str(), shortened.data(), length);
+    if (written == 0 || written >= length) return path;
+    shortened.resize(written);
+    if (shortened.rfind("\\\\?\\", 0) == 0) shortened.erase(0, 4);
+    return shortened;
+}
+
+// The command-line text holds 32,767 characters; the program's own name and
+// quotes take some of them.
+std::size_t ArgumentSpace() { return 30000; }
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+// The console host's panels and command line end to end: cd, the terminal
+// screen, history keys, panels that follow the disk, sort modes, quick search,
+// find files and the mouse.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "console_session.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace quibel::console::test;
+
+class ShellE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::MakeFolder(folder / "files").ok());
+        ASSERT_TRUE(platform::MakeFolder(folder / "files/sub").ok());
+        ASSERT_TRUE(platform::MakeFolder(folder / "files/sub/inner").ok());
+        Write("files/alpha.txt", "a");
+        Write("files/beta.log", std::string(3000, 'b'));
+        Write("files/gamma.c", std::string(200, 'c'));
+        Write("files/sub/inner/needle.txt", "first line\nthe Haystack holds it\n");
+        Write("files/sub/inner/other.txt", "nothing here\n");
+        // Times apart, so the time order is known: gamma newest, alpha oldest.
+        Shell("touch -d '2020-01-01' " + Quoted(folder / "files/alpha.txt"));
+        Shell("touch -d '2021-01-01' " + Quoted(folder / "files/beta.log"));
+        Shell("touch -d '2022-01-01' " + Quoted(folder / "files/gamma.c"));
+        session.Start(folder / "files");
+        ASSERT_SCREEN(session, "gamma.c");
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(platform::WriteFileAtomically(folder / name, text).ok());
+    }
+
+    // The left panel's names from top to bottom, as drawn.
+    std::string LeftNames() {
+        std::string names;
+        std::string screen = session.Screen();
+        std::size_t at = 0;
+        while ((at = screen.find("\n║", at)) != std::string::npos) {
+            at += 4;  // "\n" and the three bytes of the border
+            const std::size_t end = screen.find_first_of(" │", at);
+            const std::string name = screen.substr(at, end - at);
+            if (name == "alpha.txt" || name == "beta.log" || name == "gamma.c" || name == "sub")
+                names += (names.empty() ? "" : " ") + name;
+        }
+        return names;
+    }
+
+    bool WaitForOrder(const std::string& order) {
+        for (int i = 0; i < 100 && LeftNames() != order; ++i) std::this_thread::sleep_for(50ms);
+        return LeftNames() == order;
+    }
+
+    // An SGR mouse report at a 0-based screen cell: button 0 left, 2 right,
+    // 64/65 the wheel; press unless release.
+    void Mouse(int button, int row, int column, bool release = false) {
+        const std::string report = "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + 1) + ";" +
+                                   std::to_string(row + 1) + (release ? "m" : "M");
+        std::string hex;
+        char byte[4];
+        for (unsigned char c : report) {
+            std::snprintf(byte, sizeof byte, "%02x", c);
+            hex += std::string(hex.empty() ? "" : " ") + byte;
+        }
+        session.Bytes(hex);
+    }
+    void Click(int row, int column) {
+        Mouse(0, row, column);
+        Mouse(0, row, column, true);
+    }
+
+    TempFolder folder;
+    ConsoleSession session{folder};
+};
+
+// Rows of the panels' entries: ".." on row 2, then folders, then files.
+constexpr int kFirstEntryRow = 2;
+constexpr int kRightPanelColumn = ConsoleSession::kColumns / 2 + 3;
+
+TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
+    const std::string files = folder / "files";
+    session.Type("cd sub/inner");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, files + "/sub/inner$");
+    EXPECT_SCREEN(session, "needle.txt");
+    session.Type("cd ../..");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, files + "$");
+    session.Type("cd -");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, files + "/sub/inner$");
+    session.Type("cd ~");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, folder / "home$");
+    session.Type("cd missing-folder");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, "Cannot open the folder");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, folder / "home$");
+    // Ctrl+PgUp goes up, Ctrl+\ to the root.
+    session.Keys("C-PageUp");
+    EXPECT_SCREEN(session, folder.Path() + "$");
+    session.Bytes("1c");  // the byte of Ctrl+backslash
+    EXPECT_SCREEN(session, "═ / ═");
+}
+
+TEST_F(ShellE2E, CommandsReturnAtOnceAndCtrlOShowsTheirOutput) {
+    session.Type("echo printed-by-the-command; touch made-by-it");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, "made-by-it");
+    EXPECT_EQ(session.Screen().find("printed-by-the-command"), std::string::npos);
+    session.Keys("C-o");
+    EXPECT_SCREEN(session, "printed-by-the-command");
+    EXPECT_TRUE(session.WaitUntilGone("gamma.c"));
+    session.Keys("Space");
+    EXPECT_SCREEN(session, "gamma.c");
+    EXPECT_TRUE(session.WaitUntilGone("printed-by-the-command"));
+}
+
+TEST_F(ShellE2E, UpAndDownMoveTheCursorWhileCtrlEAndCtrlXBrowseTheHistory) {
+    session.Type("true first");
+    session.Keys("Enter");
+    session.Type("true second");
+    session.Keys("Enter");
+    session.Type("draft");
+    // Down moves the panel's cursor; the line keeps its text.
+    session.Keys("Down Down Down Down");
+    EXPECT_SCREEN(session, "$ draft");
+    session.Keys("C-e");
+    EXPECT_SCREEN(session, "$ true second");
+    session.Keys("C-e");
+    EXPECT_SCREEN(session, "$ true first");
+    session.Keys("C-x C-x");  // the prefix twice: Ctrl+X itself
+    EXPECT_SCREEN(session, "$ true second");
+    session.Bytes("1b 5b 32 37 3b 35 3b 31 32 30 7e");  // Ctrl+X as a modified key: at once
+    EXPECT_TRUE(session.WaitUntilGone("$ true second"));
+    session.Keys("Escape");
+    session.Keys("F4");  // the cursor went down to the third file: gamma.c
+    EXPECT_SCREEN(session, "ccccc");
+}
+
+TEST_F(ShellE2E, APanelFollowsFilesMadeAndRemovedOutside) {
+    ASSERT_TRUE(platform::RemoveFile(folder / "files/beta.log").ok());
+    EXPECT_TRUE(session.WaitUntilGone("beta.log")) << session.Screen();
+    Write("files/delta.txt", "d");
+    EXPECT_SCREEN(session, "delta.txt");
+    // Many changes at once come in as one re-read, and the host stays up.
+    Shell("cd " + Quoted(folder / "files") + " && for i in $(seq 1 300); do : > burst-$i; done");
+    EXPECT_SCREEN(session, "305 items");  // "..", sub, alpha, gamma, delta and the 300
+}
+
+TEST_F(ShellE2E, SortModesAndASecondPressReverses) {
+    ASSERT_TRUE(WaitForOrder("sub alpha.txt beta.log gamma.c"));
+    session.Keys("C-F6");  // size: the largest first
+    EXPECT_TRUE(WaitForOrder("sub beta.log gamma.c alpha.txt")) << LeftNames();
+    session.Keys("C-F6");
+    EXPECT_TRUE(WaitForOrder("sub alpha.txt gamma.c beta.log")) << LeftNames();
+    session.Keys("C-F5");  // time: the newest first
+    EXPECT_TRUE(WaitForOrder("sub gamma.c beta.log alpha.txt")) << LeftNames();
+    session.Keys("C-F4");  // extension: c, log, txt
+    EXPECT_TRUE(WaitForOrder("sub gamma.c beta.log alpha.txt")) << LeftNames();
+    session.Keys("C-F4");
+    EXPECT_TRUE(WaitForOrder("sub alpha.txt beta.log gamma.c")) << LeftNames();
+    session.Keys("C-F3");
+    EXPECT_TRUE(WaitForOrder("sub alpha.txt beta.log gamma.c")) << LeftNames();
+}
+
+TEST_F(ShellE2E, QuickSearchMovesTheCursorByTheStartOfAName) {
+    session.Keys("M-g");
+    EXPECT_SCREEN(session, "Search: g");
+    session.Keys("F4");  // ends the search, and opens what the cursor is on
+    EXPECT_SCREEN(session, "ccccc");
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitUntilGone("ccccc"));
+    session.Keys("M-b");
+    session.Type("ex");  // no name starts "bex": the search stays at "be"
+    EXPECT_SCREEN(session, "Search: be ");
+    session.Keys("Escape F4");
+    EXPECT_SCREEN(session, "bbbbb");
+}
+
+TEST_F(ShellE2E, FindFilesListsMatchesAndJumpsToTheChosenOne) {
+    session.Keys("M-F7");
+    ASSERT_SCREEN(session, "Containing text");
+    session.Type("*.txt");
+    session.Keys("Tab");
+    session.Type("haystack");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Find files: 1 found");
+    EXPECT_SCREEN(session, "sub/inner/needle.txt");
+    EXPECT_EQ(session.Screen().find("other.txt"), std::string::npos) << session.Screen();
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, folder / "files/sub/inner$");
+    session.Keys("F4");
+    EXPECT_SCREEN(session, "the Haystack holds it");
+}
+
+TEST_F(ShellE2E, TheMouseMovesSelectsOpensAndPressesKeys) {
+    // ".." then sub, alpha.txt, beta.log, gamma.c.
+    Click(kFirstEntryRow + 4, 5);
+    session.Keys("F4");
+    EXPECT_SCREEN(session, "ccccc");
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitUntilGone("ccccc"));
+    // A right click selects; the wheel scrolls the cursor down from the top.
+    Mouse(2, kFirstEntryRow + 2, 5);
+    EXPECT_SCREEN(session, "1 selected");
+    // A click on the other panel makes it the active one; a double click opens the folder.
+    Click(kFirstEntryRow + 1, kRightPanelColumn);
+    Click(kFirstEntryRow + 1, kRightPanelColumn);
+    EXPECT_SCREEN(session, folder / "files/sub$");
+    EXPECT_SCREEN(session, "inner");
+    Mouse(65, kFirstEntryRow, kRightPanelColumn);  // wheel down: from ".." onto inner
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, folder / "files/sub/inner$");
+    // The key bar: F10's label asks to quit; a click on No answers.
+    const int slot = ConsoleSession::kColumns / 12;
+    Click(ConsoleSession::kRows - 1, 9 * slot + 1);
+    ASSERT_SCREEN(session, "Do you want to quit");
+    const std::string screen = session.Screen();
+    const std::size_t no = screen.find("No", screen.find("Yes ]"));
+    ASSERT_NE(no, std::string::npos) << screen;
+    const std::size_t line = screen.rfind('\n', no) + 1;
+    const auto row = std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(line), '\n');
+    // The column in cells: every byte but UTF-8's continuation bytes starts one.
+    const auto column = std::count_if(screen.begin() + static_cast<std::ptrdiff_t>(line),
+                                      screen.begin() + static_cast<std::ptrdiff_t>(no),
+                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    Click(static_cast<int>(row), static_cast<int>(column));
+    EXPECT_TRUE(session.WaitUntilGone("Do you want to quit"));
+    EXPECT_TRUE(session.Running());
+}
+
+}  // namespace

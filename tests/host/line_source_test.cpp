@@ -1,0 +1,131 @@
+// Lines read on demand from a file, and the search over them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "host/line_source.hpp"
+#include "host/text_search.hpp"
+#include "platform/files.hpp"
+#include "temp_folder.hpp"
+
+namespace quibel::console {
+namespace {
+
+using test::TempFolder;
+
+struct SearchCase {
+    const char* text;
+    const char* needle;
+    bool matchCase, wholeWords, backwards;
+    std::uint64_t from;
+    long long expected;  // -1: none
+};
+
+TEST(TextSearch, FindsAsTheOptionsSay) {
+    const SearchCase cases[] = {
+        {"one Two two", "two", true, false, false, 0, 8},
+        {"one Two two", "two", false, false, false, 0, 4},
+        {"one Two two", "TWO", false, false, false, 5, 8},
+        {"twofold two", "two", false, true, false, 0, 8},
+        {"a_two two2 two", "two", false, true, false, 0, 11},
+        {"x-two", "-two", false, true, false, 0, 1},      // '-' needs no boundary before it
+        {"über über", "ber", false, true, false, 0, -1},  // non-ASCII letters are part of the word
+        {"abc abc abc", "abc", true, false, true, 8, 4},  // backwards: the last one starting before from
+        {"abc abc abc", "abc", true, false, true, 0, -1},
+        {"abc", "abcd", true, false, false, 0, -1},
+        {"", "a", true, false, false, 0, -1},
+        {"aaaa", "aa", true, false, false, 1, 1},
+    };
+    for (const SearchCase& c : cases) {
+        const Matcher matcher(SearchRequest{c.needle, c.matchCase, c.wholeWords, c.backwards});
+        const std::unique_ptr<LineSource> source = LineSource::FromText(c.text);
+        const auto found = source->Find(matcher, c.from, c.backwards);
+        EXPECT_EQ(found ? static_cast<long long>(*found) : -1, c.expected) << c.text << " / " << c.needle;
+    }
+}
+
+// Lines of different lengths, numbered, so each line says which it is.
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.') + "\n";
+    return text;
+}
+
+class LineSourceFile : public ::testing::Test {
+protected:
+    std::unique_ptr<LineSource> Open(const std::string& text) {
+        EXPECT_TRUE(platform::WriteFileAtomically(folder / "text.txt", text).ok());
+        auto source = LineSource::OpenFile(folder / "text.txt");
+        EXPECT_TRUE(source.ok());
+        return source ? std::move(source.value()) : nullptr;
+    }
+    TempFolder folder;
+};
+
+TEST_F(LineSourceFile, ABigFileOpensWithoutBeingReadAndItsLinesComeAsTheViewReachesThem) {
+    // About 12 MB: many pieces and many checkpoints.
+    constexpr int kLines = 200000;
+    const std::string text = NumberedLines(kLines);
+    auto source = Open(text);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Size(), text.size());
+    EXPECT_EQ(source->Line(0), "line 0");
+    EXPECT_FALSE(source->Complete());
+    EXPECT_LT(source->KnownLines(), kLines / 2) << "the first screen read far more than it shows";
+    // Lines on both sides of checkpoints and pieces, in any order.
+    for (const int line : {150001, 1023, 1024, 1025, 99999, 0, kLines - 1}) {
+        const std::string expected =
+            "line " + std::to_string(line) + std::string(static_cast<std::size_t>(line % 97), '.');
+        EXPECT_EQ(source->Line(line), expected) << line;
+    }
+    EXPECT_EQ(source->LineCount(), kLines);
+    EXPECT_FALSE(source->HasLine(kLines));
+    EXPECT_EQ(source->Line(kLines), "");
+    EXPECT_EQ(source->LineOfOffset(source->LineStart(123456) + 3), 123456);
+}
+
+TEST_F(LineSourceFile, LineEndsAndTheLastLineCountAsTheEditorCountsThem) {
+    struct Case {
+        const char* text;
+        long long lines;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"", 1, ""}, {"a", 1, "a"}, {"a\n", 1, "a"}, {"a\nb", 2, "b"}, {"a\r\nb\r\n", 2, "b"}, {"\n\n", 2, ""},
+    };
+    for (const Case& c : cases) {
+        auto source = Open(c.text);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->LineCount(), c.lines) << c.text;
+        EXPECT_EQ(source->Line(c.lines - 1), c.last) << c.text;
+    }
+}
+
+TEST_F(LineSourceFile, SearchFindsMatchesAcrossItsReadingStepsBothWays) {
+    // A match straddling each 2 MB step of the search, and one at the very end.
+    std::string text(6 << 20, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 1000) text[i] = '\n';
+    const std::string word = "needle";
+    const std::size_t straddling = (2 << 20) - 3;
+    text.replace(straddling, word.size(), word);
+    text.replace(text.size() - word.size(), word.size(), word);
+    auto source = Open(text);
+    ASSERT_TRUE(source);
+    const Matcher matcher(SearchRequest{word, true, false, false});
+    EXPECT_EQ(source->Find(matcher, 0, false), straddling);
+    EXPECT_EQ(source->Find(matcher, straddling + 1, false), text.size() - word.size());
+    EXPECT_EQ(source->Find(matcher, text.size(), true), text.size() - word.size());
+    EXPECT_EQ(source->Find(matcher, text.size() - word.size(), true), straddling);
+    EXPECT_EQ(source->Find(matcher, straddling, true), std::nullopt);
+    // The forward search indexed the lines it passed.
+    const auto linesBefore = [&](std::size_t offset) {
+        return std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
+    };
+    EXPECT_EQ(source->LineOfOffset(straddling), linesBefore(straddling));
+    EXPECT_EQ(source->LineCount(), linesBefore(text.size()) + 1);
+}
+
+}  // namespace
+}  // namespace quibel::console

@@ -1,0 +1,206 @@
+// The repository check, names svn cannot read, the children's locale and
+// folders too long for the host's fields.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/files.hpp"
+#include "tests/panel/panel_fixture.hpp"
+
+namespace quibel::test {
+namespace {
+
+constexpr int kCheckKey = far::VK_F7;
+constexpr unsigned kCheckModifiers = far::PKF_SHIFT;
+
+class CheckAndNamesTest : public PanelTest {
+protected:
+    std::string MakeWorkingCopy(const std::vector<std::string>& names) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& name : names) files.emplace_back(name, name + "\n");
+        url = sandbox.CreateRepository("repo", files);
+        return sandbox.Checkout(url, "wc");
+    }
+    std::string url;
+};
+
+TEST_F(CheckAndNamesTest, RepositoryCheckMarksExactlyWhatChangedThere) {
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c", "c.c"});
+    WriteFile(wc + "/c.c", "changed here only\n");
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/b.c", "changed in the repository\n");
+    sandbox.Svn({"commit", "-q", "-m", "newer"}, other);
+
+    Open(wc);
+    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+    EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1);
+    const auto updates = std::count_if(host.controls.begin(), host.controls.end(),
+                                       [](const ControlCall& call) { return call.command == far::FCTL_UPDATEPANEL; });
+    EXPECT_EQ(updates, 1);
+
+    for (int listing = 0; listing < 2; ++listing) {
+        SCOPED_TRACE(listing == 0 ? "the check" : "a plain re-read");
+        const std::vector<ListedItem> items = List();
+        for (const char* name : {"a.c", "b.c", "c.c"}) {
+            const ListedItem* item = Find(items, name);
+            ASSERT_NE(item, nullptr) << name;
+            const bool newer = std::string(name) == "b.c";
+            EXPECT_EQ(item->description, newer ? "Out of date" : name == std::string("c.c") ? "Modified" : "Normal");
+            EXPECT_EQ(item->columns.at(0), newer ? "*" : name == std::string("c.c") ? "M" : " ") << name;
+            EXPECT_EQ(item->userData, static_cast<far::uintptr>(name == std::string("c.c") ? 'M' : ' '));
+            EXPECT_EQ((item->attributes & far::FILE_ATTRIBUTE_ENCRYPTED) != 0, newer) << name;
+        }
+        const std::string title = Info().title;
+        EXPECT_EQ(title.rfind("SVN:" + wc + " (checked ", 0), 0u) << title;
+        EXPECT_EQ(title.size(), ("SVN:" + wc + " (checked 12:34)").size()) << title;
+    }
+    EXPECT_EQ(SvnRuns(), 3);
+
+    // Another folder forgets the marks.
+    ASSERT_EQ(SetDirectory(".."), 1);
+    ASSERT_EQ(SetDirectory("wc"), 1);
+    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+}
+
+TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+    Open(wc);
+    EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1);
+    host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
+    host.AnswerMessage(1);
+    const auto items = List();
+    EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
+    EXPECT_EQ(Info().title, "SVN:" + wc);  // no check happened
+    ExpectNothingLeftInTmp();
+}
+
+TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c"});
+    WriteFile(wc + "/b.c", "modified\n");
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    WriteFile(wc + "/new.txt", "unversioned\n");
+    Open(wc);
+    std::vector<ListedItem> items = List();
+    const ListedItem* odd = Find(items, "caf\\xE9.txt");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->description, "Name not UTF-8");
+    EXPECT_EQ(Find(items, "a.c")->description, "Normal");
+    EXPECT_EQ(Find(items, "b.c")->description, "Modified");
+    EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_TRUE(host.editors.empty());  // svn's conversion error never shows
+
+    MirrorListing(items);
+    host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
+    host.ChooseMenuText("&Rename caf\\xE9.txt");
+    std::string proposed;
+    host.AnswerDialog(3, [&](std::span<far::FarDialogItem> dialog) { proposed = dialog[2].Data; });
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    EXPECT_EQ(proposed, "caf\xC3\xA9.txt");
+    EXPECT_TRUE(platform::PathExists(wc + "/caf\xC3\xA9.txt"));
+    EXPECT_FALSE(platform::PathExists(wc + "/caf\xE9.txt"));
+
+    items = List();
+    EXPECT_EQ(Find(items, "caf\xC3\xA9.txt")->description, "Unversioned");
+    EXPECT_EQ(Find(items, "b.c")->description, "Modified");
+    EXPECT_TRUE(host.editors.empty());
+    ExpectNothingLeftInTmp();
+}
+
+TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    WriteFile(wc + "/caf\xC3\xA9.txt", "already there\n");
+    Open(wc);
+    MirrorListing(List());
+    host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
+    host.ChooseMenuText("&Rename caf\\xE9.txt");
+    host.AnswerDialog(3);
+    host.AnswerMessage(0);
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(ReadFile(wc + "/caf\xC3\xA9.txt"), "already there\n");
+    EXPECT_TRUE(platform::PathExists(wc + "/caf\xE9.txt"));
+}
+
+// The user's own 8-bit locale reaches svn, which then reads the user's names.
+TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
+    const std::string locales = sandbox.Root() + "/locales";
+    RunProgram({"mkdir", locales});
+    const ProcessResult made =
+        RunProgram({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", locales + "/de_DE.ISO-8859-1"});
+    if (made.exitCode != 0) GTEST_SKIP() << "localedef: " << made.err;
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/m\xFCller.txt", "latin-1 name\n");
+    setenv("LOCPATH", locales.c_str(), 1);
+    unsetenv("LC_ALL");
+    setenv("LC_CTYPE", "de_DE.ISO-8859-1", 1);
+    Open(wc);
+    const std::vector<ListedItem> items = List();
+    const ListedItem* item = Find(items, "m\xFCller.txt");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->description, "Unversioned");
+    EXPECT_EQ(Find(items, "a.c")->description, "Normal");
+    EXPECT_TRUE(host.editors.empty());
+    unsetenv("LOCPATH");
+}
+
+TEST_F(CheckAndNamesTest, PlainLocaleGivesTheChildrenUtf8) {
+    const std::string wc = MakeWorkingCopy({"\xC3\xA9t\xC3\xA9.c"});
+    unsetenv("LC_ALL");
+    unsetenv("LANG");
+    setenv("LC_CTYPE", "C", 1);
+    Open(wc);
+    EXPECT_EQ(Find(List(), "\xC3\xA9t\xC3\xA9.c")->description, "Normal");
+}
+
+// A folder deeper than the host's field: never a cut path, which would name
+// a parent; a folder beyond the system's path limit is listed still.
+TEST_F(CheckAndNamesTest, FolderTooLongForTheHostIsNeverCut) {
+    // Exactly at a separator where the host cuts it to its 259 characters.
+    std::string deep = sandbox.Root() + "/plain";
+    while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+    ASSERT_EQ(RunProgram({"mkdir", "-p", deep}).exitCode, 0);
+    WriteFile(deep + "/inside.c", "x\n");
+    Open(deep);
+    folder = deep;
+    PanelInfoCopy info = Info();
+    EXPECT_EQ(info.curDir, "");
+    EXPECT_NE(info.title.find("path too long for the host"), std::string::npos) << info.title;
+    std::vector<ListedItem> items = List();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].fileName, "inside.c");
+    EXPECT_EQ(items[0].description, "Unknown");
+    // Shift+Esc hands the host no cut path.
+    EXPECT_EQ(Key(far::VK_ESCAPE, far::PKF_SHIFT), 1);
+    ASSERT_FALSE(host.controls.empty());
+    EXPECT_FALSE(host.controls.back().text.has_value());
+
+    // Beyond the system's limit, made one step at a time.
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    std::string deeper = deep;
+    while (deeper.size() < 4300) {
+        const std::string step(200, 'e');
+        ASSERT_EQ(mkdir(step.c_str(), 0777), 0);
+        ASSERT_EQ(chdir(step.c_str()), 0);
+        deeper += "/" + step;
+    }
+    ASSERT_EQ(RunProgram({"touch", "far-down.c"}).exitCode, 0);
+    ASSERT_EQ(SetDirectory(deeper.c_str()), 1);
+    folder = deeper;
+    items = List();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].fileName, "far-down.c");
+    // The sandbox's removal takes no path this long.
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    EXPECT_EQ(RunProgram({"rm", "-rf", std::string(200, 'e')}, deep).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace quibel::test

@@ -1,0 +1,86 @@
+// Rename, Revert and the conflict menu in the Windows DLL's code: what svn
+// (the helper in its place) is given for Windows names.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "operations/move_copy.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_context.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+std::vector<std::string> SplitAtNul(const std::string& bytes) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        parts.push_back(bytes.substr(start, end - start));
+    return parts;
+}
+
+class Win32NewOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        auto current = platform::CurrentFolder();
+        ASSERT_TRUE(current.ok());
+        previousFolder = current.value();
+        ASSERT_TRUE(platform::ChangeFolder(work.Path()).ok());
+    }
+    void TearDown() override {
+        (void)platform::ChangeFolder(previousFolder);
+        EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+    }
+
+    // The helper answers every svn command with this output and records the
+    // last command's arguments.
+    void HelperSays(const std::string& output) {
+        script.emplace("QBHELPER_SCRIPT", "say '" + output + "' args '" + argsFile + "'");
+    }
+    std::vector<std::string> Arguments() const {
+        auto args = platform::ReadWholeFile(argsFile);
+        return args.ok() ? SplitAtNul(args.value()) : std::vector<std::string>{};
+    }
+
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    TemporaryFolder records;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    std::string argsFile = records.File("args");
+    std::optional<ScopedVariable> script;
+    std::string previousFolder;
+    test::TestHost& host = test::TestHost::Get();
+};
+
+TEST_F(Win32NewOps, RenameGivesSvnBothNamesWhole) {
+    WriteBytes(work.File("my file&.txt"), "x");
+    HelperSays("A  new");
+    host.AnswerDialog(4, [](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "new@1 (x)%PATH%.txt");
+    });
+    MoveOrCopy(Transfer::Move, {"my file&.txt"});
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"move", "my file&.txt", "new@1 (x)%PATH%.txt"}));
+    ASSERT_EQ(host.editors.size(), 1u);
+}
+
+TEST_F(Win32NewOps, RenameRefusesAnExistingNameWhateverItsCase) {
+    WriteBytes(work.File("a.txt"), "a");
+    WriteBytes(work.File("B.txt"), "b");
+    HelperSays("");
+    host.AnswerDialog(4, [](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "b.TXT");
+    });
+    MoveOrCopy(Transfer::Move, {"a.txt"});
+    EXPECT_TRUE(Arguments().empty()) << "svn ran";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items[0], "Subversion\nb.TXT already exists: nothing was overwritten.");
+}
+
+}  // namespace
+}  // namespace quibel::win32test

@@ -1,0 +1,84 @@
+// The working-copy panel's listing on Windows: the Win32 file search gives
+// the entries, svn's XML status their states. The helper stands in for svn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "panel/panel_entry.hpp"
+#include "panel/working_copy_panel.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_context.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+constexpr char kStatus[] =
+    "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+    "<entry path=\"a.c\"><wc-status item=\"modified\" revision=\"7\"><commit revision=\"5\">"
+    "<author>ann</author></commit></wc-status></entry>"
+    "<entry path=\"gone.c\"><wc-status item=\"deleted\" revision=\"7\"></wc-status></entry>"
+    "<entry path=\"sub\"><wc-status item=\"normal\" revision=\"7\"></wc-status></entry>"
+    "<entry path=\"b c.txt\"><wc-status item=\"unversioned\"></wc-status></entry>"
+    "</target></status>\\n'";
+
+std::string Text(const char* text) { return text ? text : "(none)"; }
+
+TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    ScopedVariable tmpVariable("TMP", tmp.Path());
+    ScopedVariable svn("SVN", HelperPath());
+    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
+    ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
+    ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
+    WriteBytes(work.File("a.c"), "int a;\r\n");
+    WriteBytes(work.File("b c.txt"), "notes\r\n");
+
+    test::TestHost& host = test::TestHost::Get();
+    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
+    far::HANDLE panel = OpenWorkingCopyPanel();
+    ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_EQ(PanelGetFindData(panel, &items, &count, 0), 1);
+    ASSERT_EQ(count, 4);
+    struct Expected {
+        const char* name;
+        const char* description;
+        const char* revision;
+        far::DWORD directory;
+        std::uint32_t size;
+    };
+    const Expected expected[] = {
+        {"a.c", "Modified", "7", 0, 8},
+        {"b c.txt", "Unversioned", "(none)", 0, 7},
+        {"gone.c", "Deleted", "7", 0, 0},
+        {"sub", "Normal", "7", far::FILE_ATTRIBUTE_DIRECTORY, 0},
+    };
+    for (int i = 0; i < count; ++i) {
+        const far::PluginPanelItem& item = items[i];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(std::string(item.FindData.cFileName), platform::JoinPath(work.Path(), expected[i].name));
+        EXPECT_EQ(Text(item.Description), expected[i].description);
+        ASSERT_EQ(item.CustomColumnNumber, 4);
+        EXPECT_EQ(Text(item.CustomColumnData[1]), expected[i].revision);
+        EXPECT_EQ(item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY, expected[i].directory);
+        EXPECT_EQ(item.FindData.nFileSizeLow, expected[i].size);
+        if (std::string(expected[i].name) != "gone.c") { EXPECT_NE(item.FindData.ftLastWriteTime.dwHighDateTime, 0u); }
+    }
+    EXPECT_EQ(Text(items[0].CustomColumnData[3]), "ann");
+    EXPECT_EQ(items[0].FindData.dwFileAttributes & far::FILE_ATTRIBUTE_COMPRESSED,
+              far::DWORD{far::FILE_ATTRIBUTE_COMPRESSED});
+    PanelFreeFindData(panel, items, count);
+    ClosePanel(panel);
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
+}  // namespace
+}  // namespace quibel::win32test
