@@ -33,8 +33,8 @@ struct CommandLine {
 // The character an Alt chord starts a quick search with (Alt+letter); 0 for none.
 char32_t QuickSearchCharacter(const Key& key);
 
-// The width of one key bar label, F1 to F12 across the screen.
-int KeyBarSlotWidth(int columns);
+// The panels' key bar: F1 to F12.
+inline constexpr int kKeyBarLabels = 12;
 
 struct AppOptions {
     std::string startFolder;
@@ -110,7 +110,6 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
-    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
     std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
     struct Click {

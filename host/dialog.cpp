@@ -2,6 +2,7 @@
 #include "host/text_width.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -38,6 +39,15 @@ int LabelWidth(const FarDialogItem& item) {
 }
 
 }  // namespace
+
+FarDialogItem HostDialogItem(int type, int x1, int y1, int x2, int y2, std::string_view text, DWORD flags) {
+    FarDialogItem item{};
+    item.Type = type;
+    item.X1 = x1, item.Y1 = y1, item.X2 = x2, item.Y2 = y2;
+    item.Flags = flags;
+    std::snprintf(item.Data, sizeof item.Data, "%.*s", static_cast<int>(text.size()), text.data());
+    return item;
+}
 
 far::intptr DefaultDialogAnswer(int message) { return message == DN_CLOSE ? 1 : 0; }
 

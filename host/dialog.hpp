@@ -152,6 +152,10 @@ far::intptr DialogRun::WithDialog(far::HANDLE handle, Fn fn) {
     return 0;
 }
 
+// An item of a dialog the host itself shows (text cut to the item's buffer).
+far::FarDialogItem HostDialogItem(int type, int x1, int y1, int x2, int y2, std::string_view text,
+                                  far::DWORD flags = 0);
+
 // What DefDlgProc answers: 1 for DN_CLOSE (the dialog may close), else 0.
 far::intptr DefaultDialogAnswer(int message);
 

@@ -82,9 +82,20 @@ std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
     return typed;
 }
 
+// A panel whose folder went (deleted or moved away) shows the nearest folder above it.
 void RereadFilePanels(App& app) {
-    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()})
-        if (!panel->IsPlugin()) (void)panel->Reread();
+    const auto parentOf = [](std::string folder) {
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        folder = std::string(platform::FolderPart(folder));
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder.empty() ? std::string("/") : folder;
+    };
+    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()}) {
+        if (panel->IsPlugin() || panel->Reread()) continue;
+        std::string folder = panel->FileFolder();
+        do folder = parentOf(folder);
+        while (!panel->ChangeFolder(folder) && folder != "/");
+    }
 }
 
 void Deselect(Panel& panel, const std::vector<std::string>& names, const OperationOutcome& outcome) {
@@ -177,6 +188,7 @@ void RunDelete(App& app) {
         MessageSpec{"Delete", {"Do you wish to delete", ItemsText(names) + "?"}, {"&Delete", "&Cancel"}, true, false});
     if (answer != 0) return;
     std::vector<std::string> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
     OperationOutcome outcome;
     {

@@ -235,7 +235,7 @@ private:
             const Lookup target = LookUp(work_, to);
             bool ready = target.ok;
             if (ready && target.status && target.status->kind != NodeKind::Folder) {
-                if (work_.RetryAfter(platform::NonFolderInTheWay("copy the folder " + from + " to " + to))) continue;
+                if (work_.RetryAfter(platform::NonFolderInTheWay("copy to " + to))) continue;
                 ready = false;
             }
             if (ready && !target.status) {
@@ -405,7 +405,7 @@ std::string ResolveExistingPart(const std::string& path) {
         while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
         const std::size_t slash = existing.rfind('/');
         if (slash == std::string::npos || existing == "/") return path;
-        rest = existing.substr(slash) + rest;
+        rest.insert(0, existing, slash);
         existing = slash == 0 ? "/" : existing.substr(0, slash);
     }
 }

@@ -50,6 +50,7 @@ bool LineSource::ReadRange(std::uint64_t offset, std::size_t size, std::string& 
         auto got = file_.ReadAt(out.data() + done, size - done, offset + done);
         if (!got) {
             readFailed_ = true;
+            readError_ = got.error();
             break;
         }
         if (got.value() == 0) break;  // the file got shorter
@@ -96,6 +97,7 @@ bool LineSource::IndexMore() {
     const std::uint64_t piece = indexed_ / kPieceBytes;
     const std::string* bytes = Piece(piece);
     if (!bytes) {
+        if (readFailed_) return false;
         // The file ends earlier than it did when it was opened.
         size_ = indexed_;
         Index({});
@@ -224,7 +226,10 @@ std::optional<std::uint64_t> LineSource::Find(const Matcher& matcher, std::uint6
 platform::Result<std::string> LineSource::ReadAll() {
     if (inMemory_) return text_;
     std::string all;
-    if (!ReadRange(0, static_cast<std::size_t>(size_), all)) return platform::Error{5, "read the file"};
+    if (!ReadRange(0, static_cast<std::size_t>(size_), all)) {
+        if (readFailed_) return readError_;
+        return platform::Error{0, "read the file: it got shorter while it was read"};
+    }
     return all;
 }
 

@@ -30,6 +30,8 @@ public:
     // The lines known so far, and whether that is all of them.
     std::int64_t KnownLines() const;
     bool Complete() const { return complete_; }
+    // Reading the file failed somewhere: what follows is not shown.
+    bool ReadFailed() const { return readFailed_; }
 
     // The line without its line end (a CR before the LF goes too), at most
     // kMaxLineBytes of it; "" past the end.
@@ -42,7 +44,7 @@ public:
     // before from); the search indexes the lines it passes.
     std::optional<std::uint64_t> Find(const Matcher& matcher, std::uint64_t from, bool backwards);
 
-    // The whole text, for editing.
+    // The whole text, for editing; an error when any of it cannot be read.
     platform::Result<std::string> ReadAll();
 
     static constexpr std::size_t kMaxLineBytes = 1 << 20;
@@ -76,6 +78,7 @@ private:
     bool complete_ = false;
     bool readFailed_ = false;
     bool endsWithNewline_ = false;
+    platform::Error readError_;
 
     // The last line found, where reading on to the next one starts.
     std::int64_t lastLine_ = 0;

@@ -1,5 +1,5 @@
-// Finding a text in bytes: exact or ignoring ASCII case, optionally as a whole
-// word, the way the viewer's and the editor's search asks for it.
+// Finding a text in bytes: exact or ignoring case, optionally as a whole word,
+// the way the viewer's and the editor's search asks for it.
 #pragma once
 
 #include <array>
@@ -35,10 +35,13 @@ private:
     bool MatchesAt(std::string_view bytes, std::size_t at) const;
     bool WordBoundariesHold(std::string_view bytes, std::size_t at) const;
     std::size_t FindExact(std::string_view bytes, std::size_t from, std::size_t lastStart) const;
+    bool MatchesFoldedAt(std::string_view bytes, std::size_t at) const;
+    std::size_t FindFolded(std::string_view bytes, std::size_t from, std::size_t lastStart) const;
 
     std::string needle_;  // folded when the case does not matter
     bool wholeWords_;
-    bool exact_;  // no byte of the needle folds to another: compare as they are
+    bool exact_;           // no byte of the needle folds to another: compare as they are
+    bool foldCharacters_;  // letters beyond ASCII, case ignored: compare character by character
     std::array<unsigned char, 256> fold_{};
     std::array<std::size_t, 256> shift_{};
 };

@@ -60,8 +60,6 @@ public:
 
     // Searches from the last match (or from the top line) and shows the match.
     bool Find(const SearchRequest& request);
-    void SetStatus(std::string status) { status_ = std::move(status); }
-    std::int64_t Top() const { return top_; }
     const std::optional<Found>& LastFound() const { return found_; }
 
 private:
@@ -73,6 +71,7 @@ private:
     std::optional<Found> found_;
     std::int64_t top_ = 0;
     int left_ = 0, pageRows_ = 20, columns_ = 80;
+    int keyBarRow_ = -1;  // where the key bar was last drawn
 };
 
 enum class ViewerExit { Closed, Edit };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <set>
+
 #include "operations/svn_run.hpp"
 #include "operations/working_copy_changes.hpp"
+#include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -13,48 +16,107 @@ namespace {
 
 constexpr std::size_t kTextLength = 1023;
 
+// Which tree conflicts svn takes a choice for.
+enum class TreeConflicts {
+    None,
+    MovedAway,  // an update or switch met the item moved away here: svn applies it to the move's destination
+    All,
+};
+
 struct ConflictChoice {
     MessageId text;
     const char* accept;  // nullptr: edit the file, then ask
-    // svn takes the choice for a tree conflict too.
-    bool forTreeConflicts;
+    TreeConflicts forTree;
 };
 
 // In menu order.
 constexpr ConflictChoice kChoices[] = {
-    {MessageId::AcceptMineFull, "mine-full", false},
-    {MessageId::AcceptTheirsFull, "theirs-full", false},
-    {MessageId::AcceptMineConflict, "mine-conflict", false},
-    {MessageId::AcceptTheirsConflict, "theirs-conflict", false},
-    {MessageId::AcceptBase, "base", false},
-    {MessageId::AcceptWorking, "working", true},
-    {MessageId::EditConflicted, nullptr, false},
+    {MessageId::AcceptMineFull, "mine-full", TreeConflicts::None},
+    {MessageId::AcceptTheirsFull, "theirs-full", TreeConflicts::None},
+    {MessageId::AcceptMineConflict, "mine-conflict", TreeConflicts::MovedAway},
+    {MessageId::AcceptTheirsConflict, "theirs-conflict", TreeConflicts::None},
+    {MessageId::AcceptBase, "base", TreeConflicts::None},
+    {MessageId::AcceptWorking, "working", TreeConflicts::All},
+    {MessageId::EditConflicted, nullptr, TreeConflicts::None},
 };
 
-// The choices offered for these conflicts: a text or property conflict
-// offers every one; tree conflicts alone offer what svn accepts for them.
-std::vector<const ConflictChoice*> OfferedChoices(const std::vector<WorkingCopyChange>& conflicts) {
-    const bool onlyTree = std::all_of(conflicts.begin(), conflicts.end(), [](const WorkingCopyChange& change) {
-        return !change.textConflict && !change.propertyConflict;
+// The tree conflicts of svn info --xml whose item an update or a switch found
+// moved away.
+class MovedAwayVictims final : public platform::XmlEvents {
+public:
+    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
+        if (name == "entry") entry_ = std::string(Attribute(attributes, "path"));
+        if (name != "tree-conflict" || Attribute(attributes, "reason") != "moved-away") return;
+        const std::string_view operation = Attribute(attributes, "operation");
+        if (operation == "update" || operation == "switch") paths.insert(entry_);
+    }
+    void OnEndElement(std::string_view) override {}
+    void OnText(std::string_view) override {}
+
+    std::set<std::string> paths;
+
+private:
+    static std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
+        for (const platform::XmlAttribute& attribute : attributes)
+            if (attribute.name == name) return attribute.value;
+        return {};
+    }
+
+    std::string entry_;
+};
+
+// svn names the entries of info as they were given.
+std::set<std::string> MovedAwayOf(const std::vector<WorkingCopyChange>& conflicts) {
+    std::vector<std::string> trees;
+    for (const WorkingCopyChange& conflict : conflicts)
+        if (conflict.treeConflict) trees.push_back(conflict.path);
+    if (trees.empty()) return {};
+    const auto info = RunForOutput([&](SvnCommand& command) {
+        AppendSubcommand(command, "info");
+        AppendOption(command, "xml");
+        for (const std::string& path : trees) command.AppendPath(path);
     });
-    const bool anyText = std::any_of(conflicts.begin(), conflicts.end(),
-                                     [](const WorkingCopyChange& change) { return change.textConflict; });
+    MovedAwayVictims victims;
+    // Without svn's details only what every tree conflict takes is offered.
+    if (!info || info->code != 0 || !platform::ReadXmlFile(info->capture.Path(), victims)) return {};
+    return victims.paths;
+}
+
+// The choice applies to this conflict.
+bool Takes(const ConflictChoice& choice, const WorkingCopyChange& conflict, const std::set<std::string>& movedAway) {
+    if (conflict.textConflict || conflict.propertyConflict) return choice.accept != nullptr || conflict.textConflict;
+    switch (choice.forTree) {
+        case TreeConflicts::All: return true;
+        case TreeConflicts::MovedAway: return movedAway.count(conflict.path) != 0;
+        case TreeConflicts::None: return false;
+    }
+    return false;
+}
+
+// The choices offered for these conflicts: those that at least one of them
+// takes; the editor only for a text conflict.
+std::vector<const ConflictChoice*> OfferedChoices(const std::vector<WorkingCopyChange>& conflicts,
+                                                  const std::set<std::string>& movedAway) {
     std::vector<const ConflictChoice*> offered;
     for (const ConflictChoice& choice : kChoices) {
-        if (onlyTree && !choice.forTreeConflicts) continue;
-        if (!choice.accept && !anyText) continue;
-        offered.push_back(&choice);
+        const bool taken = std::any_of(conflicts.begin(), conflicts.end(), [&](const WorkingCopyChange& conflict) {
+            return choice.accept ? Takes(choice, conflict, movedAway) : conflict.textConflict;
+        });
+        if (taken) offered.push_back(&choice);
     }
     return offered;
 }
 
-const ConflictChoice* AskChoice(const std::vector<WorkingCopyChange>& conflicts) {
-    const std::vector<const ConflictChoice*> offered = OfferedChoices(conflicts);
+const ConflictChoice* AskChoice(const std::vector<WorkingCopyChange>& conflicts,
+                                const std::set<std::string>& movedAway) {
+    const std::vector<const ConflictChoice*> offered = OfferedChoices(conflicts, movedAway);
     std::vector<far::FarMenuItem> items(offered.size());
     for (std::size_t i = 0; i < offered.size(); ++i)
         std::snprintf(items[i].Text, sizeof items[i].Text, "%s", MessageText(offered[i]->text));
     items.front().Selected = 1;
-    const bool onlyTree = offered.size() == 1;
+    const bool onlyTree = std::none_of(conflicts.begin(), conflicts.end(), [](const WorkingCopyChange& conflict) {
+        return conflict.textConflict || conflict.propertyConflict;
+    });
     const int chosen = ShowMenu(
         far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT, MessageText(MessageId::ConflictMenuTitle),
         onlyTree ? MessageText(MessageId::TreeConflictBottom) : nullptr, items.data(), static_cast<int>(items.size()));
@@ -97,18 +159,18 @@ void ResolveConflicts(const std::vector<std::string>& names) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NoConflicts));
         return;
     }
-    const ConflictChoice* choice = AskChoice(conflicts);
+    const std::set<std::string> movedAway = MovedAwayOf(conflicts);
+    const ConflictChoice* choice = AskChoice(conflicts, movedAway);
     if (!choice) return;
     if (!choice->accept) {
         EditThenResolve(conflicts);
         return;
     }
-    // Only the conflicts that take the choice are given it: svn refuses a
-    // text choice for a tree conflict.
+    // Only the conflicts that take the choice are given it: svn refuses the
+    // whole command for one that does not.
     std::vector<std::string> paths;
     for (const WorkingCopyChange& conflict : conflicts)
-        if (choice->forTreeConflicts || conflict.textConflict || conflict.propertyConflict)
-            paths.push_back(conflict.path);
+        if (Takes(*choice, conflict, movedAway)) paths.push_back(conflict.path);
     Resolve(choice->accept, paths);
 }
 

@@ -172,8 +172,9 @@ void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
     for (const std::string& name : names) {
-        const std::string_view folder = platform::FolderPart(name);
-        std::vector<std::string>& patterns = byFolder[folder.empty() ? std::string(".") : std::string(folder)];
+        const std::string_view part = platform::FolderPart(name);
+        const std::string folder = part.empty() ? std::string(".") : std::string(part);
+        std::vector<std::string>& patterns = byFolder[folder];
         std::string pattern = PatternFor(*kind, platform::FileNamePart(name));
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }

@@ -4,12 +4,14 @@
 #include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
 #include "operations/confirm.hpp"
+#include "operations/conflict_choice.hpp"
 #include "operations/ignore.hpp"
 #include "operations/info.hpp"
 #include "operations/log_options.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
+#include "operations/revert.hpp"
 #include "panel/panel_entry.hpp"
 
 namespace quibel {
@@ -71,12 +73,8 @@ const OperationRow kOperations[] = {
      .dialog = &AskUpdateOptions,
      .changesWorkingCopy = true},
     {.menuText = "&Commit", .name = kCommitTitle, .handler = &Commit, .changesWorkingCopy = true},
-    {.menuText = "R&esolved",
-     .name = "Resolved",
-     .subcommand = "resolved",
-     .wholeFolder = WholeFolderRule::Recursive,
-     .confirmTitle = "Mark as resolved",
-     .changesWorkingCopy = true},
+    // A menu of how: the conflicts under the targets, at every depth.
+    {.menuText = "R&esolved", .name = "Resolved", .handler = &OnNames<&ResolveConflicts>, .changesWorkingCopy = true},
     {.menuText = "Check&out...",
      .name = "Checkout",
      .handler = &Checkout,
@@ -109,6 +107,7 @@ const OperationRow kOperations[] = {
      .wholeFolder = WholeFolderRule::Refused,
      .confirmTitle = "Remove",
      .changesWorkingCopy = true},
+    {.menuText = "Rever&t", .name = "Revert", .handler = &OnNames<&RevertChanges>, .changesWorkingCopy = true},
     {.menuText = "Mo&ve or rename...",
      .name = "Move or rename",
      .handler = &OnNames<&Move>,

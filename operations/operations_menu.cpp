@@ -28,10 +28,8 @@ enum class Answer { Yes, No, NoAnswer };
 // output is not read.
 Answer IsWorkingCopy(const std::string& folder) {
     SvnCommand probe;
-    probe.AppendText(" ");
-    probe.AppendText("info");
-    probe.AppendText(" --");
-    probe.AppendText("non-interactive");
+    AppendSubcommand(probe, "info");
+    AppendOption(probe, "non-interactive");
     if (!folder.empty()) probe.AppendPath(folder);
     auto capture = TemporaryFile::Create();
     if (!capture) return Answer::NoAnswer;
@@ -144,13 +142,10 @@ void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
 }
 
 // The subcommand and the options the place calls for.
-void AppendSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
-    command.AppendText(" ");
-    command.AppendText(row.subcommand);
-    if (place == Place::UnversionedFolder && row.unversionedFolderOption) {
-        command.AppendText(" --");
-        command.AppendText(row.unversionedFolderOption);
-    }
+void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
+    AppendSubcommand(command, row.subcommand);
+    if (place == Place::UnversionedFolder && row.unversionedFolderOption)
+        AppendOption(command, row.unversionedFolderOption);
 }
 
 // One command per item, their outputs one after another in one capture, each
@@ -165,7 +160,7 @@ void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     RunResult overall = RunResult::ExitedWith(0);
     for (const Target& target : context.targets.items) {
         SvnCommand command;
-        AppendSubcommand(command, row, context.place);
+        AppendRowSubcommand(command, row, context.place);
         command.AppendPath(target.name);
         auto capture = TemporaryFile::Create();
         if (!capture) return;
@@ -195,7 +190,7 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     }
     for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command;
-    AppendSubcommand(command, row, context.place);
+    AppendRowSubcommand(command, row, context.place);
     if (row.dialog && !row.dialog(command, targets)) return false;
     if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
     if (row.onePerItem && targets.items.size() > 1) {

@@ -42,7 +42,7 @@ enum class MessageId : int {
     CopySomeTo,
     DestinationExists,
     DestinationNotFolder,
-    WholeFolderRefused,
+    WholeFolderRefused,  // format: operation (string)
     OkButton,
     IgnoreTitle,
     UnignoreTitle,

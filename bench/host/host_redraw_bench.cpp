@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
 #include "host/curses_output.hpp"
 #include "platform/files.hpp"
@@ -78,13 +79,7 @@ void Run(ScreenOutput& output, const char* outputName, const std::string& filesF
         LayerScope scope(console, app);
         console.Redraw();
         Print("file panel, 10000 files", outputName, MeasureCursorKeys(app, console, 3000), 1.6);
-        console.PostKeys({Key{far::VK_RETURN, 0, 0}});  // the only entry of the plugins menu
-        app.RunPluginsMenu();
-        if (!app.ActivePanel().IsPlugin()) {
-            std::printf("the benchmark plugin did not open its panel\n");
-            return;
-        }
-        console.Redraw();
+        if (!quibel::bench::OpenBenchPluginPanel(app, console)) return;
         Print("plugin panel, 10000 items", outputName, MeasureCursorKeys(app, console, 3000), 16.0);
     }
 }

@@ -2,16 +2,21 @@
 // screen, a re-read (Ctrl+R), and a cursor key with its redraw, each against
 // reading the same folder by itself (readdir and lstat of every entry).
 // Prints the figures and the ratios; the goal for both ratios is 1.5 or less.
+// Then a plugin panel of 100,000 items read again: its time, and how much the
+// peak memory grows over what one set of items takes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "bench/bench_timing.hpp"
+#include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_removal.hpp"
@@ -58,6 +63,34 @@ std::size_t ReadDirectly(const std::string& folder) {
     return count;
 }
 
+double PeakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void MeasurePluginPanel() {
+    ::setenv("QUIBEL_BENCH_ITEMS", std::to_string(kFiles).c_str(), 1);
+    HistoryStore history;
+    NullOutput output(50, 200);
+    Console console(output, -1);
+    App app(console, history, AppOptions{"/", QUIBEL_BENCH_PLUGINS});
+    app.LoadAllPlugins();
+    LayerScope scope(console, app);
+    const double before = PeakMegabytes();
+    if (!quibel::bench::OpenBenchPluginPanel(app, console)) return;
+    const double opened = PeakMegabytes();
+    const double reread = BestSeconds(kRounds, [&] {
+        app.HandleKey(Key{'R', far::PKF_CONTROL, 0});
+        console.Redraw();
+    });
+    const double after = PeakMegabytes();
+    std::printf(
+        "plugin panel, %d items: re-read %.3f s; peak memory %.1f MB before the panel, %.1f MB with it, %.1f MB "
+        "after %d re-reads (growth over one set: %.2f x)\n",
+        kFiles, reread, before, opened, after, kRounds, (after - before) / (opened - before));
+}
+
 }  // namespace
 
 int main() {
@@ -99,5 +132,6 @@ int main() {
     std::printf("%-44s %8.3f ms   (%d files; a redraw is of what is on screen)\n", "cursor key and redraw",
                 perKey * 1000, kFiles);
     RemoveFolderOfFiles(folder);
+    MeasurePluginPanel();
     return 0;
 }

@@ -74,8 +74,8 @@ Result<std::size_t> File::Read(char* buffer, std::size_t size) {
 }
 
 Result<std::size_t> File::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) {
-    const ssize_t got =
-        RetryOnInterrupt([&] { return ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset)); });
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return posix::Sys().pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset)); });
     if (got < 0) return Error{errno, "read"};
     return static_cast<std::size_t>(got);
 }

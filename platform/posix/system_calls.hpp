@@ -12,6 +12,7 @@ struct SystemCalls {
     int (*pipe2)(int fds[2], int flags) = ::pipe2;
     int (*open)(const char* path, int flags, ...) = ::open;
     ssize_t (*write)(int fd, const void* buffer, size_t count) = ::write;
+    ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset) = ::pread;
     ssize_t (*copy_file_range)(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t count,
                                unsigned flags) = ::copy_file_range;
     int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,

@@ -68,6 +68,14 @@ public:
     std::string Screen() {
         return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt");
     }
+    // Where the terminal's cursor is: "column,row", 0-based.
+    std::string Cursor() {
+        std::string place = ShellOutput(
+            Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{cursor_x},#{cursor_y}'",
+            folder_ / "cursor.txt");
+        while (!place.empty() && place.back() == '\n') place.pop_back();
+        return place;
+    }
 
     // Polls the screen until text shows, for at most limit.
     bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 20s) {

@@ -138,6 +138,8 @@ TEST_F(FileOperationsE2E, DeleteAsksOnceForFilesTwiceForFoldersWithEntriesAndRem
     ASSERT_EQ(::symlink((folder / "outside").c_str(), (root + "/zlink").c_str()), 0);
     session.Start(root);
     ASSERT_SCREEN(session, "keep.txt");
+    session.Keys("Tab Down Down Enter Tab");  // the other panel shows full2
+    ASSERT_SCREEN(session, root + "/full2 ");
     // "..", full1, full2, zlink (a folder by its target), keep.txt
     session.Keys("Down F8");
     ASSERT_SCREEN(session, "Do you wish to delete");
@@ -164,6 +166,8 @@ TEST_F(FileOperationsE2E, DeleteAsksOnceForFilesTwiceForFoldersWithEntriesAndRem
     ASSERT_TRUE(session.WaitUntilGone("full2"));
     EXPECT_FALSE(Exists("full1"));
     EXPECT_FALSE(Exists("full2"));
+    // The other panel lost its folder: it shows the one above.
+    EXPECT_TRUE(session.WaitUntilGone(root + "/full2 ")) << session.Screen();
 
     // The cursor is on the link now: one question, and its target stays.
     session.Keys("Home Down F8");

@@ -142,6 +142,23 @@ TEST_F(TextE2E, CjkEmojiAndCombiningNamesKeepThePanelBordersInPlace) {
     }
 }
 
+TEST_F(TextE2E, TypedCjkIsDrawnWhereTheCursorSaysAndSavedAsTyped) {
+    StartOnFile("cjk.txt", "old\n");
+    session.Keys("F4");
+    ASSERT_SCREEN(session, "Line 1/1");
+    session.Type("日本語x");
+    EXPECT_SCREEN(session, "Line 1/1 Col 5");
+    EXPECT_SCREEN(session, "\n日本語xold\n");
+    EXPECT_EQ(session.Cursor(), "7,1");  // three wide characters and the x
+    session.Keys("Left Left");           // back over x and one wide character
+    session.Type("y");
+    EXPECT_SCREEN(session, "\n日本y語xold\n");
+    EXPECT_EQ(session.Cursor(), "5,1");
+    session.Keys("F2");
+    EXPECT_SCREEN(session, "Saved");
+    EXPECT_EQ(platform::ReadWholeFile(folder / "text/cjk.txt").value(), "日本y語xold\n");
+}
+
 TEST_F(TextE2E, ABigFileOpensLockedInTheEditorAndIsReadWholeOnlyWhenUnlocked) {
     std::string text = "first line of the big file\n";
     while (text.size() < (12 << 20)) text += "another line of the capture, long enough to fill it up\n";

@@ -316,3 +316,26 @@ TEST_F(RunningDialogTest, ADialogLargerThanTheScreenSaysSo) {
 
 }  // namespace
 }  // namespace quibel::console
+
+namespace quibel::console {
+namespace {
+
+TEST(DialogModel, AClickFocusesTheItemUnderItAndPressesIt) {
+    std::vector<FarDialogItem> items = CheckoutDialog();
+    DialogModel model(items.data(), static_cast<int>(items.size()), 76, 12);
+    int closed = -2;
+    const auto click = [&](int row, int column) { return model.HandleClick(row, column, closed); };
+    EXPECT_EQ(click(5, 20), DialogModel::Action::None);  // the destination field
+    EXPECT_EQ(model.Focus(), 6);
+    click(7, 56);  // Recursive: unchecked by the click
+    EXPECT_EQ(model.Focus(), 9);
+    EXPECT_EQ(model.Items()[9].Selected, 0);
+    click(1, 1);  // nothing there
+    EXPECT_EQ(model.Focus(), 9);
+    const ItemPlace& cancel = model.Places()[2];
+    EXPECT_EQ(click(cancel.row, cancel.column + cancel.width - 1), DialogModel::Action::Close);
+    EXPECT_EQ(closed, 2);
+}
+
+}  // namespace
+}  // namespace quibel::console

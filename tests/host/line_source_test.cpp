@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include <cerrno>
+
 #include "host/line_source.hpp"
 #include "host/text_search.hpp"
+#include "host/text_view.hpp"
 #include "platform/files.hpp"
+#include "platform/posix/system_calls.hpp"
 #include "temp_folder.hpp"
 
 namespace quibel::console {
@@ -36,6 +40,10 @@ TEST(TextSearch, FindsAsTheOptionsSay) {
         {"abc", "abcd", true, false, false, 0, -1},
         {"", "a", true, false, false, 0, -1},
         {"aaaa", "aa", true, false, false, 1, 1},
+        {"xÜBER über", "über", false, false, false, 0, 1},  // letters beyond ASCII ignore their case too
+        {"xÜBER über", "über", true, false, false, 0, 7},
+        {"ПРИВЕТ привет", "привет", false, false, false, 0, 0},
+        {"aПРИВЕТ привет", "привет", false, true, false, 0, 14},
     };
     for (const SearchCase& c : cases) {
         const Matcher matcher(SearchRequest{c.needle, c.matchCase, c.wholeWords, c.backwards});
@@ -61,8 +69,34 @@ protected:
         EXPECT_TRUE(source.ok());
         return source ? std::move(source.value()) : nullptr;
     }
+    void TearDown() override { platform::posix::Sys() = platform::posix::SystemCalls{}; }
     TempFolder folder;
 };
+
+TEST_F(LineSourceFile, AReadErrorStopsTheTextWhereItHappenedAndTheViewerSaysSo) {
+    auto source = Open(NumberedLines(60000));  // about 3.5 MB
+    ASSERT_TRUE(source);
+    platform::posix::Sys().pread = [](int fd, void* buffer, size_t count, off_t offset) -> ssize_t {
+        if (offset + static_cast<off_t>(count) > static_cast<off_t>(LineSource::kPieceBytes)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pread(fd, buffer, count, offset);
+    };
+    EXPECT_EQ(source->Line(10), "line 10..........");
+    const std::int64_t lines = source->LineCount();
+    EXPECT_TRUE(source->ReadFailed());
+    EXPECT_FALSE(source->Complete());
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines, 60000);
+    const auto all = source->ReadAll();
+    ASSERT_FALSE(all.ok());
+    EXPECT_EQ(all.error().code, EIO);
+    ViewerWindow window(*source, "t");
+    Grid grid(10, 80);
+    window.Draw(grid);
+    EXPECT_NE(grid.RowText(9).find("could not be read"), std::string::npos) << grid.RowText(9);
+}
 
 TEST_F(LineSourceFile, ABigFileOpensWithoutBeingReadAndItsLinesComeAsTheViewReachesThem) {
     // About 12 MB: many pieces and many checkpoints.

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <set>
+#include <sstream>
 
 #include "host/find_files.hpp"
 #include "host/panel_sort.hpp"
@@ -126,6 +132,46 @@ TEST(WrapToWidth, BreaksAtSpacesAndKeepsTheIndentation) {
         {"a\n\nb", "a\n\nb"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(WrapToWidth(text, 8), expected) << text;
+}
+
+}  // namespace
+}  // namespace quibel::console
+
+namespace quibel::console {
+namespace {
+
+// The status line under the names shows each column but the name whole or not
+// at all, however narrow the panel.
+TEST(Panel, TheStatusLineNeverCutsAColumn) {
+    TempFolder folder;
+    ASSERT_TRUE(platform::MakeFolder(folder / "sub").ok());
+    std::tm local{};
+    local.tm_year = 123, local.tm_mon = 5, local.tm_mday = 21, local.tm_hour = 12, local.tm_min = 34;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "sub").c_str(), times, 0), 0);
+    Panel panel(folder.Path());
+    ASSERT_TRUE(panel.ChangeFolder(folder.Path()).ok());
+    panel.SetCursorByName("sub");
+    const std::set<std::string> whole = {"sub", "<Folder>", "21.06.23", "12:34"};
+    for (int width = 8; width <= 60; ++width) {
+        Grid grid(12, width);
+        panel.Draw(grid, Rect{0, 0, 12, width}, true);
+        std::string row = grid.RowText(12 - 2);
+        // Without the borders, the cells are the columns and the blanks between them.
+        row = row.substr(ByteOffsetOfCharacter(row, 1),
+                         ByteOffsetOfCharacter(row, width - 1) - ByteOffsetOfCharacter(row, 1));
+        std::istringstream words(row);
+        std::string word;
+        int shown = 0;
+        while (words >> word) {
+            // The name alone may be cut, with its marker.
+            const bool cutName = word.back() == '}' && std::string("sub").starts_with(word.substr(0, word.size() - 1));
+            EXPECT_TRUE(whole.count(word) || cutName) << "width " << width << ": \"" << row << "\"";
+            ++shown;
+        }
+        EXPECT_GE(shown, 1) << width;
+    }
 }
 
 }  // namespace

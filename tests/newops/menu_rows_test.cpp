@@ -58,21 +58,32 @@ TEST_F(MenuRowsTest, EachEntryActsOnWhatThePanelPointsAt) {
     ASSERT_EQ(host.editors.size(), editors + 1);
     EXPECT_NE(host.editors.back().content.find("r1 |"), std::string::npos) << host.editors.back().content;
 
+    WriteFile(Wc("at@x"), "changed\n");
+    host.AnswerMessage(0);
+    Open(PanelState::OfFolder(wc).CursorOn("at@x"), "Rever&t");
+    EXPECT_EQ(host.messages.back().items[0], "Revert\nRevert 1 change(s)?\nmodified    at@x\n");
+    EXPECT_EQ(ReadFile(Wc("at@x")), "1\n");
+    host.messages.clear();
+
     Open(PanelState::OfFolder(Wc("sub")), "Clea&nup");
-    EXPECT_EQ(host.editors.size(), editors + 2);
+    EXPECT_EQ(host.editors.size(), editors + 3);  // the log, the revert, the cleanup
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(MenuRowsTest, TheWholeFolderIsRefusedWhereAnOperationActsOnItems) {
-    for (const char* entry : {"Mo&ve or rename...", "Cop&y...", "&Ignore...", "Uni&gnore..."}) {
+    const std::pair<const char*, const char*> rows[] = {{"Mo&ve or rename...", "Move or rename"},
+                                                        {"Cop&y...", "Copy"},
+                                                        {"&Ignore...", "Ignore"},
+                                                        {"Uni&gnore...", "Unignore"}};
+    for (const auto& [entry, name] : rows) {
         SCOPED_TRACE(entry);
         host.messages.clear();
         host.dialogs.clear();
         const std::size_t runs = host.runningDialogs.size();
         Open(PanelState::OfFolder(wc), entry);
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_NE(host.messages[0].items[0].find("works on items of the folder, not on the whole folder"), std::string::npos)
-            << host.messages[0].items[0];
+        EXPECT_EQ(host.messages[0].items[0],
+                  "Subversion\n" + std::string(name) + " works on items of the folder, not on the whole folder.");
         EXPECT_TRUE(host.dialogs.empty());
         EXPECT_EQ(host.runningDialogs.size(), runs + 1);  // the menu's own probe only
     }

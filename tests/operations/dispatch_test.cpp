@@ -48,7 +48,6 @@ const std::vector<Expected>& Expectations() {
              host.EditorTypeFirstLineAndSave("from the table");
              host.AnswerMessage(kConfirmOk);
          }},
-        {"R&esolved", {"resolved"}, {"-R", "."}, false, true, "Mark as resolved", true, Confirm},
         {"&Log", {"log"}, {"."}, false, true, "Show log for", false, Confirm},
         {"&Stat", {"status"}, {"."}, false, true, "Show stat for", false, Confirm},
         {"&Differences",
@@ -70,7 +69,7 @@ const std::vector<Expected>& Expectations() {
 const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
                                                 // the everyday operations' suite (tests/newops)
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
-                                                "Uni&gnore...", "In&fo", "Clea&nup"};
+                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
@@ -277,7 +276,6 @@ TEST_F(HelperDispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
         {"&Differences", [](TestHost& answers) { answers.AnswerDialog(-1); }},
         {"&Add", [](TestHost& answers) { answers.AnswerDialog(kAddCancel); }},
         {"&Add", [](TestHost& answers) { answers.AnswerDialog(-1); }},
-        {"R&esolved", [](TestHost& answers) { answers.AnswerMessage(kConfirmCancel); }},
         {"&Log", [](TestHost& answers) { answers.AnswerMessage(-1); }},
         {"&Stat", [](TestHost& answers) { answers.AnswerMessage(kConfirmCancel); }},
         {"&Remove", [](TestHost& answers) { answers.AnswerMessage(-1); }},

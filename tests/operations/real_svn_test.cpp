@@ -271,7 +271,7 @@ TEST_F(OperationsTest, ResolvedOnTheWholeFolderResolvesTheFolderTreeAndRemoveOfI
 
     ShowFolder(wc);
     host.ChooseMenuText("R&esolved");
-    host.AnswerMessage(kConfirmOk);
+    host.ChooseMenuText("&As it is now (working)");
     OpenFromPluginsMenu();
     const std::string status = SvnStatus(wc);
     EXPECT_EQ(status.find('C'), std::string::npos) << status;

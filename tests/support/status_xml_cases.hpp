@@ -95,6 +95,12 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          true,
          {"evil\n?       precious.c|? ------|-1|-1||", "cr\r|I ------|-1|-1||"},
          true},
+        {"items added, without and with history, have no revision",
+         "<status><target path=\".\"><entry path=\"new.c\"><wc-status item=\"added\" props=\"none\" revision=\"-1\"/>"
+         "</entry><entry path=\"copy/a.c\"><wc-status item=\"normal\" props=\"none\" copied=\"true\" "
+         "revision=\"-1\"/></entry></target></status>",
+         true,
+         {"new.c|A ------|-1|-1||", "copy/a.c|  -+----|-1|-1||"}},
         {"no entries", "<?xml version=\"1.0\"?>\n<status>\n<target path=\".\">\n</target>\n</status>\n", true, {}},
         {"empty file", "", false, {}},
         {"cut off inside an entry", kEveryForm.substr(0, 400), false, {}},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/process.hpp"
 
@@ -53,6 +54,9 @@ private:
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
+
+// The parts of bytes that each end with a NUL (what the helper's "args" writes).
+std::vector<std::string> SplitAtNul(const std::string& bytes);
 
 class CollectingSink : public platform::OutputSink {
 public:

@@ -1,0 +1,155 @@
+// The operations table in the Windows DLL's code: each operation of the
+// common flow on a selection and on the whole folder, with the helper in
+// place of svn recording what it was given.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "operations/operation_table.hpp"
+#include "operations/operations_menu.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_context.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+constexpr char kRefused[] = "(refused)";
+constexpr char kOwnTest[] = "(its own test)";
+
+struct Expected {
+    const char* entry;
+    std::vector<std::string> prefix;
+    std::vector<std::string> wholeFolder;
+    std::vector<std::string> selection;  // what the selection below is given
+    std::function<void(test::TestHost&)> answer;
+};
+
+void Confirm(test::TestHost& host) { host.AnswerMessage(0); }
+
+const std::vector<Expected>& Expectations() {
+    static const std::vector<Expected> expectations = {
+        {"&Update...", {"update"}, {"."}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
+        // One log per item: the helper keeps the last one's arguments.
+        {"&Log", {"log"}, {"."}, {"x@y.c@"}, Confirm},
+        {"&Stat", {"status"}, {"."}, {"sub", "a b.c", "x@y.c@"}, Confirm},
+        {"&Differences",
+         {"diff", "--internal-diff"},
+         {"."},
+         {"sub", "a b.c", "x@y.c"},
+         [](test::TestHost& h) { h.AnswerDialog(10); }},
+        {"Bla&me", {"blame"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+        // The whole folder's Add asks svn status first: a test of its own.
+        {"&Add", {"add"}, {kOwnTest}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
+        {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm},
+    };
+    return expectations;
+}
+
+// A folder with two files and a subfolder, the helper as svn, and the test
+// host as the plugin's host; the current folder comes back at the end.
+class Win32Operations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a b.c", "x@y.c"}) WriteBytes(work.File(name), "x\r\n");
+        ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
+        ASSERT_TRUE(previous.ok());
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        // The host outlives each test of the program.
+        host.messages.clear();
+        host.editors.clear();
+    }
+    void TearDown() override {
+        ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
+        EXPECT_EQ(tmp.Listing(), "args\n") << "temporary files left behind";
+    }
+
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    const std::string argsFile = tmp.File("args");
+    ScopedVariable script{"QBHELPER_SCRIPT", "args '" + argsFile + "' warn 'ran\\n' exit 0"};
+    platform::Result<std::string> previous = platform::CurrentFolder();
+    test::TestHost& host = test::TestHost::Get();
+};
+
+TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
+    // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
+    // all of them on Linux with real svn.
+    std::set<std::string> covered = {"&Commit",  "Check&out...",   "E&xport...",   "&Browse",
+                                     "Mar&k >",  "R&esolved",      "Rever&t",      "Mo&ve or rename...",
+                                     "Cop&y...", "&Ignore...",     "Uni&gnore...", "In&fo",
+                                     "Clea&nup", "Log o&ptions..."};
+    for (const Expected& expected : Expectations()) covered.insert(expected.entry);
+    for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+
+    for (const Expected& expected : Expectations()) {
+        for (bool selection : {true, false}) {
+            if (!selection && expected.wholeFolder == std::vector<std::string>{kOwnTest}) continue;
+            SCOPED_TRACE(std::string(expected.entry) + (selection ? ", selection" : ", whole folder"));
+            test::PanelState panel = test::PanelState::OfFolder(work.Path());
+            if (selection) panel.Select({"a b.c", "x@y.c", "sub"});
+            host.SetActivePanel(panel);
+            WriteBytes(argsFile, "");
+            host.messages.clear();
+            host.editors.clear();
+            host.ChooseMenuText(expected.entry);
+            const std::vector<std::string>& operands = selection ? expected.selection : expected.wholeFolder;
+            const bool refused = operands == std::vector<std::string>{kRefused};
+            if (!refused) expected.answer(host);
+            EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+
+            auto args = platform::ReadWholeFile(argsFile);
+            ASSERT_TRUE(args.ok());
+            std::vector<std::string> wanted = expected.prefix;
+            wanted.insert(wanted.end(), operands.begin(), operands.end());
+            if (refused) wanted = {"info", "--non-interactive"};
+            EXPECT_EQ(SplitAtNul(args.value()), wanted);
+            EXPECT_EQ(host.editors.empty(), refused);
+            EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
+        }
+    }
+}
+
+// The entries svn status reports as unversioned, each by name; the
+// versioned and the ignored ones are left out.
+TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
+    SetVariable("QBHELPER_SCRIPT",
+                "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                "<entry path=\"a b.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "<entry path=\"x@y.c\"><wc-status item=\"ignored\" props=\"none\"/></entry>"
+                "<entry path=\"sub\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "</target></status>' args '" +
+                    argsFile + "'");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(1);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
+    EXPECT_TRUE(host.dialogScript.empty());
+}
+
+TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()).Select({"a b.c", "x@y.c"}));
+    host.ChooseMenuText("&Log");
+    host.AnswerMessage(0);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.editors.size(), 1u);
+    const std::string& shown = host.editors[0].content;
+    const std::size_t first = shown.find("====== a b.c ======\n");
+    const std::size_t second = shown.find("====== x@y.c ======\n");
+    ASSERT_NE(first, std::string::npos) << shown;
+    ASSERT_NE(second, std::string::npos) << shown;
+    EXPECT_LT(first, second);
+    EXPECT_NE(shown.find("svn log \"a b.c\"", first), std::string::npos) << shown;
+    EXPECT_NE(shown.find("svn log x@y.c@", second), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace quibel::win32test
