@@ -26,30 +26,9 @@ protected:
     }
 };
 
-struct KindCase {
-    MarkKind kind;
-    std::set<std::string> selected;
-};
-
-// What each kind selects in the copy with every status, whether the panel
-// is a file panel or the working-copy panel.
-std::vector<KindCase> EveryStatusSelections() {
-    return {
-        {MarkKind::Modified,
-         {"precious.c", "both.c", "props.c", "dir", "tree.c", "copied.c", "replaced.c", "listed.c", "with blank.c"}},
-        {MarkKind::Conflicts, {"text.c", "propc.c", "textprop.c", "tree.c"}},
-        {MarkKind::OutOfDate, {"stale.c"}},
-        // The name holding a newline and a forged status line selects itself,
-        // never the versioned precious.c it names.
-        {MarkKind::NotInRepository,
-         {"new file.txt", kNewlineName, kCrName, kMarkupName, kNonAsciiName, "text.c.mine", "text.c.r1", "text.c.r2",
-          "propc.c.prej", "textprop.c.mine", "textprop.c.prej", "textprop.c.r1", "textprop.c.r2"}},
-    };
-}
-
 TEST_F(MarkByStatusTest, EachKindSelectsItsItemsAndNothingElse) {
     const std::string wc = MakeEveryStatusCopy(sandbox).wc;
-    for (const KindCase& c : EveryStatusSelections()) {
+    for (const MarkSelection& c : EveryStatusSelections()) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         host.SetActivePanel(PanelState::OfFolder(wc).Select({"locked.c"}));  // not among any kind's
         host.controls.clear();
@@ -67,7 +46,7 @@ TEST_F(MarkByStatusTest, EachKindSelectsItsItemsAndNothingElse) {
 // need not be the current folder.
 TEST_F(MarkByStatusTest, TheWorkingCopyPanelIsMarkedByTheStatusOfItsFolder) {
     const std::string wc = MakeEveryStatusCopy(sandbox).wc;
-    for (const KindCase& c : EveryStatusSelections()) {
+    for (const MarkSelection& c : EveryStatusSelections()) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         PanelState panel = PanelState::OfFolder(wc);
         panel.plugin = true;
