@@ -115,6 +115,9 @@ App::App(Console& console, HistoryStore& history, const AppOptions& options)
     : console_(console), history_(history), options_(options) {
     std::string start = options.startFolder;
     if (start.empty()) start = platform::CurrentFolder().ok() ? platform::CurrentFolder().value() : "/";
+    // Watched before it is read: no change between the reading and the watch goes unseen.
+    watcher_ = std::make_unique<PanelWatcher>(console_);
+    watcher_->Watch({start});
     panels_[0] = std::make_unique<Panel>(start);
     if (!panels_[0]->ChangeFolder(start)) {
         problems_.push_back("Cannot read the folder " + start + ": " + panels_[0]->LastError());
@@ -130,6 +133,7 @@ App::~App() {
     // Plugin panels are closed while the plugins are still loaded.
     for (auto& panel : panels_)
         if (panel->IsPlugin()) panel->DetachPlugin(std::nullopt);
+    watcher_.reset();
     panels_[0].reset();
     panels_[1].reset();
     SetServiceTarget(nullptr);
@@ -637,8 +641,6 @@ void App::Draw(Grid& grid) {
 int App::Run() {
     LayerScope scope(console_, *this);
     SyncCurrentFolder();
-    // Watched before the first screen shows them: whatever changes from then on is seen.
-    watcher_ = std::make_unique<PanelWatcher>(console_);
     WatchFilePanels();
     console_.Redraw();
     if (!problems_.empty()) {
@@ -655,7 +657,6 @@ int App::Run() {
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }
-    watcher_.reset();
     return 0;
 }
 

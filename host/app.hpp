@@ -111,7 +111,7 @@ private:
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
     bool quit_ = false;
-    std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
+    std::unique_ptr<PanelWatcher> watcher_;
     struct Click {
         const Panel* panel = nullptr;
         int index = -1;

@@ -1,4 +1,4 @@
-// The mouse on the panels, the key bar and the command line's screen.
+// The mouse on the panels and on their key bar.
 #include <chrono>
 
 #include "host/app.hpp"

@@ -108,7 +108,6 @@ bool AskSearch(Console& console, HistoryStore& history, SearchRequest& request) 
     items[kSearch].Flags = DIF_CENTERGROUP, items[kSearch].DefaultButton = 1;
     place(kCancel, DI_BUTTON, 0, 8, "Cancel");
     items[kCancel].Flags = DIF_CENTERGROUP;
-    // The checkboxes after the edit: History and Selected share their place.
     items[kCase].Selected = request.matchCase ? 1 : 0;
     items[kWords].Selected = request.wholeWords ? 1 : 0;
     items[kBackwards].Selected = request.backwards ? 1 : 0;

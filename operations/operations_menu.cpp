@@ -9,10 +9,10 @@
 #include "operations/operation_table.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
-#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/each_item.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
@@ -148,33 +148,17 @@ void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place pla
         AppendOption(command, row.unversionedFolderOption);
 }
 
-// One command per item, their outputs one after another in one capture, each
-// under a heading that names its item. The first failure is reported for the
-// whole.
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
-    auto combined = TemporaryFile::Create();
-    if (!combined) return;
-    auto output = platform::File::OpenTruncated(combined->Path());
-    if (!output) return;
-    const RunResult notWritten = RunResult::CaptureFailed("the combined output could not be written");
-    RunResult overall = RunResult::ExitedWith(0);
-    for (const Target& target : context.targets.items) {
-        SvnCommand command;
-        AppendRowSubcommand(command, row, context.place);
-        command.AppendPath(target.name);
-        auto capture = TemporaryFile::Create();
-        if (!capture) return;
-        const RunResult result = command.Run(capture->Path());
-        if (result.ShownByRun()) return;
-        if (!result.Exited()) return ShowResult(result, capture->Path(), true);
-        auto part = platform::File::OpenForReading(capture->Path());
-        if (!part || !output->WriteAll("====== " + target.name + " ======\n") ||
-            !output->AppendContentsOf(part.value()) || !output->WriteAll("\n"))
-            return ShowResult(notWritten, combined->Path(), true);
-        if (overall.Succeeded()) overall = result;
-    }
-    if (!output->Close()) return ShowResult(notWritten, combined->Path(), true);
-    ShowResult(overall, combined->Path(), true);
+    auto capture = TemporaryFile::Create();
+    if (!capture) return;
+    const RunResult result = RunEachItem(
+        context.targets.Names(),
+        [&](SvnCommand& command, const std::string& item) {
+            AppendRowSubcommand(command, row, context.place);
+            command.AppendPath(item);
+        },
+        capture->Path());
+    ShowResult(result, capture->Path(), true);
 }
 
 // The common flow: refusal, options, confirmation, the command, its result.

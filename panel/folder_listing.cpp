@@ -1,12 +1,16 @@
 #include "panel/folder_listing.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "panel/entry_names.hpp"
@@ -87,9 +91,22 @@ private:
     char* next_;
 };
 
+// A revision as the columns show it; none for an item without one.
+struct RevisionText {
+    char digits[24];
+    std::size_t length = 0;
+
+    explicit RevisionText(std::int64_t revision) {
+        if (revision < 0) return;
+        length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, revision).ptr - digits);
+    }
+    std::string_view View() const { return {digits, length}; }
+};
+
 std::size_t TextBytesOf(const Row& row) {
     if (!row.status) return 0;
-    return row.status->revision.size() + row.status->changedRevision.size() + row.status->author.size() + 3;
+    return RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
+           row.status->author.size() + 3;
 }
 
 // Every file svn said nothing about shows these; texts the host only reads.
@@ -105,8 +122,10 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     item.CustomColumnNumber = kColumnCount;
     columns[0] = Shared(row.outOfDate ? kOutOfDateColumn : info.column);
     if (row.status) {
-        columns[1] = row.status->revision.empty() ? nullptr : texts.Put(row.status->revision);
-        columns[2] = row.status->changedRevision.empty() ? nullptr : texts.Put(row.status->changedRevision);
+        const RevisionText revision(row.status->revision);
+        const RevisionText changed(row.status->changedRevision);
+        columns[1] = revision.length == 0 ? nullptr : texts.Put(revision.View());
+        columns[2] = changed.length == 0 ? nullptr : texts.Put(changed.View());
         columns[3] = row.status->author.empty() ? nullptr : texts.Put(row.status->author);
     }
     item.UserData = UserDataOf(info.letter);
@@ -150,6 +169,26 @@ bool Fits(const std::string& folder, const Row& row) {
 }
 
 bool ByName(const Row& a, const Row& b) { return a.name < b.name; }
+
+// Describes the scanned entries on a thread of its own until it goes.
+class EntryDescriber {
+public:
+    EntryDescriber(const std::string& folder, platform::FolderScan& scan) : folder_(folder), scan_(scan) {
+        try {
+            thread_ = std::thread([this] { platform::DescribeEntries(folder_, scan_); });
+        } catch (const std::system_error&) { platform::DescribeEntries(folder_, scan_); }
+    }
+    ~EntryDescriber() {
+        if (thread_.joinable()) thread_.join();
+    }
+    EntryDescriber(const EntryDescriber&) = delete;
+    EntryDescriber& operator=(const EntryDescriber&) = delete;
+
+private:
+    const std::string& folder_;
+    platform::FolderScan& scan_;
+    std::thread thread_;
+};
 
 // svn's state of each disk entry; unreadable names are kept out of svn's
 // run and asked for by name.
@@ -247,7 +286,7 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
     if (items) *items = nullptr;
     if (itemsNumber) *itemsNumber = 0;
     if (!items || !itemsNumber) return;
-    auto scan = platform::ScanFolder(panel.Folder);
+    auto scan = platform::ScanFolderNames(panel.Folder);
     if (!scan) {
         panel.ListingProblem = "cannot list: " + platform::SystemErrorText(scan.error().code);
         return;
@@ -260,7 +299,13 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
         if (name != ".svn") rows.push_back(Row{name, &entry});
     }
     StatusOfEntries status(panel, rows);
-    if (panel.IsWorkingCopy) status.Read();
+    {
+        // The entries' sizes and times are read while svn runs: on a large
+        // folder that takes a good part of what svn takes, and neither needs
+        // the other.
+        EntryDescriber describer(panel.Folder, scan.value());
+        if (panel.IsWorkingCopy) status.Read();
+    }
     std::sort(rows.begin(), rows.end(), ByName);
     std::erase_if(rows, [&](const Row& row) { return !Fits(panel.Folder, row); });
     if (rows.empty()) return;

@@ -5,48 +5,60 @@
 #include <optional>
 #include <utility>
 
-#include "panel/command_output.hpp"
-#include "panel/status_document.hpp"
-#include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
-#include "svn/capture.hpp"
-#include "svn/svn_command.hpp"
+#include "platform/path.hpp"
 
 namespace quibel {
 
 namespace {
 
 // Every state of every entry, ignored ones too, and nothing below the
-// folder's own entries.
-constexpr const char* kStatusOfFolder = " status --xml -v --depth immediates --no-ignore";
-// The same for entries named one by one: each is reported alone.
-constexpr const char* kStatusOfNames = " status --xml -v --depth empty --no-ignore";
-constexpr const char* kAgainstRepository = " -u";
+// folder's own entries; entries named one by one are each reported alone.
+StatusQuery QueryOf(RepositoryCheck check, const std::vector<std::string>& names) {
+    StatusQuery query;
+    query.verbose = true;
+    query.noIgnore = true;
+    query.askRepository = check == RepositoryCheck::Yes;
+    query.depth = names.empty() ? StatusDepth::Immediates : StatusDepth::Empty;
+    if (!names.empty()) query.targets = names;
+    return query;
+}
+
+bool IsBareName(std::string_view path) {
+    if (path.empty() || path == "." || path == "..") return false;
+    for (char c : path)
+        if (platform::IsPathSeparator(c)) return false;
+    return true;
+}
+
+// The panel's view of one record: the folder's own entry and anything below
+// its entries are not the panel's.
+void Collect(const StatusRecord& record, std::vector<EntryStatus>& entries) {
+    std::string_view path = record.path;
+    if (path.substr(0, 2) == "./") path.remove_prefix(2);
+    if (!IsBareName(path)) return;
+    EntryStatus entry;
+    entry.name = std::string(path);
+    entry.kind = KindOfSvnStatus(record);
+    entry.outOfDate = record.outOfDate;
+    // An entry added without history has no working revision yet.
+    entry.revision = record.workingRevision;
+    entry.changedRevision = record.lastChangedRevision;
+    entry.author = record.lastChangedAuthor;
+    entries.push_back(std::move(entry));
+}
 
 struct StatusRun {
     bool answered = false;
     std::vector<EntryStatus> entries;
 };
 
-StatusRun RunStatus(const char* form, RepositoryCheck check, const std::vector<std::string>& names) {
+StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names) {
     StatusRun run;
-    auto capture = TemporaryFile::Create();
-    if (!capture) return run;
-    SvnCommand command;
-    command.AppendText(form);
-    if (check == RepositoryCheck::Yes) command.AppendText(kAgainstRepository);
-    for (const std::string& name : names) command.AppendPath(name);
-    const RunResult result = command.Run(capture->Path());
-    if (!result.Succeeded()) {
-        ShowCommandOutput(result, 0, capture->Path());
-        return run;
-    }
-    auto text = platform::ReadWholeFile(capture->Path());
-    if (!text) return run;
-    auto entries = ReadStatusDocument(text.value(), names.empty() ? StatusTargets::Folder : StatusTargets::Named);
-    if (!entries) return run;
-    run.answered = true;
-    run.entries = std::move(*entries);
+    const StatusOutcome outcome =
+        RunStatus(QueryOf(check, names), [&run](const StatusRecord& record) { Collect(record, run.entries); });
+    run.answered = outcome.ok();
+    if (!run.answered) run.entries.clear();
     return run;
 }
 
@@ -84,7 +96,7 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
 }  // namespace
 
 FolderStatus ReadFolderStatus(RepositoryCheck check) {
-    StatusRun run = RunStatus(kStatusOfFolder, check, {});
+    StatusRun run = RunOnce(check, {});
     FolderStatus status;
     status.answered = run.answered;
     status.entries = std::move(run.entries);
@@ -99,7 +111,7 @@ FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::strin
         return status;
     }
     for (const std::vector<std::string>& batch : Batches(names)) {
-        StatusRun run = RunStatus(kStatusOfNames, check, batch);
+        StatusRun run = RunOnce(check, batch);
         // A run that failed or was broken off ends the listing's status.
         if (!run.answered) {
             status.entries.clear();

@@ -7,22 +7,23 @@
 #include <vector>
 
 #include "panel/status_kinds.hpp"
+#include "svn/status_reader.hpp"
 
 namespace quibel {
 
 struct EntryStatus {
-    std::string name;  // as svn writes it: UTF-8, relative to the folder
+    std::string name;  // as svn writes it: UTF-8, the bare name in the folder
     StatusKind kind = StatusKind::Unknown;
-    bool outOfDate = false;       // the repository holds a newer one (status -u)
-    std::string revision;         // the working revision, "" when none
-    std::string changedRevision;  // the last-changed revision
-    std::string author;           // the last-changed revision's author
+    bool outOfDate = false;                      // the repository holds a newer one (status -u)
+    std::int64_t revision = kNoRevision;         // the working revision
+    std::int64_t changedRevision = kNoRevision;  // the last-changed revision
+    std::string author;                          // the last-changed revision's author
 };
 
 enum class RepositoryCheck { No, Yes };
 
 struct FolderStatus {
-    // svn ran to its end and answered; otherwise its output has been shown.
+    // svn ran to its end and answered; otherwise what went wrong was shown.
     bool answered = false;
     // Sorted by name, one per name.
     std::vector<EntryStatus> entries;

@@ -39,40 +39,40 @@ constexpr bool InEnumerationOrder() {
 }
 static_assert(InEnumerationOrder());
 
-// svn's item states, by their words in its XML output.
-constexpr std::array<std::pair<std::string_view, StatusKind>, 12> kItemWords = {{
-    {"normal", StatusKind::Normal},
-    {"modified", StatusKind::Modified},
-    {"added", StatusKind::Added},
-    {"deleted", StatusKind::Deleted},
-    {"replaced", StatusKind::Replaced},
-    {"conflicted", StatusKind::Conflicted},
-    {"external", StatusKind::External},
-    {"ignored", StatusKind::Ignored},
-    {"unversioned", StatusKind::Unversioned},
-    {"missing", StatusKind::Missing},
-    {"incomplete", StatusKind::Incomplete},
-    {"obstructed", StatusKind::Obstructed},
+// svn's item states, as the panel tells them.
+constexpr std::array<std::pair<ItemStatus, StatusKind>, 14> kItemKinds = {{
+    {ItemStatus::None, StatusKind::InRepositoryOnly},
+    {ItemStatus::Normal, StatusKind::Normal},
+    {ItemStatus::Added, StatusKind::Added},
+    {ItemStatus::Conflicted, StatusKind::Conflicted},
+    {ItemStatus::Deleted, StatusKind::Deleted},
+    {ItemStatus::External, StatusKind::External},
+    {ItemStatus::Ignored, StatusKind::Ignored},
+    {ItemStatus::Incomplete, StatusKind::Incomplete},
+    {ItemStatus::Merged, StatusKind::Modified},
+    {ItemStatus::Missing, StatusKind::Missing},
+    {ItemStatus::Modified, StatusKind::Modified},
+    {ItemStatus::Obstructed, StatusKind::Obstructed},
+    {ItemStatus::Replaced, StatusKind::Replaced},
+    {ItemStatus::Unversioned, StatusKind::Unversioned},
 }};
 
 }  // namespace
 
 const StatusKindInfo& InfoOf(StatusKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
-StatusKind KindOfSvnStatus(std::string_view item, std::string_view props, bool copied, bool treeConflicted,
-                           bool switched, bool locked) {
+StatusKind KindOfSvnStatus(const StatusRecord& record) {
     StatusKind kind = StatusKind::Unknown;
-    for (const auto& [word, itemKind] : kItemWords)
-        if (word == item) kind = itemKind;
-    if (item == "none") kind = StatusKind::InRepositoryOnly;
-    if (kind == StatusKind::Added && copied) kind = StatusKind::AddedWithHistory;
-    if (treeConflicted) return StatusKind::TreeConflict;
+    for (const auto& [item, itemKind] : kItemKinds)
+        if (item == record.item) kind = itemKind;
+    if (kind == StatusKind::Added && record.copied) kind = StatusKind::AddedWithHistory;
+    if (record.treeConflict) return StatusKind::TreeConflict;
     if (kind != StatusKind::Normal) return kind;
     // The text is unchanged: what its properties, switch or lock say.
-    if (props == "conflicted") return StatusKind::Conflicted;
-    if (props == "modified") return StatusKind::Modified;
-    if (switched) return StatusKind::Switched;
-    if (locked) return StatusKind::Locked;
+    if (record.properties == ItemStatus::Conflicted) return StatusKind::Conflicted;
+    if (record.properties == ItemStatus::Modified) return StatusKind::Modified;
+    if (record.switched) return StatusKind::Switched;
+    if (!record.lockToken.empty()) return StatusKind::Locked;
     return kind;
 }
 

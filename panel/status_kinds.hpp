@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "api/host_api.hpp"
+#include "svn/status_reader.hpp"
 
 namespace quibel {
 
@@ -48,10 +49,8 @@ inline constexpr const char* kOutOfDateDescription = "Out of date";
 inline constexpr far::DWORD kOutOfDateHighlight = far::FILE_ATTRIBUTE_ENCRYPTED;
 inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
 
-// The state that svn's item and property states, tree conflict, switch and
-// lock make of one entry. item and props are svn's own words ("modified",
-// "normal", ...).
-StatusKind KindOfSvnStatus(std::string_view item, std::string_view props, bool copied, bool treeConflicted,
-                           bool switched, bool locked);
+// The state that svn's item and property states, tree conflict, copy,
+// switch and lock make of one entry.
+StatusKind KindOfSvnStatus(const StatusRecord& record);
 
 }  // namespace quibel

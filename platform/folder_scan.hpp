@@ -33,11 +33,16 @@ struct FolderScan {
     }
 };
 
-// Every entry but "." and "..". A link is described by its target (a dangling
-// one by the link itself); an entry that vanished since the folder was read
-// keeps a zero status. Paths beyond the system's limit are reached step by
-// step.
-Result<FolderScan> ScanFolder(const std::string& path);
+// Every entry but "." and "..", by name; where the system's folder search
+// gives each entry's status with its name (Windows), that too. Paths beyond
+// the system's limit are reached step by step.
+Result<FolderScan> ScanFolderNames(const std::string& path);
+
+// Fills in the status of every entry ScanFolderNames found, where it did not:
+// a link is described by its target (a dangling one by the link itself); an
+// entry that vanished since the folder was read keeps a zero status. Safe to
+// run on a thread of its own.
+void DescribeEntries(const std::string& path, FolderScan& scan);
 
 // Makes path the current folder, also where it is longer than the system
 // takes in one call.

@@ -130,7 +130,7 @@ private:
 
     void ReadWorkingStatus(std::span<const platform::XmlAttribute> attributes) {
         record_.item = Status(attributes, "item");
-        record_.properties = Status(attributes, "props");
+        record_.properties = PropertyStatus(attributes);
         record_.workingRevision = Revision(attributes, "revision");
         record_.workingCopyLocked = Attribute(attributes, "wc-locked") == "true";
         record_.copied = Attribute(attributes, "copied") == "true";
@@ -142,7 +142,7 @@ private:
     // its properties.
     void ReadRepositoryStatus(std::span<const platform::XmlAttribute> attributes) {
         const ItemStatus item = Status(attributes, "item");
-        const ItemStatus properties = Status(attributes, "props");
+        const ItemStatus properties = PropertyStatus(attributes);
         record_.outOfDate = item != ItemStatus::None || properties == ItemStatus::Modified;
     }
 
@@ -150,6 +150,13 @@ private:
         for (const auto& attribute : attributes)
             if (attribute.name == name) return attribute.value;
         return {};
+    }
+
+    // svn always writes the properties' state; where it is left out there is
+    // nothing to say about them.
+    ItemStatus PropertyStatus(std::span<const platform::XmlAttribute> attributes) {
+        if (Attribute(attributes, "props").empty()) return ItemStatus::None;
+        return Status(attributes, "props");
     }
 
     ItemStatus Status(std::span<const platform::XmlAttribute> attributes, std::string_view name) {

@@ -1,15 +1,22 @@
 // The panel's listing against the svn it waits for.
-//   A working-copy folder of 10,000 files, 1,000 of them modified. GetFindData
+//   Working-copy folders of 10,000 and 100,000 files, a tenth of them
+//   modified, a hundredth unversioned and a hundredth ignored. GetFindData
 //   (and FreeFindData) through the test host and the built plugin, against
-//   svn status -N run directly in the same folder with its output in a file.
-// Prints the best of several rounds of each and the ratio; the goal is at
-// most 1.10.
+//   the same svn status command run directly in the same folder with its
+//   output in a file. The ratio must not grow from the small folder to the
+//   large one; the goal at 10,000 is at most 1.10.
+//   The plugin's peak memory while it lists the large folder, against the
+//   item array the host receives (goal: at most 1.5 times).
+//   10,000 files with 10 names that are not UTF-8, against plain status of
+//   the same folder without them (goal: at most 1.25).
+// Prints the best of several rounds of each; never fails on the figures.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,92 +30,171 @@
 
 namespace {
 
-using quibel::bench::Clock;
-using quibel::bench::Seconds;
+using quibel::bench::BestSeconds;
+using quibel::bench::PrintRatio;
 using namespace quibel::test;
 
-constexpr int kFiles = 10000;
-constexpr int kModified = 1000;
-constexpr int kRounds = 15;
+const std::vector<std::string> kStatus = {"/usr/bin/svn", "status",     "--xml",      "-v",
+                                          "--depth",      "immediates", "--no-ignore"};
 
 std::string FileName(int i) {
     char name[32];
-    std::snprintf(name, sizeof name, "file%05d.c", i);
+    std::snprintf(name, sizeof name, "file%06d.c", i);
     return name;
 }
 
-void RunSvnStatusDirectly(const std::string& folder, const std::string& outputFile) {
-    quibel::bench::RunWithOutputInFile({"/usr/bin/svn", "status", "-N"}, outputFile, folder);
+void MustRun(const std::vector<std::string>& argv, const std::string& folder = "") {
+    const ProcessResult result = RunProgram(argv, folder, 3600);
+    if (result.exitCode != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", argv.front().c_str(), result.err.c_str());
+        std::exit(1);
+    }
+}
+
+// files files committed, a tenth modified; a hundredth more unversioned and
+// as many ignored (*.o is in svn's default global-ignores).
+std::string MakeWorkingCopy(SvnSandbox& sandbox, const std::string& name, int files) {
+    const std::string import = sandbox.Root() + "/" + name + "-import";
+    MustRun({"mkdir", "-p", import});
+    for (int i = 0; i < files; ++i) std::ofstream(import + "/" + FileName(i)) << "line\n";
+    const std::string repository = sandbox.Root() + "/" + name + "-repo";
+    MustRun({"svnadmin", "create", repository});
+    MustRun({"svn", "import", "-q", "-m", "files", import, "file://" + repository});
+    MustRun({"rm", "-rf", import});
+    const std::string wc = sandbox.Root() + "/" + name;
+    MustRun({"svn", "checkout", "-q", "file://" + repository, wc});
+    for (int i = 0; i < files; i += 10) std::ofstream(wc + "/" + FileName(i)) << "line\nchanged\n";
+    for (int i = 0; i < files / 100; ++i) {
+        std::ofstream(wc + "/new" + std::to_string(i) + ".txt") << "unversioned\n";
+        std::ofstream(wc + "/built" + std::to_string(i) + ".o") << "ignored\n";
+    }
+    return wc;
 }
 
 // The same command through the plugin's runner alone (its own copy, linked
 // in), to tell the runner's share from the listing's.
-void RunSvnStatusThroughRun(const std::string& folder) {
+void RunStatusThroughRun(const std::string& folder) {
     if (chdir(folder.c_str()) != 0) return;
     quibel::SvnCommand command;
-    command.AppendText(" status -N");
+    command.AppendText(" status --xml -v --depth immediates --no-ignore");
     auto capture = quibel::TemporaryFile::Create();
     if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
 }
 
-std::string MakeLargeWorkingCopy(SvnSandbox& sandbox) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < kFiles; ++i) files.emplace_back(FileName(i), "line\n");
-    const std::string url = sandbox.CreateRepository("big", files);
-    const std::string wc = sandbox.Checkout(url, "wc");
-    for (int i = 0; i < kFiles; i += kFiles / kModified) WriteFile(wc + "/" + FileName(i), "line\nchanged\n");
-    return wc;
+class Panel {
+public:
+    Panel(TestHost& host, const std::string& folder) : host_(host) {
+        host.SetActivePanel(PanelState{far::PTYPE_FILEPANEL, false, folder, {}, 0, 2});
+        handle_ = host.Plugin().OpenPlugin(far::OPEN_COMMANDLINE, reinterpret_cast<far::intptr>("svn:"));
+        if (handle_ == far::INVALID_HANDLE_VALUE) {
+            std::fprintf(stderr, "the panel did not open on %s\n", folder.c_str());
+            std::exit(1);
+        }
+    }
+    ~Panel() { host_.Plugin().ClosePlugin(handle_); }
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // One listing; the number of items and how many of them are modified.
+    std::pair<int, int> List() {
+        far::PluginPanelItem* items = nullptr;
+        int count = 0;
+        host_.Plugin().GetFindData(handle_, &items, &count, 0);
+        int modified = 0;
+        for (int i = 0; i < count; ++i) modified += items[i].UserData == 'M';
+        host_.Plugin().FreeFindData(handle_, items, count);
+        host_.runningDialogs.clear();
+        host_.callLog.clear();
+        return {count, modified};
+    }
+
+private:
+    TestHost& host_;
+    far::HANDLE handle_;
+};
+
+// The ratio of the listing to svn status alone, rounds alternating so that
+// both see the same state of the caches.
+double CompareListing(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
+    Panel panel(host, wc);
+    double direct = 1e9, runner = 1e9, listing = 1e9;
+    std::pair<int, int> counts;
+    for (int round = 0; round < rounds; ++round) {
+        direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kStatus, output, wc); }));
+        runner = std::min(runner, BestSeconds(1, [&] { RunStatusThroughRun(wc); }));
+        listing = std::min(listing, BestSeconds(1, [&] { counts = panel.List(); }));
+        host.runningDialogs.clear();
+    }
+    std::printf("  %d items listed, %d modified\n", counts.first, counts.second);
+    PrintRatio("  status against Run alone", "svn", direct, "Run", runner);
+    PrintRatio("  status against GetFindData", "svn", direct, "listing", listing);
+    return listing / direct;
+}
+
+long KilobytesOf(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
+    return -1;
+}
+
+// The resident memory the listing added at its peak, in bytes.
+long PeakOfListing(TestHost& host, const std::string& wc, int* items) {
+    Panel panel(host, wc);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak count
+    const long before = KilobytesOf("VmRSS:");
+    *items = panel.List().first;
+    const long peak = KilobytesOf("VmHWM:");
+    return (peak - before) * 1024;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
     setenv("SVN", "/usr/bin/svn", 1);
     SvnSandbox sandbox;
-    std::printf("making a working copy of %d files, %d modified...\n", kFiles, kModified);
-    const std::string wc = MakeLargeWorkingCopy(sandbox);
-
     TestHost& host = TestHost::Get();
     host.Load();
-    host.SetActivePanel(PanelState{far::PTYPE_FILEPANEL, false, wc, {}, 0, 2});
-    far::HANDLE panel = host.Plugin().OpenPlugin(far::OPEN_COMMANDLINE, reinterpret_cast<far::intptr>("svn:"));
-    if (panel == far::INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "the panel did not open\n");
-        return 1;
-    }
-
     quibel::FillHostContext(host.StartupInfo());
-    const std::string output = sandbox.Root() + "/status.txt";
-    double direct = 1e9, runner = 1e9, listing = 1e9;
-    int items = 0, modified = 0;
-    // Alternating rounds, so that both see the same state of the caches.
-    for (int round = 0; round < kRounds; ++round) {
-        auto start = Clock::now();
-        RunSvnStatusDirectly(wc, output);
-        direct = std::min(direct, Seconds(Clock::now() - start));
+    const std::string output = sandbox.Root() + "/status.xml";
 
-        start = Clock::now();
-        RunSvnStatusThroughRun(wc);
-        runner = std::min(runner, Seconds(Clock::now() - start));
+    std::printf("making a working copy of 10,000 files...\n");
+    const std::string small = MakeWorkingCopy(sandbox, "small", 10000);
+    std::printf("10,000 files, 1,000 modified, 100 unversioned, 100 ignored (goal <= 1.10)\n");
+    const double smallRatio = CompareListing(host, small, output, 9);
 
-        start = Clock::now();
-        far::PluginPanelItem* list = nullptr;
-        host.Plugin().GetFindData(panel, &list, &items, 0);
-        modified = 0;
-        for (int i = 0; i < items; ++i) modified += list[i].UserData == 'M';
-        host.Plugin().FreeFindData(panel, list, items);
-        listing = std::min(listing, Seconds(Clock::now() - start));
-        host.runningDialogs.clear();
-        host.callLog.clear();
-        host.controls.clear();
+    // The same folder with 10 names svn cannot read, against plain status
+    // of the folder without them.
+    std::printf("10,000 files and 10 names that are not UTF-8 (goal <= 1.25)\n");
+    {
+        for (int i = 0; i < 10; ++i) std::ofstream(small + "/caf\xE9" + std::to_string(i) + ".txt") << "latin-1\n";
+        Panel panel(host, small);
+        double listing = 1e9, direct = 1e9;
+        for (int round = 0; round < 9; ++round) listing = std::min(listing, BestSeconds(1, [&] { panel.List(); }));
+        for (int i = 0; i < 10; ++i) std::remove((small + "/caf\xE9" + std::to_string(i) + ".txt").c_str());
+        for (int round = 0; round < 9; ++round)
+            direct =
+                std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kStatus, output, small); }));
+        PrintRatio("  plain status against the listing", "svn", direct, "listing", listing);
     }
-    host.Plugin().ClosePlugin(panel);
+    if (smallOnly) return 0;
 
-    std::printf("items listed %d, modified %d\n", items, modified);
-    std::printf("svn status -N, %d files, %d modified\n", kFiles, kModified);
-    std::printf("  direct %8.3f s   through Run %8.3f s   ratio %.3f (the runner's share)\n", direct, runner,
-                runner / direct);
-    std::printf("  direct %8.3f s   through GetFindData %8.3f s   ratio %.3f (goal <= 1.10)\n", direct, listing,
-                listing / direct);
+    std::printf("making a working copy of 100,000 files (a few minutes)...\n");
+    const std::string large = MakeWorkingCopy(sandbox, "large", 100000);
+    int items = 0;
+    const long peak = PeakOfListing(host, large, &items);
+    const double array = static_cast<double>(items) * sizeof(far::PluginPanelItem);
+    std::printf(
+        "100,000 files: the plugin's peak memory while listing %.1f MB, the item array %.1f MB: %.2f times "
+        "(goal <= 1.5)\n",
+        static_cast<double>(peak) / 1e6, array / 1e6, static_cast<double>(peak) / array);
+    std::printf(
+        "100,000 files, 10,000 modified, 1,000 unversioned, 1,000 ignored (must not exceed the ratio at "
+        "10,000)\n");
+    const double largeRatio = CompareListing(host, large, output, 3);
+    std::printf("ratio at 10,000 %.3f, at 100,000 %.3f\n", smallRatio, largeRatio);
     return 0;
 }

@@ -61,7 +61,7 @@ void Describe(const struct stat& info, ScannedEntry& entry) {
 
 }  // namespace
 
-Result<FolderScan> ScanFolder(const std::string& path) {
+Result<FolderScan> ScanFolderNames(const std::string& path) {
     auto opened = OpenFolder(path);
     if (!opened) return opened.error();
     const int folderFd = opened->Release();
@@ -80,14 +80,7 @@ Result<FolderScan> ScanFolder(const std::string& path) {
         entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());
         entry.nameLength = static_cast<std::uint32_t>(name.size());
         scan.names.append(name);
-        // One call for every entry; a second only for a link, to describe
-        // its target.
-        struct stat info {};
-        if (::fstatat(folderFd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            struct stat target {};
-            const bool followed = S_ISLNK(info.st_mode) && ::fstatat(folderFd, found->d_name, &target, 0) == 0;
-            Describe(followed ? target : info, entry);
-        }
+        scan.names.push_back('\0');  // for the status calls
         scan.entries.push_back(entry);
         errno = 0;
     }
@@ -95,6 +88,22 @@ Result<FolderScan> ScanFolder(const std::string& path) {
     ::closedir(folder);
     if (code != 0) return Failure(code, "read folder", path);
     return scan;
+}
+
+void DescribeEntries(const std::string& path, FolderScan& scan) {
+    auto opened = OpenFolder(path);
+    if (!opened) return;
+    const int folderFd = opened->Get();
+    for (ScannedEntry& entry : scan.entries) {
+        const char* name = scan.names.data() + entry.nameOffset;
+        // One call for every entry; a second only for a link, to describe
+        // its target.
+        struct stat info {};
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        struct stat target {};
+        const bool followed = S_ISLNK(info.st_mode) && ::fstatat(folderFd, name, &target, 0) == 0;
+        Describe(followed ? target : info, entry);
+    }
 }
 
 Result<void> EnterFolder(const std::string& path) {

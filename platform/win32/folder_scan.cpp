@@ -37,7 +37,7 @@ std::string SystemForm(const std::string& path) {
 
 }  // namespace
 
-Result<FolderScan> ScanFolder(const std::string& path) {
+Result<FolderScan> ScanFolderNames(const std::string& path) {
     const std::string pattern = SystemForm(JoinPath(path, "*"));
     WIN32_FIND_DATAA found{};
     SearchHandle search(::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
@@ -69,6 +69,9 @@ Result<FolderScan> ScanFolder(const std::string& path) {
     if (code != ERROR_NO_MORE_FILES) return Error{static_cast<int>(code), "read folder " + path};
     return scan;
 }
+
+// The search gave every entry's status with its name.
+void DescribeEntries(const std::string&, FolderScan&) {}
 
 Result<void> EnterFolder(const std::string& path) {
     if (!::SetCurrentDirectoryA(SystemForm(path).c_str()))

@@ -216,13 +216,15 @@ TEST_F(ListingTest, FailingSvnShowsItsOutputAndMarksEveryFileUnknown) {
     setenv("SVN", QUIBEL_TEST_HELPER, 1);
     setenv("QBHELPER_SCRIPT",
            "say 'M       main.c\\n' warn 'svn: E155037: Previous operation has not finished\\n' exit 1", 1);
+    host.AnswerMessage(0);  // Show output
     Open(wc);
     const std::vector<ListedItem> items = List();
     EXPECT_EQ(Find(items, "main.c")->description, "Unknown");
     EXPECT_EQ(Find(items, "new.c")->userData, static_cast<far::uintptr>('?'));
     EXPECT_FALSE(Find(items, "sub")->description.has_value());
-    // The output opens at once, without the exit-code box.
-    EXPECT_TRUE(host.messages.empty());
+    // svn's exit code is told, and its output opens on request.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn ended with exit code 1");
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_NE(host.editors[0].content.find("E155037"), std::string::npos) << host.editors[0].content;
     ExpectNothingLeftInTmp();

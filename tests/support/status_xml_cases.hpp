@@ -101,6 +101,11 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          "revision=\"-1\"/></entry></target></status>",
          true,
          {"new.c|A ------|-1|-1||", "copy/a.c|  -+----|-1|-1||"}},
+        {"properties' state left out",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"modified\" revision=\"2\"/></entry>"
+         "</target></status>",
+         true,
+         {"a|M ------|2|-1||"}},
         {"no entries", "<?xml version=\"1.0\"?>\n<status>\n<target path=\".\">\n</target>\n</status>\n", true, {}},
         {"empty file", "", false, {}},
         {"cut off inside an entry", kEveryForm.substr(0, 400), false, {}},
@@ -114,6 +119,10 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
         {"an unknown entity", "<status><target path=\".\"><entry path=\"&bogus;\"/></target></status>", false, {}},
         {"not a status document", "<?xml version=\"1.0\"?>\n<info><entry path=\"a\"/></info>\n", false, {}},
         {"svn's text form", "M       a.c\n?       b.c\n", false, {}},
+        {"an item state left out",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status props=\"none\"/></entry></target></status>",
+         false,
+         {}},
         {"an unknown item state",
          "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"weird\" props=\"none\"/></entry></target>"
          "</status>",

@@ -3,6 +3,7 @@
 // place of svn recording what it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "operations/operation_table.hpp"
@@ -133,6 +134,26 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
     ASSERT_TRUE(args.ok());
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
     EXPECT_TRUE(host.dialogScript.empty());
+}
+
+// Outside any working copy svn is asked about each folder above, up to the
+// drive's root, before the menu of what works there is shown.
+TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) {
+    ScopedVariable failing("QBHELPER_SCRIPT", "args '" + argsFile + "' exit 1");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.runningDialogs.clear();
+    host.menus.clear();
+    host.EscapeMenu();
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport..."}));
+    // "Z:\a\b" has the folders "Z:\a" and "Z:\" above it.
+    const std::string& folder = work.Path();
+    const auto separators = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
+    EXPECT_EQ(host.runningDialogs.size(), 1 + separators) << folder;
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive", folder.substr(0, 3)}));
 }
 
 TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
