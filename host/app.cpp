@@ -250,7 +250,7 @@ void App::RereadFilePanels() {
         // The folder itself is gone: the nearest folder above it that is still there.
         std::string folder = panel->FileFolder();
         while (folder.size() > 1 && !platform::IsDirectory(folder)) {
-            folder = NormalizedAbsolutePath(folder + "/..");
+            folder = NormalizedAbsolutePath(platform::FolderPart(folder));
             if (panel->ChangeFolder(folder)) break;
         }
     }

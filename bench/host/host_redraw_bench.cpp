@@ -5,16 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
 #include "host/curses_output.hpp"
-#include "platform/files.hpp"
-#include "platform/folder_removal.hpp"
-#include "platform/path.hpp"
 
 namespace {
 
@@ -50,26 +46,6 @@ void Print(const char* what, const char* output, const Figures& figures, double 
                 figures.mean, figures.p99, figures.worst, goal, figures.p99 / goal);
 }
 
-std::string MakeFolderOfFiles(int count) {
-    std::random_device random;
-    const std::string folder =
-        platform::JoinPath(platform::TemporaryFolder().empty() ? "." : platform::TemporaryFolder(),
-                           "quibel-redraw-bench-" + std::to_string(random()));
-    (void)platform::MakeFolder(folder);
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "file-%05d.txt", i);
-        (void)platform::WriteFileAtomically(platform::JoinPath(folder, name), "x");
-    }
-    return folder;
-}
-
-void RemoveFolderOfFiles(const std::string& folder) {
-    if (auto entries = platform::ListFolder(folder))
-        for (const auto& entry : entries.value()) (void)platform::RemoveFile(platform::JoinPath(folder, entry.name));
-    (void)platform::RemoveEmptyFolder(folder);
-}
-
 void Run(ScreenOutput& output, const char* outputName, const std::string& filesFolder) {
     Console console(output, -1);
     HistoryStore history;
@@ -87,7 +63,12 @@ void Run(ScreenOutput& output, const char* outputName, const std::string& filesF
 }  // namespace
 
 int main() {
-    const std::string folder = MakeFolderOfFiles(10000);
+    const quibel::bench::FolderOfFiles files("quibel-redraw-bench-", 10000, [](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "file-%05d.txt", i);
+        return std::string(name);
+    });
+    const std::string& folder = files.Path();
     {
         NullOutput grid(50, 200);
         Run(grid, "grid 200x50", folder);
@@ -100,6 +81,5 @@ int main() {
         output.reset();
         std::fclose(sink);
     }
-    RemoveFolderOfFiles(folder);
     return 0;
 }

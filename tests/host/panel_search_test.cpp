@@ -123,15 +123,21 @@ TEST(Panel, ChoosingTheSameSortAgainReversesAndTheCursorStaysOnItsEntry) {
     EXPECT_EQ(FindByPrefix(panel, "x", 0, 1), -1);
 }
 
-TEST(WrapToWidth, BreaksAtSpacesAndKeepsTheIndentation) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a line", "a line"},
-        {"one two three four", "one two\nthree\nfour"},
-        {"  Enter  opens the folder", "  Enter\n  opens\n  the\n  folder"},
-        {"abcdefghijkl", "abcdefgh\nijkl"},
-        {"a\n\nb", "a\n\nb"},
+TEST(WrapToWidth, BreaksAtSpacesUnderTheSecondColumnOrTheIndentation) {
+    const struct {
+        const char* text;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {"a line", 8, "a line"},
+        {"one two three four", 8, "one two\nthree\nfour"},
+        {"  Enter  opens the folder", 8, "  Enter\n  opens\n  the\n  folder"},
+        {"  Enter  opens the folder", 20, "  Enter  opens the\n         folder"},
+        {"  F3, F4   view, edit", 12, "  F3, F4\n  view, edit"},
+        {"abcdefghijkl", 8, "abcdefgh\nijkl"},
+        {"a\n\nb", 8, "a\n\nb"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(WrapToWidth(text, 8), expected) << text;
+    for (const auto& c : cases) EXPECT_EQ(WrapToWidth(c.text, c.width), c.expected) << c.text << " in " << c.width;
 }
 
 }  // namespace
