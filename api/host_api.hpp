@@ -109,18 +109,13 @@ enum : int {
     DM_ENABLE = 2,
     DM_KEY = 9,
     DN_KEY = 9,
+    DM_GETDLGITEM = 5,   // Param1: the item; Param2: a FarDialogItem filled with it
+    DM_SETDLGITEM = 12,  // Param1: the item; Param2: a FarDialogItem that replaces it
     DM_SETTEXTPTR = 22,
-    DM_SETCHECK = 26,  // Param1: the check box or radio button; Param2: a BSTATE_ value
     DN_BTNCLICK = 0x1001,
     DN_EDITCHANGE = 0x1007,  // Param1: the edit item whose text changed
     DN_ENTERIDLE = 0x1008,
     DN_INITDIALOG = 0x100C,
-};
-
-// DM_SETCHECK's states.
-enum : int {
-    BSTATE_UNCHECKED = 0,
-    BSTATE_CHECKED = 1,
 };
 
 // --- Control commands -----------------------------------------------------------

@@ -499,6 +499,7 @@ void App::ShowHelp() {
         "  Alt+F8           the list of earlier commands    Esc clears the line\n"
         "  Ctrl+Enter       put the cursor item's name on the line\n"
         "\n"
+        "Working-copy panel: F3 quick menu, Shift+F7 check the repository, Shift+Esc back to a file panel\n"
         "Editor: F2 save, Esc leave (asks when changed), Ctrl+L lock or unlock, F6 viewer, Ctrl+Y delete line\n"
         "Viewer: arrows, PgUp, PgDn, Home, End; Esc or F3 leave, F6 edit\n"
         "Editor and viewer: F7 search (case, whole words, reverse), Shift+F7 the next match\n"

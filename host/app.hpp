@@ -75,6 +75,8 @@ public:
     void RunPluginsMenu();
     // Runs the command line (a plugin's prefix opens the plugin instead).
     void ExecuteCommandLine();
+    // Reads the file panels again; one whose folder went shows the nearest folder above it.
+    void RereadFilePanels();
 
 private:
     Panel* PanelOfPlugin(far::HANDLE plugin);
@@ -97,7 +99,6 @@ private:
     void ShowTerminalScreen();
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
-    void RereadFilePanels();
     void WatchFilePanels();
 
     Console& console_;

@@ -236,13 +236,16 @@ void DialogModel::Toggle(int index) {
     Layout();
 }
 
-int DialogModel::SetCheck(int index, int state) {
-    if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
-    FarDialogItem& item = items_[index];
-    const int before = item.Selected;
-    if (item.Type == DI_RADIOBUTTON && state == BSTATE_CHECKED) Toggle(index);
-    else if (item.Type == DI_CHECKBOX || item.Type == DI_RADIOBUTTON) item.Selected = state == BSTATE_CHECKED ? 1 : 0;
-    return before;
+bool DialogModel::CopyItem(int index, FarDialogItem& item) const {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    item = items_[index];
+    return true;
+}
+
+bool DialogModel::ReplaceItem(int index, const FarDialogItem& item) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    items_[index] = item;
+    return true;
 }
 
 int DialogModel::ItemOfHotkey(char32_t hotkey) const {
@@ -534,7 +537,16 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             const bool before = model_.Enable(param1, static_cast<int>(param2));
             return before ? 1 : 0;
         }
-        case DM_SETCHECK: return model_.SetCheck(param1, static_cast<int>(param2));
+        case DM_GETDLGITEM: {
+            auto* item = reinterpret_cast<FarDialogItem*>(param2);
+            return item && model_.CopyItem(param1, *item) ? 1 : 0;
+        }
+        case DM_SETDLGITEM: {
+            const auto* item = reinterpret_cast<const FarDialogItem*>(param2);
+            if (!item || !model_.ReplaceItem(param1, *item)) return 0;
+            console_.Wake();
+            return 1;
+        }
         case DM_SETTEXTPTR: {
             const char* text = reinterpret_cast<const char*>(param2);
             return model_.SetText(param1, text ? text : "") ? 1 : 0;

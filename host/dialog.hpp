@@ -62,9 +62,10 @@ public:
 
     // Enabled state (DM_ENABLE): returns the state before.
     bool Enable(int index, int state);
-    // Checked state (DM_SETCHECK): a radio button checked unchecks its group.
-    // Returns the state before.
-    int SetCheck(int index, int state);
+    // DM_GETDLGITEM and DM_SETDLGITEM: a copy of an item, and an item
+    // replaced as a whole. False for an index the dialog does not have.
+    bool CopyItem(int index, far::FarDialogItem& item) const;
+    bool ReplaceItem(int index, const far::FarDialogItem& item);
 
     // Draws the dialog with its top-left corner at (top, left).
     void Draw(Grid& grid, int top, int left) const;

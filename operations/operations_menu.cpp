@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "marking/marking.hpp"
 #include "operations/confirm.hpp"
 #include "operations/operation_table.hpp"
 #include "operations/svn_run.hpp"
@@ -113,6 +114,20 @@ bool Refused(const OperationRow& row, const PanelTargets& targets) {
     return false;
 }
 
+// The names an Unversioned rule passes: what svn status reports as
+// unversioned in the folder (in an unversioned folder, the folder itself).
+// nullopt when there are none (the user has been told) or svn status failed
+// (it has said why).
+std::optional<std::vector<std::string>> UnversionedEntries() {
+    std::vector<std::string> names;
+    if (!StatusScan(".", MarkKind::NotInRepository, names)) return std::nullopt;
+    if (names.empty()) {
+        ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToAdd));
+        return std::nullopt;
+    }
+    return names;
+}
+
 void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
     switch (rule) {
         case WholeFolderRule::CurrentFolder: command.AppendPath("."); break;
@@ -121,17 +136,7 @@ void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
             command.AppendText("R");
             command.AppendPath(".");
             break;
-        case WholeFolderRule::EveryEntry: {
-#if defined(_WIN32)
-            command.AppendArgument("*");  // svn expands it itself
-#else
-            // No shell runs svn here, so the names "*" stands for are given instead.
-            std::vector<std::string> operands;
-            for (const std::string& name : FolderWildcardNames(".")) operands.push_back(SafePathOperand(name));
-            command.AppendTextWithArguments(" *", operands);
-#endif
-            break;
-        }
+        case WholeFolderRule::Unversioned:
         case WholeFolderRule::Refused: break;
     }
 }
@@ -161,6 +166,13 @@ void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
 bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     const PanelTargets& targets = context.targets;
     if (Refused(row, targets)) return false;
+    std::vector<std::string> operands;
+    if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
+        auto entries = UnversionedEntries();
+        if (!entries) return false;
+        operands = std::move(*entries);
+    }
+    for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command;
     AppendRowSubcommand(command, row, context.place);
     if (row.dialog && !row.dialog(command, targets)) return false;
@@ -170,7 +182,7 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
         return true;
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
-    for (const Target& target : targets.items) command.AppendPath(target.name);
+    for (const std::string& operand : operands) command.AppendPath(operand);
     RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }

@@ -27,14 +27,8 @@ namespace {
 
 constexpr int kColumnCount = 4;
 
-// The block the host's item array lives in: this header, the items, every
-// item's column array, then the column texts. One allocation, one release.
-struct ItemBlockHeader {
-    std::size_t count;
-    std::size_t bytes;
-};
-static_assert(sizeof(ItemBlockHeader) % alignof(far::PluginPanelItem) == 0);
-
+// The host's item array lives in one block: the items, every item's column
+// array, then the column texts. One allocation, one release.
 // One line of the listing: an entry of the disk, of svn, or of both.
 struct Row {
     std::string_view name;  // as the disk names it (svn's name for an entry only svn knows)
@@ -52,15 +46,25 @@ far::uintptr UserDataOf(char letter) {
     return static_cast<far::uintptr>(static_cast<far::intptr>(static_cast<signed char>(letter)));
 }
 
+// The name as the item shows it: a name svn cannot read with its odd bytes
+// escaped, so that the host's texts stay readable.
+std::string ShownName(const Row& row) {
+    return row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
+}
+
+constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
+
 // The full path when it fits the record, else the bare name, which the host
-// resolves against the panel's folder. False when not even the name fits.
-bool WriteFileName(const std::string& folder, std::string_view name, far::FindDataA& data) {
-    const std::string full = platform::JoinPath(folder, name);
-    const std::string_view written = full.size() < sizeof data.cFileName ? std::string_view(full) : name;
-    if (written.size() >= sizeof data.cFileName) return false;
-    std::memcpy(data.cFileName, written.data(), written.size());
-    data.cFileName[written.size()] = '\0';
-    return true;
+// resolves against the panel's folder. prefix is the folder with its
+// separator; the caller has made sure the bare name fits.
+void WriteFileName(std::string_view prefix, std::string_view name, far::FindDataA& data) {
+    char* out = data.cFileName;
+    if (prefix.size() + name.size() < kNameField) {
+        std::memcpy(out, prefix.data(), prefix.size());
+        out += prefix.size();
+    }
+    std::memcpy(out, name.data(), name.size());
+    out[name.size()] = '\0';
 }
 
 void FillFindData(const platform::ScannedEntry& entry, far::FindDataA& data) {
@@ -134,39 +138,31 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     attributes |= row.outOfDate ? kOutOfDateHighlight : info.highlight;
 }
 
-// Builds the host's array in one block. False when the folder's path and an
-// entry's name do not fit the record even as the bare name.
+// Builds the host's array in one block, from rows whose names fit.
 far::PluginPanelItem* BuildItems(const std::string& folder, const std::vector<Row>& rows) {
     std::size_t textBytes = 0;
     for (const Row& row : rows) textBytes += TextBytesOf(row);
     const std::size_t itemBytes = rows.size() * sizeof(far::PluginPanelItem);
     const std::size_t columnBytes = rows.size() * kColumnCount * sizeof(char*);
-    const std::size_t bytes = sizeof(ItemBlockHeader) + itemBytes + columnBytes + textBytes;
-    auto* block = static_cast<char*>(::operator new(bytes));
-    std::memset(block, 0, sizeof(ItemBlockHeader) + itemBytes + columnBytes);
-    auto* header = reinterpret_cast<ItemBlockHeader*>(block);
-    header->count = rows.size();
-    header->bytes = bytes;
-    auto* items = reinterpret_cast<far::PluginPanelItem*>(block + sizeof(ItemBlockHeader));
-    auto* columns = reinterpret_cast<char**>(block + sizeof(ItemBlockHeader) + itemBytes);
-    TextArea texts(block + sizeof(ItemBlockHeader) + itemBytes + columnBytes);
+    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes));
+    std::memset(block, 0, itemBytes + columnBytes);
+    auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
+    auto* columns = reinterpret_cast<char**>(block + itemBytes);
+    TextArea texts(block + itemBytes + columnBytes);
+    const std::string prefix = platform::JoinPath(folder, "");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         far::PluginPanelItem& item = items[i];
         if (row.disk) FillFindData(*row.disk, item.FindData);
         else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
-        const std::string shown = row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
-        WriteFileName(folder, shown, item.FindData);
+        WriteFileName(prefix, ShownName(row), item.FindData);
         FillTexts(row, item, columns + i * kColumnCount, texts);
     }
     return items;
 }
 
-bool Fits(const std::string& folder, const Row& row) {
-    far::FindDataA probe;
-    const std::string shown = row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
-    return platform::JoinPath(folder, shown).size() < sizeof probe.cFileName || shown.size() < sizeof probe.cFileName;
-}
+// Not even the bare name fits the record: the entry cannot be shown.
+bool Fits(const Row& row) { return ShownName(row).size() < kNameField; }
 
 bool ByName(const Row& a, const Row& b) { return a.name < b.name; }
 
@@ -198,34 +194,43 @@ public:
 
     void Read() {
         platform::ChildNameReader reader;
-        std::vector<std::string> readable;
+        // Where svn reads names as UTF-8 they are its own as they are; only
+        // names of another encoding need a copy in svn's form.
+        sameNames_ = reader.ReadsUtf8();
+        if (!sameNames_) svnNames_.resize(rows_.size());
         bool anyUnreadable = false;
-        svnNames_.resize(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            auto name = reader.AsUtf8(rows_[i].name);
-            if (!name) {
-                rows_[i].kind = StatusKind::NameNotUtf8;
-                anyUnreadable = true;
-                continue;
-            }
-            svnNames_[i] = std::move(*name);
-            readable.emplace_back(rows_[i].name);
+            const bool readable = sameNames_ ? platform::IsValidUtf8(rows_[i].name) : ConvertName(reader, i);
+            if (readable) continue;
+            rows_[i].kind = StatusKind::NameNotUtf8;
+            anyUnreadable = true;
         }
         // svn names the entries relative to the folder it runs in.
         if (!platform::EnterFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
         if (anyUnreadable) {
-            status_ = ReadNamedStatus(check, readable);
+            std::vector<std::string> readable;
+            for (const Row& row : rows_)
+                if (row.kind != StatusKind::NameNotUtf8) readable.emplace_back(row.name);
+            status_ = ReadNamedStatus(check, readable, sameNames_);
         } else {
-            readable.clear();
-            status_ = ReadFolderStatus(check);
+            status_ = ReadFolderStatus(check, rows_.size());
         }
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
         Apply();
     }
 
 private:
+    bool ConvertName(platform::ChildNameReader& reader, std::size_t i) {
+        auto name = reader.AsUtf8(rows_[i].name);
+        if (!name) return false;
+        svnNames_[i] = std::move(*name);
+        return true;
+    }
+
+    std::string_view SvnName(std::size_t i) const { return sameNames_ ? rows_[i].name : svnNames_[i]; }
+
     void KeepMarks() {
         panel_.Marks.newer.clear();
         for (const EntryStatus& entry : status_.entries)
@@ -253,7 +258,7 @@ private:
         for (std::size_t i = 0; i < diskRows; ++i) {
             Row& row = rows_[i];
             if (row.kind == StatusKind::NameNotUtf8) continue;
-            const EntryStatus* entry = FindStatus(status_, svnNames_[i]);
+            const EntryStatus* entry = FindStatus(status_, SvnName(i));
             if (!entry) continue;
             onDisk[static_cast<std::size_t>(entry - status_.entries.data())] = true;
             row.status = entry;
@@ -276,7 +281,8 @@ private:
 
     WorkingCopyPanel& panel_;
     std::vector<Row>& rows_;
-    std::vector<std::string> svnNames_;
+    bool sameNames_ = true;
+    std::vector<std::string> svnNames_;  // svn's form of each row's name, where it differs
     FolderStatus status_;
 };
 
@@ -307,7 +313,7 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
         if (panel.IsWorkingCopy) status.Read();
     }
     std::sort(rows.begin(), rows.end(), ByName);
-    std::erase_if(rows, [&](const Row& row) { return !Fits(panel.Folder, row); });
+    std::erase_if(rows, [](const Row& row) { return !Fits(row); });
     if (rows.empty()) return;
     *items = BuildItems(panel.Folder, rows);
     *itemsNumber = static_cast<int>(rows.size());
@@ -315,7 +321,7 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
 
 void ReleasePanelItems(far::PluginPanelItem* items, int) {
     if (!items) return;
-    ::operator delete(reinterpret_cast<char*>(items) - sizeof(ItemBlockHeader));
+    ::operator delete(items);
 }
 
 }  // namespace quibel

@@ -7,6 +7,9 @@
 
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/xml_reader.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
 
 namespace quibel {
 
@@ -53,8 +56,9 @@ struct StatusRun {
     std::vector<EntryStatus> entries;
 };
 
-StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names) {
+StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names, std::size_t expected) {
     StatusRun run;
+    run.entries.reserve(expected);
     const StatusOutcome outcome =
         RunStatus(QueryOf(check, names), [&run](const StatusRecord& record) { Collect(record, run.entries); });
     run.answered = outcome.ok();
@@ -62,17 +66,18 @@ StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names) 
     return run;
 }
 
+// Sorted by name, in place; of two reports of one name the later stands.
+// svn reports a folder's entries in order already, so mostly nothing moves.
 void SortAndMerge(std::vector<EntryStatus>& entries) {
-    // stable: of two reports of one name the later stands
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EntryStatus& a, const EntryStatus& b) { return a.name < b.name; });
-    std::vector<EntryStatus> unique;
-    unique.reserve(entries.size());
-    for (EntryStatus& entry : entries) {
-        if (!unique.empty() && unique.back().name == entry.name) unique.back() = std::move(entry);
-        else unique.push_back(std::move(entry));
+    const auto byName = [](const EntryStatus& a, const EntryStatus& b) { return a.name < b.name; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byName))
+        std::stable_sort(entries.begin(), entries.end(), byName);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept > 0 && entries[kept - 1].name == entries[i].name) entries[kept - 1] = std::move(entries[i]);
+        else if (kept++ != i) entries[kept - 1] = std::move(entries[i]);
     }
-    entries = std::move(unique);
+    entries.resize(kept);
 }
 
 // The names split into runs that each fit the argument space.
@@ -93,10 +98,52 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
     return batches;
 }
 
+// The names of the folder's versioned entries, from svn info, which reads
+// the working copy's records rather than the folder: it answers where a name
+// svn cannot read keeps svn status from the folder. Entries the disk no longer
+// holds (deleted, missing) are found only this way there.
+class VersionedNames final : public platform::XmlEvents {
+public:
+    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
+        if (name != "entry") return;
+        for (const platform::XmlAttribute& attribute : attributes)
+            if (attribute.name == "path" && IsBareName(attribute.value)) names.emplace_back(attribute.value);
+    }
+    void OnEndElement(std::string_view) override {}
+    void OnText(std::string_view) override {}
+
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> ReadVersionedNames() {
+    auto capture = TemporaryFile::Create();
+    if (!capture) return {};
+    SvnCommand command;
+    command.AppendText(" info --xml --depth immediates .");
+    const RunResult result = command.Run(capture->Path());
+    VersionedNames read;
+    if (!result.Succeeded() || !platform::ReadXmlFile(capture->Path(), read)) return {};
+    return std::move(read.names);
+}
+
+// The names to ask for: those given, and the versioned entries the disk does
+// not hold, where they reach svn as it writes them.
+std::vector<std::string> WithVersionedNames(std::vector<std::string> names, bool namesReachSvnAsUtf8) {
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::string& versioned : ReadVersionedNames()) {
+        const bool ascii = std::all_of(versioned.begin(), versioned.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && !namesReachSvnAsUtf8) continue;
+        if (!std::binary_search(sorted.begin(), sorted.end(), versioned)) names.push_back(std::move(versioned));
+    }
+    return names;
+}
+
 }  // namespace
 
-FolderStatus ReadFolderStatus(RepositoryCheck check) {
-    StatusRun run = RunOnce(check, {});
+FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected) {
+    StatusRun run = RunOnce(check, {}, expected);
     FolderStatus status;
     status.answered = run.answered;
     status.entries = std::move(run.entries);
@@ -104,14 +151,16 @@ FolderStatus ReadFolderStatus(RepositoryCheck check) {
     return status;
 }
 
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& names) {
+FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable,
+                             bool namesReachSvnAsUtf8) {
     FolderStatus status;
+    const std::vector<std::string> names = WithVersionedNames(readable, namesReachSvnAsUtf8);
     if (names.empty()) {
         status.answered = true;
         return status;
     }
     for (const std::vector<std::string>& batch : Batches(names)) {
-        StatusRun run = RunOnce(check, batch);
+        StatusRun run = RunOnce(check, batch, batch.size());
         // A run that failed or was broken off ends the listing's status.
         if (!run.answered) {
             status.entries.clear();

@@ -30,9 +30,12 @@ struct FolderStatus {
 };
 
 // svn status in the current folder, which is the listed one: of every entry,
-// or of exactly the entries named (as many runs as the argument limit needs).
-FolderStatus ReadFolderStatus(RepositoryCheck check);
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& names);
+// or of the entries named and the versioned ones the disk does not hold (as
+// many runs as the argument limit needs). namesReachSvnAsUtf8: svn reads its
+// arguments as UTF-8, as it writes names.
+// expected: about how many entries the folder holds.
+FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected);
+FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.
 const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name);

@@ -24,6 +24,8 @@ public:
     // The name as svn writes it in its XML output, or nullopt when svn cannot
     // read it.
     std::optional<std::string> AsUtf8(std::string_view name);
+    // svn reads the names it is given as UTF-8, the form it writes them in.
+    bool ReadsUtf8() const;
 
 private:
     struct Converter;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"  // MakeFolders
 #include "platform/result.hpp"
 
 namespace platform {
@@ -69,8 +70,6 @@ Result<void> MakeOwnerOnlyFolder(const std::string& path);
 // Gives a folder the permissions, times and (as for files) owner of another,
 // after filling it.
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source);
-// Makes the folder and every missing folder above it.
-Result<void> MakeFolders(const std::string& path);
 
 // Renames within one file system.
 Result<void> MoveNode(const std::string& from, const std::string& to, Existing existing);

@@ -48,9 +48,6 @@ void DescribeEntries(const std::string& path, FolderScan& scan);
 // takes in one call.
 Result<void> EnterFolder(const std::string& path);
 
-// The longest path the system takes in one call, terminator included.
-std::size_t PathLimit();
-
 // Renames an entry, never over an existing one.
 Result<void> RenameEntry(const std::string& from, const std::string& to);
 

@@ -24,6 +24,7 @@
 #include "bench/direct_start.hpp"
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
+#include "svn/status_reader.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
@@ -125,7 +126,14 @@ double CompareListing(TestHost& host, const std::string& wc, const std::string& 
         listing = std::min(listing, BestSeconds(1, [&] { counts = panel.List(); }));
         host.runningDialogs.clear();
     }
-    std::printf("  %d items listed, %d modified\n", counts.first, counts.second);
+    // svn's document read by the status reader alone, from the direct run's file.
+    std::size_t records = 0;
+    const double reading = BestSeconds(rounds, [&] {
+        records = 0;
+        (void)quibel::ReadStatusFile(output, [&](const quibel::StatusRecord&) { ++records; });
+    });
+    std::printf("  %d items listed, %d modified; the status reader alone: %zu records in %.3f s\n", counts.first,
+                counts.second, records, reading);
     PrintRatio("  status against Run alone", "svn", direct, "Run", runner);
     PrintRatio("  status against GetFindData", "svn", direct, "listing", listing);
     return listing / direct;

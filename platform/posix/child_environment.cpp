@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <string_view>
 
@@ -29,8 +30,11 @@ std::string InheritedCharacterType() {
 // The plain C character type reads nothing but ASCII.
 bool IsPlainCharacterType(const std::string& locale) { return locale.empty() || locale == "C" || locale == "POSIX"; }
 
-// The code set of a locale's character type ("UTF-8", "ISO-8859-1").
+// The code set of a locale's character type ("UTF-8", "ISO-8859-1"): as its
+// name says, else as the system's locale of that name has it.
 std::string CodeSetOf(const std::string& locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot != std::string::npos) return locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
     locale_t loaded = ::newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
     if (!loaded) return "UTF-8";
     std::string codeSet = ::nl_langinfo_l(CODESET, loaded);
@@ -38,7 +42,12 @@ std::string CodeSetOf(const std::string& locale) {
     return codeSet;
 }
 
-bool IsUtf8CodeSet(std::string_view codeSet) { return codeSet == "UTF-8" || codeSet == "utf8"; }
+bool IsUtf8CodeSet(std::string_view codeSet) {
+    std::string plain;
+    for (char c : codeSet)
+        if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return plain == "utf8";
+}
 
 }  // namespace
 
@@ -87,6 +96,8 @@ ChildNameReader::ChildNameReader() {
 }
 
 ChildNameReader::~ChildNameReader() = default;
+
+bool ChildNameReader::ReadsUtf8() const { return converter_ == nullptr; }
 
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (!converter_) {

@@ -117,8 +117,6 @@ Result<void> EnterFolder(const std::string& path) {
     return {};
 }
 
-std::size_t PathLimit() { return PATH_MAX; }
-
 Result<void> RenameEntry(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return Failure(errno, "rename", from);

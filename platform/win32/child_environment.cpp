@@ -12,6 +12,9 @@ struct ChildNameReader::Converter {};
 ChildNameReader::ChildNameReader() = default;
 ChildNameReader::~ChildNameReader() = default;
 
+// svn takes its arguments in the ANSI code page.
+bool ChildNameReader::ReadsUtf8() const { return false; }
+
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     bool ascii = true;
     for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;

@@ -79,8 +79,6 @@ Result<void> EnterFolder(const std::string& path) {
     return {};
 }
 
-std::size_t PathLimit() { return MAX_PATH; }
-
 Result<void> RenameEntry(const std::string& from, const std::string& to) {
     if (!::MoveFileExA(SystemForm(from).c_str(), SystemForm(to).c_str(), 0))
         return Error{static_cast<int>(::GetLastError()), "rename " + from};

@@ -258,14 +258,26 @@ TEST_F(RunningDialogTest, TheProcedureCanRefuseToClose) {
     EXPECT_EQ(watcher.closes, (std::vector<std::pair<int, int>>{{-1, 0}, {2, 1}}));
 }
 
-// A procedure that checks the second radio button when the edit changes, as
-// the update dialog's does; it counts the changes it hears of.
+// A procedure that moves the choice to the second radio button when the edit
+// changes, through a copy of each button as the update dialog's does; it
+// counts the changes it hears of.
 int editChanges = 0;
+
+void SelectThroughCopy(DialogRun& run, int index, int selected) {
+    FarDialogItem item{};
+    ASSERT_EQ(run.Send(DM_GETDLGITEM, index, reinterpret_cast<intptr>(&item)), 1);
+    item.Selected = selected;
+    ASSERT_EQ(run.Send(DM_SETDLGITEM, index, reinterpret_cast<intptr>(&item)), 1);
+}
 
 intptr CheckOnEditChange(HANDLE dialog, int message, int param1, intptr) {
     if (message == DN_EDITCHANGE && param1 == 3) {
         ++editChanges;
-        DialogRun::WithDialog(dialog, [](DialogRun& run) { return run.Send(DM_SETCHECK, 2, BSTATE_CHECKED); });
+        DialogRun::WithDialog(dialog, [](DialogRun& run) {
+            SelectThroughCopy(run, 1, 0);
+            SelectThroughCopy(run, 2, 1);
+            return 1;
+        });
     }
     return DefaultDialogAnswer(message);
 }

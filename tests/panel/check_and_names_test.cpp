@@ -81,10 +81,12 @@ TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
 }
 
 TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
-    const std::string wc = MakeWorkingCopy({"a.c", "b.c"});
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c", "gone.c", "lost.c"});
     WriteFile(wc + "/b.c", "modified\n");
     WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
     WriteFile(wc + "/new.txt", "unversioned\n");
+    sandbox.Svn({"delete", "-q", "gone.c"}, wc);
+    RunProgram({"rm", wc + "/lost.c"});
     Open(wc);
     std::vector<ListedItem> items = List();
     const ListedItem* odd = Find(items, "caf\\xE9.txt");
@@ -93,7 +95,12 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_EQ(Find(items, "a.c")->description, "Normal");
     EXPECT_EQ(Find(items, "b.c")->description, "Modified");
     EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
-    EXPECT_EQ(items.size(), 4u);
+    // What only svn knows is asked for by name too.
+    ASSERT_NE(Find(items, "gone.c"), nullptr);
+    EXPECT_EQ(Find(items, "gone.c")->description, "Deleted");
+    ASSERT_NE(Find(items, "lost.c"), nullptr);
+    EXPECT_EQ(Find(items, "lost.c")->description, "Missing");
+    EXPECT_EQ(items.size(), 6u);
     EXPECT_TRUE(host.editors.empty());  // svn's conversion error never shows
 
     MirrorListing(items);

@@ -18,6 +18,7 @@ namespace quibel::win32test {
 namespace {
 
 constexpr char kRefused[] = "(refused)";
+constexpr char kOwnTest[] = "(its own test)";
 
 struct Expected {
     const char* entry;
@@ -41,7 +42,8 @@ const std::vector<Expected>& Expectations() {
          {"sub", "a b.c", "x@y.c"},
          [](test::TestHost& h) { h.AnswerDialog(10); }},
         {"Bla&me", {"blame"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
-        {"&Add", {"add"}, {"*"}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
+        // The whole folder's Add asks svn status first: a test of its own.
+        {"&Add", {"add"}, {kOwnTest}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm},
     };
     return expectations;
@@ -57,6 +59,9 @@ protected:
         ASSERT_TRUE(previous.ok());
         host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
         FillHostContext(host.StartupInfo());
+        // The host outlives each test of the program.
+        host.messages.clear();
+        host.editors.clear();
     }
     void TearDown() override {
         ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
@@ -85,6 +90,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
 
     for (const Expected& expected : Expectations()) {
         for (bool selection : {true, false}) {
+            if (!selection && expected.wholeFolder == std::vector<std::string>{kOwnTest}) continue;
             SCOPED_TRACE(std::string(expected.entry) + (selection ? ", selection" : ", whole folder"));
             test::PanelState panel = test::PanelState::OfFolder(work.Path());
             if (selection) panel.Select({"a b.c", "x@y.c", "sub"});
@@ -108,6 +114,26 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
+}
+
+// The entries svn status reports as unversioned, each by name; the
+// versioned and the ignored ones are left out.
+TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
+    SetVariable("QBHELPER_SCRIPT",
+                "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                "<entry path=\"a b.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "<entry path=\"x@y.c\"><wc-status item=\"ignored\" props=\"none\"/></entry>"
+                "<entry path=\"sub\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "</target></status>' args '" +
+                    argsFile + "'");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(1);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
+    EXPECT_TRUE(host.dialogScript.empty());
 }
 
 // Outside any working copy svn is asked about each folder above, up to the

@@ -17,11 +17,11 @@ namespace {
 
 constexpr char kStatus[] =
     "say '<?xml version=\"1.0\"?><status><target path=\".\">"
-    "<entry path=\"a.c\"><wc-status item=\"modified\" revision=\"7\"><commit revision=\"5\">"
+    "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\" revision=\"7\"><commit revision=\"5\">"
     "<author>ann</author></commit></wc-status></entry>"
-    "<entry path=\"gone.c\"><wc-status item=\"deleted\" revision=\"7\"></wc-status></entry>"
-    "<entry path=\"sub\"><wc-status item=\"normal\" revision=\"7\"></wc-status></entry>"
-    "<entry path=\"b c.txt\"><wc-status item=\"unversioned\"></wc-status></entry>"
+    "<entry path=\"gone.c\"><wc-status item=\"deleted\" props=\"none\" revision=\"7\"></wc-status></entry>"
+    "<entry path=\"sub\"><wc-status item=\"normal\" props=\"none\" revision=\"7\"></wc-status></entry>"
+    "<entry path=\"b c.txt\"><wc-status item=\"unversioned\" props=\"none\"></wc-status></entry>"
     "</target></status>\\n'";
 
 std::string Text(const char* text) { return text ? text : "(none)"; }
