@@ -354,15 +354,24 @@ std::string Shortened(std::string_view text, std::size_t width) {
     return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
 }
 
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath) {
-    // The capture is written where it was created, without the truncation of
-    // a file that is new and empty anyway; an attempt after a refused one
-    // starts it afresh.
+namespace {
+
+// The capture as it was created, or else opened again (a caller that gave
+// only its name): without the truncation of a file that is new and empty
+// anyway; an attempt after a refused one starts it afresh.
+platform::Result<platform::File> CaptureFile(const std::string& capturePath, platform::File* created) {
+    if (created && created->IsOpen()) return std::move(*created);
     auto capture = platform::File::OpenForWriting(capturePath);
-    if (capture) {
-        const auto size = capture->Size();
-        if (!size || size.value() > 0) capture = platform::File::OpenTruncated(capturePath);
-    }
+    if (!capture) return capture;
+    const auto size = capture->Size();
+    if (size && size.value() == 0) return capture;
+    return platform::File::OpenTruncated(capturePath);
+}
+
+}  // namespace
+
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created) {
+    auto capture = CaptureFile(capturePath, created);
     if (!capture) return CaptureFailed(capturePath, capture.error(), {});
 
     const SvnSetup& setup = Setup();
