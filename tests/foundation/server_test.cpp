@@ -257,6 +257,26 @@ TEST_F(CertificateTest, RejectEndsWithSvnsError) {
     EXPECT_TRUE(quibel::Setup().TrustedCertificateFailures.empty());
 }
 
+// svn+ssh: ssh has no terminal to ask on, so the box says so and what to do.
+TEST(SshTest, SshWithoutATerminalIsExplained) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    SvnCommand command;
+    command.AppendText(" log");
+    command.AppendArgument("svn+ssh://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/repo");
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(1));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Subversion", "ssh cannot ask for a password: svn runs here without a terminal",
+                                        "Log in with an ssh key, or start an ssh agent that holds it", "OK"}));
+    EXPECT_TRUE(host.dialogs.empty());
+}
+
 // svn blocked on a server that never answers: the first Break says
 // "Stopping...", the second ends the run within a second.
 TEST(SilentServerTest, SecondBreakEndsARunBlockedOnTheServer) {

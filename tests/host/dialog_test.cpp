@@ -334,7 +334,7 @@ namespace quibel::console {
 namespace {
 
 // A procedure that counts DN_ENTERIDLE and, from it, sets a text with
-// DM_SETTEXTPTR until it has seen three; then it presses Enter.
+// DM_SETTEXTPTR; at the fifth it closes the dialog.
 struct IdleCounter {
     int idles = 0;
     std::string text;
@@ -346,11 +346,13 @@ intptr IdleProcedure(HANDLE dialog, int message, int, intptr param2) {
     if (message != DN_ENTERIDLE) return DefaultDialogAnswer(message);
     counter->text = "idle " + std::to_string(++counter->idles);
     DialogRun::WithDialog(dialog, [&](DialogRun& run) {
-        return run.Send(DM_SETTEXTPTR, 1, reinterpret_cast<intptr>(counter->text.c_str()));
+        run.Send(DM_SETTEXTPTR, 1, reinterpret_cast<intptr>(counter->text.c_str()));
+        return counter->idles == 5 ? run.Send(DM_CLOSE, 2, 0) : 0;
     });
     return 0;
 }
 
+// No key arrives: the procedure still hears DN_ENTERIDLE, again and again.
 TEST(IdleDialog, ProcedureHearsIdleWhileWaitingAndSetsTexts) {
     NullOutput output{25, 80};
     Console console{output, -1};
@@ -358,20 +360,13 @@ TEST(IdleDialog, ProcedureHearsIdleWhileWaitingAndSetsTexts) {
     IdleCounter counter;
     std::vector<FarDialogItem> items = {Item(DI_DOUBLEBOX, 3, 1, 38, 5, 0, "Waiting"), Item(DI_TEXT, 5, 2, 0, 0, 0, ""),
                                         Item(DI_BUTTON, 0, 4, 0, 0, DIF_CENTERGROUP, "OK", 1)};
-    std::thread typist([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        console.PostKeys({Key{far::VK_RETURN, 0, 0}});
-        console.Wake();
-    });
     DialogRun run(console, history,
                   DialogRequest{-1, -1, 42, 7, items.data(), 3, IdleProcedure, reinterpret_cast<intptr>(&counter)});
     EXPECT_EQ(run.Run(), 2);
-    typist.join();
-    // At least every 250 ms over 700 ms.
-    EXPECT_GE(counter.idles, 3);
+    EXPECT_EQ(counter.idles, 5);
     bool shown = false;
     for (int row = 0; row < console.Rows(); ++row)
-        shown = shown || console.LastFrame().RowText(row).find("idle ") != std::string::npos;
+        shown = shown || console.LastFrame().RowText(row).find("idle 4") != std::string::npos;
     EXPECT_TRUE(shown);
 }
 
