@@ -109,16 +109,11 @@ enum : int {
     DM_ENABLE = 2,
     DM_KEY = 9,
     DN_KEY = 9,
-    DM_SETCHECK = 26,  // Param1: the check box or radio button; Param2: a BSTATE_ value
+    DM_GETDLGITEM = 5,   // Param1: the item; Param2: a FarDialogItem filled with it
+    DM_SETDLGITEM = 12,  // Param1: the item; Param2: a FarDialogItem that replaces it
     DN_BTNCLICK = 0x1001,
     DN_EDITCHANGE = 0x1007,  // Param1: the edit item whose text changed
     DN_INITDIALOG = 0x100C,
-};
-
-// DM_SETCHECK's states.
-enum : int {
-    BSTATE_UNCHECKED = 0,
-    BSTATE_CHECKED = 1,
 };
 
 // --- Control commands -----------------------------------------------------------

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "host/change_folder.hpp"
 #include "host/dialog.hpp"
@@ -116,6 +115,9 @@ App::App(Console& console, HistoryStore& history, const AppOptions& options)
     : console_(console), history_(history), options_(options) {
     std::string start = options.startFolder;
     if (start.empty()) start = platform::CurrentFolder().ok() ? platform::CurrentFolder().value() : "/";
+    // Watched before it is read: no change between the reading and the watch goes unseen.
+    watcher_ = std::make_unique<PanelWatcher>(console_);
+    watcher_->Watch({start});
     panels_[0] = std::make_unique<Panel>(start);
     if (!panels_[0]->ChangeFolder(start)) {
         problems_.push_back("Cannot read the folder " + start + ": " + panels_[0]->LastError());
@@ -131,6 +133,7 @@ App::~App() {
     // Plugin panels are closed while the plugins are still loaded.
     for (auto& panel : panels_)
         if (panel->IsPlugin()) panel->DetachPlugin(std::nullopt);
+    watcher_.reset();
     panels_[0].reset();
     panels_[1].reset();
     SetServiceTarget(nullptr);
@@ -242,8 +245,15 @@ void App::OpenPluginPanel(LoadedPlugin& plugin, HANDLE handle) {
 }
 
 void App::RereadFilePanels() {
-    for (auto& panel : panels_)
-        if (!panel->IsPlugin()) (void)panel->Reread();
+    for (auto& panel : panels_) {
+        if (panel->IsPlugin() || panel->Reread() || platform::IsDirectory(panel->FileFolder())) continue;
+        // The folder itself is gone: the nearest folder above it that is still there.
+        std::string folder = panel->FileFolder();
+        while (folder.size() > 1 && !platform::IsDirectory(folder)) {
+            folder = NormalizedAbsolutePath(platform::FolderPart(folder));
+            if (panel->ChangeFolder(folder)) break;
+        }
+    }
 }
 
 void App::WatchFilePanels() {
@@ -319,7 +329,7 @@ void App::ChangeActiveFolder(const std::string& argument) {
     Panel& panel = ActivePanel();
     std::string current = panel.Folder();
     if (!platform::IsDirectory(current)) current = panel.FileFolder();
-    const ChangeFolderContext context{current, previousFolder_,
+    const ChangeFolderContext context{current, panel.PreviousFolder(),
                                       platform::GetEnvironment("HOME").value_or(std::string())};
     const std::optional<std::string> target = ChangeFolderTarget(argument, context);
     if (!target) {
@@ -336,7 +346,6 @@ void App::ChangeActiveFolder(const std::string& argument) {
         ShowError(console_, "cd", {"Cannot open the folder", *target, changed.error().Describe()});
         return;
     }
-    previousFolder_ = current;
     SyncCurrentFolder();
 }
 
@@ -442,18 +451,14 @@ void App::InsertCursorName() {
 }
 
 void App::SelectByPattern(bool select) {
-    FarDialogItem items[4]{};
-    items[0].Type = DI_DOUBLEBOX;
-    items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 40, items[0].Y2 = 5;
-    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", select ? "Select" : "Deselect");
-    items[1].Type = DI_EDIT;
-    items[1].X1 = 5, items[1].Y1 = 2, items[1].X2 = 37;
-    items[1].Flags = DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY;
+    FarDialogItem items[] = {
+        HostDialogItem(DI_DOUBLEBOX, 3, 1, 40, 5, select ? "Select" : "Deselect"),
+        HostDialogItem(DI_EDIT, 5, 2, 37, 0, "", DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY),
+        HostDialogItem(DI_BUTTON, 0, 4, 0, 0, "OK", DIF_CENTERGROUP),
+        HostDialogItem(DI_BUTTON, 0, 4, 0, 0, "Cancel", DIF_CENTERGROUP),
+    };
     items[1].History = "Masks";
-    items[2].Type = DI_BUTTON, items[2].Y1 = 4, items[2].Flags = DIF_CENTERGROUP, items[2].DefaultButton = 1;
-    std::strcpy(items[2].Data, "OK");
-    items[3].Type = DI_BUTTON, items[3].Y1 = 4, items[3].Flags = DIF_CENTERGROUP;
-    std::strcpy(items[3].Data, "Cancel");
+    items[2].DefaultButton = 1;
     DialogRun run(console_, history_, DialogRequest{-1, -1, 44, 7, items, 4, nullptr, 0});
     if (run.Run() != 2) return;
     std::string pattern = items[1].Data;
@@ -625,7 +630,7 @@ void App::Draw(Grid& grid) {
     grid.cursorColumn = promptWidth + view.cursorColumn;
     static const char* kLabels[] = {"Help",   "",       "View", "Edit", "Copy",   "RenMov",
                                     "MkFold", "Delete", "",     "Quit", "Plugin", ""};
-    const int slot = KeyBarSlotWidth(columns);
+    const int slot = KeyBarSlotWidth(columns, kKeyBarLabels);
     grid.Fill(rows - 1, 0, 1, columns, U' ', Color::KeyBarLabel);
     for (int i = 0; i < 12; ++i) {
         const int x = i * slot;
@@ -637,12 +642,12 @@ void App::Draw(Grid& grid) {
 int App::Run() {
     LayerScope scope(console_, *this);
     SyncCurrentFolder();
+    WatchFilePanels();
     console_.Redraw();
     if (!problems_.empty()) {
         std::vector<std::string> lines = problems_;
         RunMessage(console_, MessageSpec{"Quibel", lines, {"OK"}, true, true});
     }
-    watcher_ = std::make_unique<PanelWatcher>(console_);
     while (!quit_) {
         SyncCurrentFolder();
         WatchFilePanels();
@@ -653,7 +658,6 @@ int App::Run() {
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }
-    watcher_.reset();
     return 0;
 }
 

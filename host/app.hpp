@@ -33,8 +33,8 @@ struct CommandLine {
 // The character an Alt chord starts a quick search with (Alt+letter); 0 for none.
 char32_t QuickSearchCharacter(const Key& key);
 
-// The width of one key bar label, F1 to F12 across the screen.
-int KeyBarSlotWidth(int columns);
+// The panels' key bar: F1 to F12.
+inline constexpr int kKeyBarLabels = 12;
 
 struct AppOptions {
     std::string startFolder;
@@ -75,6 +75,8 @@ public:
     void RunPluginsMenu();
     // Runs the command line (a plugin's prefix opens the plugin instead).
     void ExecuteCommandLine();
+    // Reads the file panels again; one whose folder went shows the nearest folder above it.
+    void RereadFilePanels();
 
 private:
     Panel* PanelOfPlugin(far::HANDLE plugin);
@@ -97,7 +99,6 @@ private:
     void ShowTerminalScreen();
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
-    void RereadFilePanels();
     void WatchFilePanels();
 
     Console& console_;
@@ -110,9 +111,8 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::pair<far::HANDLE, std::optional<std::string>>> pendingCloses_;
     std::string syncedFolder_;
-    std::string previousFolder_;  // where `cd -` goes
     bool quit_ = false;
-    std::unique_ptr<PanelWatcher> watcher_;  // while Run runs
+    std::unique_ptr<PanelWatcher> watcher_;
     struct Click {
         const Panel* panel = nullptr;
         int index = -1;

@@ -1,4 +1,4 @@
-// The mouse on the panels, the key bar and the command line's screen.
+// The mouse on the panels and on their key bar.
 #include <chrono>
 
 #include "host/app.hpp"
@@ -14,13 +14,11 @@ constexpr int kWheelStep = 3;
 
 }  // namespace
 
-int KeyBarSlotWidth(int columns) { return std::max(1, columns / 12); }
-
 void App::HandleMouse(const Key& key) {
     const int rows = console_.Rows();
     if (key.row == rows - 1) {
-        const int slot = key.column / KeyBarSlotWidth(console_.Columns());
-        if (key.IsPress(MouseButton::Left) && slot < 12) HandleKey(Key{VK_F1 + slot, 0, 0});
+        if (const std::optional<Key> pressed = KeyBarPress(key, rows - 1, console_.Columns(), kKeyBarLabels))
+            HandleKey(*pressed);
         return;
     }
     for (int side = 0; side < 2; ++side) {

@@ -1,7 +1,4 @@
 // Quick search in the active panel (Alt+letter) and Find files (Alt+F7).
-#include <cstdio>
-#include <cstring>
-
 #include "host/app.hpp"
 #include "host/dialog.hpp"
 #include "host/find_files.hpp"
@@ -84,25 +81,19 @@ void App::FindFilesDialog() {
         ShowError(console_, "Find files", {"This panel shows no folder of the file system."});
         return;
     }
-    FarDialogItem items[7]{};
-    items[0].Type = DI_DOUBLEBOX;
-    items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = 56, items[0].Y2 = 8;
-    std::strcpy(items[0].Data, "Find files");
-    items[1].Type = DI_TEXT, items[1].X1 = 5, items[1].Y1 = 2;
-    std::strcpy(items[1].Data, "&File masks (*.txt, *.c;*.h):");
-    items[2].Type = DI_EDIT, items[2].X1 = 5, items[2].Y1 = 3, items[2].X2 = 54;
-    items[2].Flags = DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY;
+    FarDialogItem items[] = {
+        HostDialogItem(DI_DOUBLEBOX, 3, 1, 56, 8, "Find files"),
+        HostDialogItem(DI_TEXT, 5, 2, 0, 0, "&File masks (*.txt, *.c;*.h):"),
+        HostDialogItem(DI_EDIT, 5, 3, 54, 0, "", DIF_HISTORY | DIF_USELASTHISTORY | DIF_SELECTONENTRY),
+        HostDialogItem(DI_TEXT, 5, 4, 0, 0, "&Containing text (empty: any):"),
+        HostDialogItem(DI_EDIT, 5, 5, 54, 0, "", DIF_HISTORY),
+        HostDialogItem(DI_BUTTON, 0, 7, 0, 0, "&Find", DIF_CENTERGROUP),
+        HostDialogItem(DI_BUTTON, 0, 7, 0, 0, "Cancel", DIF_CENTERGROUP),
+    };
     items[2].History = "FindMasks";
     items[2].Focus = 1;
-    items[3].Type = DI_TEXT, items[3].X1 = 5, items[3].Y1 = 4;
-    std::strcpy(items[3].Data, "&Containing text (empty: any):");
-    items[4].Type = DI_EDIT, items[4].X1 = 5, items[4].Y1 = 5, items[4].X2 = 54;
-    items[4].Flags = DIF_HISTORY;
     items[4].History = "FindText";
-    items[5].Type = DI_BUTTON, items[5].Y1 = 7, items[5].Flags = DIF_CENTERGROUP, items[5].DefaultButton = 1;
-    std::strcpy(items[5].Data, "&Find");
-    items[6].Type = DI_BUTTON, items[6].Y1 = 7, items[6].Flags = DIF_CENTERGROUP;
-    std::strcpy(items[6].Data, "Cancel");
+    items[5].DefaultButton = 1;
     DialogRun run(console_, history_, DialogRequest{-1, -1, 60, 10, items, 7, nullptr, 0});
     if (run.Run() != 5) return;
     FindRequest request{items[2].Data[0] ? items[2].Data : "*", items[4].Data};

@@ -2,6 +2,7 @@
 #include "host/text_width.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -38,6 +39,15 @@ int LabelWidth(const FarDialogItem& item) {
 }
 
 }  // namespace
+
+FarDialogItem HostDialogItem(int type, int x1, int y1, int x2, int y2, std::string_view text, DWORD flags) {
+    FarDialogItem item{};
+    item.Type = type;
+    item.X1 = x1, item.Y1 = y1, item.X2 = x2, item.Y2 = y2;
+    item.Flags = flags;
+    std::snprintf(item.Data, sizeof item.Data, "%.*s", static_cast<int>(text.size()), text.data());
+    return item;
+}
 
 far::intptr DefaultDialogAnswer(int message) { return message == DN_CLOSE ? 1 : 0; }
 
@@ -206,13 +216,16 @@ void DialogModel::Toggle(int index) {
     Layout();
 }
 
-int DialogModel::SetCheck(int index, int state) {
-    if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
-    FarDialogItem& item = items_[index];
-    const int before = item.Selected;
-    if (item.Type == DI_RADIOBUTTON && state == BSTATE_CHECKED) Toggle(index);
-    else if (item.Type == DI_CHECKBOX || item.Type == DI_RADIOBUTTON) item.Selected = state == BSTATE_CHECKED ? 1 : 0;
-    return before;
+bool DialogModel::CopyItem(int index, FarDialogItem& item) const {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    item = items_[index];
+    return true;
+}
+
+bool DialogModel::ReplaceItem(int index, const FarDialogItem& item) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    items_[index] = item;
+    return true;
 }
 
 int DialogModel::ItemOfHotkey(char32_t hotkey) const {
@@ -504,7 +517,16 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             const bool before = model_.Enable(param1, static_cast<int>(param2));
             return before ? 1 : 0;
         }
-        case DM_SETCHECK: return model_.SetCheck(param1, static_cast<int>(param2));
+        case DM_GETDLGITEM: {
+            auto* item = reinterpret_cast<FarDialogItem*>(param2);
+            return item && model_.CopyItem(param1, *item) ? 1 : 0;
+        }
+        case DM_SETDLGITEM: {
+            const auto* item = reinterpret_cast<const FarDialogItem*>(param2);
+            if (!item || !model_.ReplaceItem(param1, *item)) return 0;
+            console_.Wake();
+            return 1;
+        }
         default: return 0;
     }
 }

@@ -58,9 +58,10 @@ public:
 
     // Enabled state (DM_ENABLE): returns the state before.
     bool Enable(int index, int state);
-    // Checked state (DM_SETCHECK): a radio button checked unchecks its group.
-    // Returns the state before.
-    int SetCheck(int index, int state);
+    // DM_GETDLGITEM and DM_SETDLGITEM: a copy of an item, and an item
+    // replaced as a whole. False for an index the dialog does not have.
+    bool CopyItem(int index, far::FarDialogItem& item) const;
+    bool ReplaceItem(int index, const far::FarDialogItem& item);
 
     // Draws the dialog with its top-left corner at (top, left).
     void Draw(Grid& grid, int top, int left) const;
@@ -151,6 +152,10 @@ far::intptr DialogRun::WithDialog(far::HANDLE handle, Fn fn) {
         if (run->Handle() == handle) return fn(*run);
     return 0;
 }
+
+// An item of a dialog the host itself shows (text cut to the item's buffer).
+far::FarDialogItem HostDialogItem(int type, int x1, int y1, int x2, int y2, std::string_view text,
+                                  far::DWORD flags = 0);
 
 // What DefDlgProc answers: 1 for DN_CLOSE (the dialog may close), else 0.
 far::intptr DefaultDialogAnswer(int message);

@@ -145,6 +145,7 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
         for (const Key& step : WheelAsKeys(key)) HandleKey(step);
         return Outcome::None;
     }
+    if (const std::optional<Key> pressed = KeyBarPress(key, keyBarRow_, columns_, 10)) return HandleKey(*pressed);
     using namespace far;
     found_.reset();
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10)) return Outcome::Close;
@@ -290,6 +291,8 @@ void EditorWindow::Draw(Grid& grid) {
     const int bottom = grid.Rows() - 1;
     if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, width);
     else DrawKeyBar(grid, bottom, {"Help", "Save", "", "", "", "View", "Search", "", "", "Quit"});
+    keyBarRow_ = status_.empty() ? bottom : -1;
+    columns_ = grid.Columns();
     grid.cursorRow = 1 + line_ - top_;
     grid.cursorColumn = cursorColumn - left_;
 }

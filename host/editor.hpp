@@ -108,6 +108,7 @@ private:
     int line_ = 0, column_ = 0;  // column: character index
     int top_ = 0, left_ = 0;
     int pageRows_ = 20;
+    int keyBarRow_ = -1, columns_ = 0;  // where the key bar was last drawn
     bool modified_ = false;
     bool locked_ = false;
 };

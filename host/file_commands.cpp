@@ -82,22 +82,6 @@ std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
     return typed;
 }
 
-// A panel whose folder went (deleted or moved away) shows the nearest folder above it.
-void RereadFilePanels(App& app) {
-    const auto parentOf = [](std::string folder) {
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        folder = std::string(platform::FolderPart(folder));
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return folder.empty() ? std::string("/") : folder;
-    };
-    for (Panel* panel : {&app.ActivePanel(), &app.PassivePanel()}) {
-        if (panel->IsPlugin() || panel->Reread()) continue;
-        std::string folder = panel->FileFolder();
-        do folder = parentOf(folder);
-        while (!panel->ChangeFolder(folder) && folder != "/");
-    }
-}
-
 void Deselect(Panel& panel, const std::vector<std::string>& names, const OperationOutcome& outcome) {
     for (std::size_t i = 0; i < names.size() && i < outcome.completed.size(); ++i) {
         if (!outcome.completed[i]) continue;
@@ -142,7 +126,7 @@ void RunTransfer(App& app, TransferKind kind) {
         ConsoleQuestions questions(app.TheConsole(), copy ? "Copying" : "Moving");
         outcome = copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
     }
-    RereadFilePanels(app);
+    app.RereadFilePanels();
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), title, copy ? "Copied" : "Moved", outcome);
 }
@@ -161,7 +145,7 @@ void RunRenameInPlace(App& app) {
         ConsoleQuestions questions(app.TheConsole(), "Renaming");
         outcome = MoveItems(plan.value(), questions);
     }
-    RereadFilePanels(app);
+    app.RereadFilePanels();
     const std::string& target = plan->front().target;
     if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.FileFolder(), ""))
         panel.SetCursorByName(std::string(platform::FileNamePart(target)));
@@ -175,7 +159,7 @@ void RunMakeFolder(App& app) {
     const std::string path = typed->front() == '/' ? *typed : platform::JoinPath(panel.FileFolder(), *typed);
     if (auto made = platform::MakeFolders(path); !made)
         return ShowError(app.TheConsole(), "Make folder", {"Cannot create the folder", made.error().Describe()});
-    RereadFilePanels(app);
+    app.RereadFilePanels();
     if (typed->front() != '/') panel.SetCursorByName(typed->substr(0, typed->find('/')));
 }
 
@@ -195,7 +179,7 @@ void RunDelete(App& app) {
         ConsoleQuestions questions(app.TheConsole(), "Deleting");
         outcome = DeleteItems(paths, questions);
     }
-    RereadFilePanels(app);
+    app.RereadFilePanels();
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), "Delete", "Deleted", outcome);
 }

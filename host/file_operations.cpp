@@ -143,7 +143,8 @@ private:
     int skipped_ = 0;
 };
 
-// The entry's status, asking on errors; nullopt (with found false) when absent.
+// An entry looked up, the user asked on errors: ok false when they skipped or
+// cancelled; status empty when nothing has the name.
 struct Lookup {
     bool ok = false;
     std::optional<NodeStatus> status;

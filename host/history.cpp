@@ -37,24 +37,11 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-platform::Result<void> MakeFolders(const std::string& folder) {
-    if (folder.empty() || platform::IsDirectory(folder)) return {};
-    std::string parent(platform::FolderPart(folder));
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    if (!parent.empty() && parent != folder)
-        if (auto made = MakeFolders(parent); !made) return made;
-    auto made = platform::MakeFolder(folder);
-    if (!made && !platform::IsDirectory(folder)) return made;
-    return {};
-}
-
 }  // namespace
 
 std::string HistoryStore::DefaultPath() {
-    if (auto state = platform::GetEnvironment("XDG_STATE_HOME"); state && !state->empty())
+    if (auto state = platform::UserStateFolder())
         return platform::JoinPath(platform::JoinPath(*state, "quibel"), "history");
-    if (auto home = platform::GetEnvironment("HOME"); home && !home->empty())
-        return platform::JoinPath(*home, ".local/state/quibel/history");
     return {};
 }
 
@@ -70,7 +57,7 @@ platform::Result<void> HistoryStore::Save() const {
     if (path_.empty()) return {};
     std::string folder(platform::FolderPart(path_));
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (auto made = MakeFolders(folder); !made) return made;
+    if (auto made = platform::MakeFolders(folder); !made) return made;
     return platform::WriteFileAtomically(path_, Serialize());
 }
 

@@ -1,5 +1,6 @@
 #include "host/keys.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -194,6 +195,15 @@ std::optional<Key> MouseKey(std::string_view parameters, char final) {
     key.mouse = final == 'M' ? MouseAction::Press : MouseAction::Release;
     key.button = static_cast<MouseButton>(button);
     return key;
+}
+
+int KeyBarSlotWidth(int columns, int count) { return std::max(1, columns / std::max(1, count)); }
+
+std::optional<Key> KeyBarPress(const Key& mouse, int barRow, int columns, int count) {
+    if (!mouse.IsPress(MouseButton::Left) || mouse.row != barRow) return std::nullopt;
+    const int index = mouse.column / KeyBarSlotWidth(columns, count);
+    if (index >= count || index >= 12) return std::nullopt;
+    return Special(far::VK_F1 + index);
 }
 
 std::vector<Key> WheelAsKeys(const Key& wheel) {

@@ -64,6 +64,11 @@ std::optional<Key> MouseKey(std::string_view parameters, char final);
 // The keys a wheel step stands for where only the keys scroll: three lines.
 std::vector<Key> WheelAsKeys(const Key& wheel);
 
+// The width of one label of a key bar that spreads count labels over columns.
+int KeyBarSlotWidth(int columns, int count);
+// The function key a left press on such a key bar (on barRow) stands for.
+std::optional<Key> KeyBarPress(const Key& mouse, int barRow, int columns, int count);
+
 // Name of a key for the help text and the tests, e.g. "Ctrl+Enter", "F11", "a";
 // mouse reports as "Press Left 3,10" (row, column).
 std::string KeyName(const Key& key);

@@ -137,16 +137,25 @@ std::uint64_t LineSource::NextLineEnd(std::uint64_t offset) {
     return size_;
 }
 
+const std::vector<std::uint64_t>& LineSource::BlockStarts(std::int64_t block) {
+    const std::int64_t first = block * kCheckpointLines;
+    const std::int64_t known = std::min(kCheckpointLines, KnownLines() - first);
+    auto cached = std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& entry) { return entry.first == block; });
+    if (cached != blocks_.end() && static_cast<std::int64_t>(cached->second.size()) >= known) {
+        blocks_.splice(blocks_.begin(), blocks_, cached);
+        return blocks_.front().second;
+    }
+    if (cached != blocks_.end()) blocks_.erase(cached);
+    std::vector<std::uint64_t> starts{checkpoints_[static_cast<std::size_t>(block)]};
+    while (static_cast<std::int64_t>(starts.size()) < known) starts.push_back(NextLineEnd(starts.back()) + 1);
+    if (blocks_.size() >= kCachedBlocks) blocks_.pop_back();
+    blocks_.emplace_front(block, std::move(starts));
+    return blocks_.front().second;
+}
+
 std::uint64_t LineSource::LineStart(std::int64_t line) {
     if (!HasLine(line)) return size_;
-    const std::int64_t checkpoint = line / kCheckpointLines;
-    std::int64_t at = checkpoint * kCheckpointLines;
-    std::uint64_t offset = checkpoints_[static_cast<std::size_t>(checkpoint)];
-    if (lastLine_ <= line && lastLine_ >= at) at = lastLine_, offset = lastStart_;
-    for (; at < line; ++at) offset = NextLineEnd(offset) + 1;
-    lastLine_ = line;
-    lastStart_ = offset;
-    return offset;
+    return BlockStarts(line / kCheckpointLines)[static_cast<std::size_t>(line % kCheckpointLines)];
 }
 
 std::string LineSource::Line(std::int64_t line) {
@@ -172,13 +181,10 @@ std::string LineSource::Line(std::int64_t line) {
 std::int64_t LineSource::LineOfOffset(std::uint64_t offset) {
     while (indexed_ <= offset && IndexMore()) {}
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset);
-    const auto checkpoint = static_cast<std::int64_t>(after - checkpoints_.begin()) - 1;
-    std::int64_t line = checkpoint * kCheckpointLines;
-    for (std::uint64_t start = checkpoints_[static_cast<std::size_t>(checkpoint)];; ++line) {
-        const std::uint64_t end = NextLineEnd(start);
-        if (end >= offset || end >= size_) return line;
-        start = end + 1;
-    }
+    const auto block = static_cast<std::int64_t>(after - checkpoints_.begin()) - 1;
+    const std::vector<std::uint64_t>& starts = BlockStarts(block);
+    const auto within = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
+    return block * kCheckpointLines + within;
 }
 
 std::optional<std::uint64_t> LineSource::Find(const Matcher& matcher, std::uint64_t from, bool backwards) {

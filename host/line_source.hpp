@@ -63,6 +63,8 @@ private:
     bool IndexMore();
     // The offset of the next LF at or after offset, or the size.
     std::uint64_t NextLineEnd(std::uint64_t offset);
+    // The line starts of one block of kCheckpointLines lines (cached).
+    const std::vector<std::uint64_t>& BlockStarts(std::int64_t block);
 
     platform::File file_;
     std::string text_;  // the text itself when it is not a file
@@ -80,9 +82,10 @@ private:
     bool endsWithNewline_ = false;
     platform::Error readError_;
 
-    // The last line found, where reading on to the next one starts.
-    std::int64_t lastLine_ = 0;
-    std::uint64_t lastStart_ = 0;
+    // Every line start of the blocks of lines read lately, so that a redraw
+    // reads no line twice, however long it is.
+    static constexpr std::size_t kCachedBlocks = 4;
+    std::list<std::pair<std::int64_t, std::vector<std::uint64_t>>> blocks_;  // most recent first
 
     static constexpr std::size_t kCachedPieces = 4;
     std::list<std::pair<std::uint64_t, std::string>> pieces_;  // most recent first

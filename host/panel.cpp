@@ -225,7 +225,7 @@ platform::Result<void> Panel::ChangeFolder(const std::string& folder) {
         lastError_ = read.error().Describe();
         return read;
     }
-    folder_ = folder;
+    if (folder != folder_) previousFolder_ = std::exchange(folder_, folder);
     entries_ = std::move(fresh);
     selectedCount_ = 0;
     cursor_ = 0;

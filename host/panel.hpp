@@ -71,6 +71,8 @@ public:
     // Reads the items again, keeping the cursor and the selection by name.
     platform::Result<void> Reread();
     const std::string& FileFolder() const { return folder_; }
+    // The folder it showed before the last change ("" for none): where `cd -` goes.
+    const std::string& PreviousFolder() const { return previousFolder_; }
 
     // --- Plugin panel -----------------------------------------------------------------
     void AttachPlugin(LoadedPlugin& plugin, far::HANDLE handle);
@@ -140,6 +142,7 @@ private:
     void FillFindData(const PanelEntry& entry, far::PluginPanelItem& item) const;
 
     std::string folder_;
+    std::string previousFolder_;
     std::vector<PanelEntry> entries_;
     int cursor_ = 0;
     int top_ = 0;

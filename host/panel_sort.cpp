@@ -80,10 +80,24 @@ void SortEntries(std::vector<PanelEntry>& entries, SortMode mode, bool reversed)
         const auto right = std::tie(b.text, *b.name);
         return byText && descending ? right < left : left < right;
     });
-    std::vector<PanelEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const SortKey& key : keys) sorted.push_back(std::move(entries[key.index]));
-    entries = std::move(sorted);
+    // The keys go before the entries move, and the entries move in place:
+    // a sort never holds a second copy of a big listing.
+    std::vector<std::size_t> from(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) from[i] = keys[i].index;
+    keys = {};
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (from[start] == start) continue;
+        PanelEntry held = std::move(entries[start]);
+        std::size_t at = start;
+        while (from[at] != start) {
+            const std::size_t next = from[at];
+            entries[at] = std::move(entries[next]);
+            from[at] = at;
+            at = next;
+        }
+        entries[at] = std::move(held);
+        from[at] = at;
+    }
 }
 
 }  // namespace quibel::console

@@ -66,7 +66,7 @@ void DrawTextLine(Grid& grid, int row, std::string_view line, int left, Color co
 void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels) {
     grid.Fill(row, 0, 1, grid.Columns(), U' ', Color::KeyBarLabel);
     const int count = static_cast<int>(labels.size());
-    const int slot = std::max(1, grid.Columns() / std::max(count, 1));
+    const int slot = KeyBarSlotWidth(grid.Columns(), count);
     for (int i = 0; i < count; ++i) {
         const int x = i * slot;
         const std::string number = std::to_string(i + 1);
@@ -108,7 +108,6 @@ bool AskSearch(Console& console, HistoryStore& history, SearchRequest& request) 
     items[kSearch].Flags = DIF_CENTERGROUP, items[kSearch].DefaultButton = 1;
     place(kCancel, DI_BUTTON, 0, 8, "Cancel");
     items[kCancel].Flags = DIF_CENTERGROUP;
-    // The checkboxes after the edit: History and Selected share their place.
     items[kCase].Selected = request.matchCase ? 1 : 0;
     items[kWords].Selected = request.wholeWords ? 1 : 0;
     items[kBackwards].Selected = request.backwards ? 1 : 0;
@@ -136,6 +135,7 @@ ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
         for (const Key& step : WheelAsKeys(key)) HandleKey(step);
         return Outcome::None;
     }
+    if (const std::optional<Key> pressed = KeyBarPress(key, keyBarRow_, columns_, 10)) return HandleKey(*pressed);
     using namespace far;
     status_.clear();
     if (key.Is(VK_ESCAPE) || key.Is(VK_F10) || key.Is(VK_F3)) return Outcome::Close;
@@ -208,6 +208,7 @@ void ViewerWindow::Draw(Grid& grid) {
         status_.empty() && source_.ReadFailed() ? "The file could not be read to its end" : status_;
     if (!status.empty()) grid.TextPadded(bottom, 0, status, Color::WarningText, grid.Columns());
     else DrawKeyBar(grid, bottom, {"Help", "", "Quit", "", "", "Edit", "Search", "", "", "Quit"});
+    keyBarRow_ = status_.empty() ? bottom : -1;
 }
 
 ViewerExit ViewSource(Console& console, HistoryStore& history, LineSource& source, const std::string& title) {

@@ -71,6 +71,7 @@ private:
     std::optional<Found> found_;
     std::int64_t top_ = 0;
     int left_ = 0, pageRows_ = 20, columns_ = 80;
+    int keyBarRow_ = -1;  // where the key bar was last drawn
 };
 
 enum class ViewerExit { Closed, Edit };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 #include "host/grid.hpp"
 #include "host/text_width.hpp"
 
@@ -9,11 +11,22 @@ namespace quibel::console {
 
 namespace {
 
+// Where the pieces after the first start: under a line's second column (the
+// text after a run of blanks, as in "  Key   what it does"), else under its
+// indentation; neither when that leaves less than half the width.
+int HangingIndent(std::string_view line, int width) {
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    const std::size_t gap = line.find("  ", indent);
+    const std::size_t column =
+        gap == std::string_view::npos ? std::string_view::npos : line.find_first_not_of(' ', gap);
+    if (column != std::string_view::npos && CharacterCount(line.substr(0, column)) < width / 2)
+        return CharacterCount(line.substr(0, column));
+    return static_cast<int>(indent) < width / 2 ? static_cast<int>(indent) : 0;
+}
+
 void WrapLine(std::string_view line, int width, std::string& out) {
     const std::size_t indentBytes = line.find_first_not_of(' ');
-    const int indent = indentBytes == std::string_view::npos ? 0 : static_cast<int>(indentBytes);
-    // An indentation that leaves no room is not kept.
-    const std::string prefix(indent < width / 2 ? static_cast<std::size_t>(indent) : 0, ' ');
+    const std::string prefix(static_cast<std::size_t>(HangingIndent(line, width)), ' ');
     bool first = true;
     while (true) {
         const int room = first ? width : width - static_cast<int>(prefix.size());

@@ -7,7 +7,8 @@
 namespace quibel::console {
 
 // Each line longer than width cells is broken at its last space that fits (or
-// cut where none does); the pieces after the first keep the line's indentation.
+// cut where none does); the pieces after the first start under the line's
+// second column (after a run of blanks) or else under its indentation.
 std::string WrapToWidth(std::string_view text, int width);
 
 }  // namespace quibel::console

@@ -1,52 +1,36 @@
-// Selecting the active panel's files by their svn status.
+// Selecting the active panel's items by their svn status.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "api/host_api.hpp"
+#include "svn/status_reader.hpp"
 
 namespace quibel {
 
 enum class MarkKind { Modified, Conflicts, OutOfDate, NotInRepository };
 
-// Scans, then selects the matching items of the active panel.
-void MarkByStatus(MarkKind kind);
+// Whether svn's status of an entry is one the kind selects.
+bool Matches(MarkKind kind, const StatusRecord& record);
 
-// Runs the kind's svn status on folder and collects the names of the lines it
-// matches, in svn's order, duplicates kept. False when svn failed (its result
-// has been shown; names untouched), except for Conflicts, which reads what svn
-// wrote all the same; also false when the capture cannot be read (names
-// emptied) or no capture name can be made.
+// Runs the kind's svn status --xml on folder and collects, in svn's order,
+// the paths of the entries the kind selects, relative to folder. False when
+// the run failed or its output could not be read (the reason has been shown;
+// names untouched), or when no capture name can be made.
 bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::string>& names);
 
-// The names svn status reports with M or A under folder, recursively, in
-// svn's order. False when svn status failed (its result has been shown).
-bool ModifiedScan(const std::string& folder, std::vector<std::string>& names);
-
-// The names svn status reports as conflicted; reads svn's output even when
-// svn status fails.
-bool ConflictScan(const std::string& folder, std::vector<std::string>& names);
-
-// Reads a capture file and appends the names of the kind's lines. False when
-// the file cannot be read.
-bool ScanCapture(const std::string& capturePath, MarkKind kind, std::vector<std::string>& names);
-
-// The name a status line carries when its status is one of letters: the first
-// non-blank character of the seven status columns is one of them and a blank
-// follows it. The name is everything after the columns and their blank.
-std::optional<std::string_view> StatusLineName(std::string_view line, std::string_view letters);
-
-// The name an `svn status -u` line carries when the item is out of date (a
-// '*' in the column after the status columns); it follows the working
-// revision field.
-std::optional<std::string_view> OutOfDateLineName(std::string_view line);
+// Scans the active panel's folder (the current folder for a file panel, the
+// panel's own folder for a plugin's panel), then selects the items whose name
+// is the first component of a path found.
+void MarkByStatus(MarkKind kind);
 
 // Selects exactly the items of info whose name is one of names, each name cut
-// at its first path separator, and has the host redraw the panel. False, and
-// nothing changed, for a plugin's panel.
-bool ApplyMarks(const std::vector<std::string>& names, far::PanelInfo& info);
+// at its first path separator, and has the host redraw the panel.
+void ApplyMarks(const std::vector<std::string>& names, far::PanelInfo& info);
+
+// path as svn printed it for the target folder, made relative to that folder.
+std::string_view RelativeToTarget(std::string_view path, std::string_view folder);
 
 }  // namespace quibel

@@ -1,39 +1,65 @@
 #include "operations/commit.hpp"
 
+#include <optional>
 #include <string_view>
 
-#include "marking/marking.hpp"
-#include "marking/text_lines.hpp"
 #include "operations/confirm.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
+#include "svn/status_reader.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr std::string_view kTextLineEnd = "\r\n";
+#else
+constexpr std::string_view kTextLineEnd = "\n";
+#endif
+
 // Only what the user types above this line is committed.
 constexpr std::string_view kMarkerLine = "--This line, and those below, will be ignored--";
 constexpr std::string_view kRuleLine = ": ----------------------------------------------------------------------";
-constexpr std::string_view kListHeading = ": Modified and Added Files:";
+constexpr std::string_view kListHeading = ": Changes to commit:";
 constexpr std::string_view kListPrefix = ":     ";
 
-std::string MessageFileText(const std::vector<std::string>& names) {
-    std::string text;
-    auto line = [&text](std::string_view first, std::string_view second = {}) {
-        text += first;
-        text += second;
+// What svn commit sends: changed, added, replaced and deleted items, and
+// changed properties (a folder's too). Missing, unversioned and conflicted
+// items are not committed.
+bool WillBeCommitted(const StatusRecord& record) {
+    using enum ItemStatus;
+    const ItemStatus item = record.item;
+    return item == Modified || item == Added || item == Replaced || item == Deleted || record.properties == Modified;
+}
+
+// The two status columns and the path, as svn status shows them.
+std::string ChangeLine(const StatusRecord& record) {
+    std::string line(kListPrefix);
+    line += StatusLetter(record.item);
+    line += StatusLetter(record.properties);
+    line += ' ';
+    line += record.path;
+    return line;
+}
+
+std::string MessageFileText(const std::string& keptMessage, const std::vector<std::string>& changes) {
+    std::string text = keptMessage;
+    if (!text.empty() && text.back() != '\n') text += kTextLineEnd;
+    auto line = [&text](std::string_view content) {
+        text += content;
         text += kTextLineEnd;
     };
-    line("");
+    if (keptMessage.empty()) line("");
     line(kMarkerLine);
     line(kRuleLine);
     line(kListHeading);
-    for (const std::string& name : names) line(kListPrefix, name);
+    for (const std::string& change : changes) line(change);
     return text;
 }
 
@@ -52,11 +78,58 @@ std::string TextAboveMarker(std::string_view text) {
     return std::string(text);
 }
 
-bool KeepOnlyTheUsersMessage(const std::string& path) {
-    auto text = platform::ReadWholeFile(path);
-    if (!text) return false;
+// The message of a commit that did not go through waits in the user's own
+// state folder, in a file only the user can read, until a commit succeeds.
+std::optional<std::string> KeptMessageFolder() {
+    auto state = platform::UserStateFolder();
+    if (!state) return std::nullopt;
+    return platform::JoinPath(*state, "quibel");
+}
+
+std::optional<std::string> KeptMessagePath() {
+    auto folder = KeptMessageFolder();
+    if (!folder) return std::nullopt;
+    return platform::JoinPath(*folder, "commit-message");
+}
+
+std::string KeptMessage() {
+    const auto path = KeptMessagePath();
+    if (!path || !platform::PathExists(*path)) return {};
+    auto text = platform::ReadWholeFile(*path);
+    return text ? text.value() : std::string();
+}
+
+bool KeepMessage(const std::string& message) {
+    const auto folder = KeptMessageFolder();
+    return folder && platform::MakeFolders(*folder) &&
+           platform::WriteFileAtomically(platform::JoinPath(*folder, "commit-message"), message);
+}
+
+void ForgetKeptMessage() {
+    if (const auto path = KeptMessagePath(); path && platform::PathExists(*path)) (void)platform::RemoveFile(*path);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view text) {
     auto file = platform::File::OpenTruncated(path);
-    return file && file->WriteAll(TextAboveMarker(text.value())) && file->Close();
+    return file && file->WriteAll(text) && file->Close();
+}
+
+void ShowMessageLines(far::DWORD flags, MessageId id) {
+    const char* items[] = {MessageText(MessageId::ResultTitle), MessageText(id), MessageText(MessageId::SuccessLine)};
+    ShowMessage(flags, items, 3, 1);
+}
+
+// The changes svn commit would send for targets, as list lines; nullopt when
+// svn status failed (it has said why).
+std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::string>& targets) {
+    StatusQuery query;
+    if (!targets.empty()) query.targets = targets;
+    std::vector<std::string> changes;
+    const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
+        if (WillBeCommitted(record)) changes.push_back(ChangeLine(record));
+    });
+    if (!outcome.ok()) return std::nullopt;
+    return changes;
 }
 
 bool ConfirmedByDefault(const std::vector<std::string>& targets) {
@@ -68,21 +141,28 @@ bool ConfirmedByDefault(const std::vector<std::string>& targets) {
 }  // namespace
 
 void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
+    const auto changes = ChangesToCommit(targets);
+    if (!changes) return;
+    if (changes->empty()) {
+        ShowMessageLines(0, MessageId::NothingToCommit);
+        return;
+    }
+
     auto message = TemporaryFile::Create();
     if (!message) return;
-    auto file = platform::File::OpenTruncated(message->Path());
-    if (!file) return;
-
-    std::vector<std::string> names;
-    if (!ModifiedScan(".", names)) return;
     // A message file cut short could lose the marker line, and svn would then
     // commit the file list as the message.
-    if (!file->WriteAll(MessageFileText(names)) || !file->Close()) return;
-    if (names.empty()) return;
-
+    if (!WriteWholeFile(message->Path(), MessageFileText(KeptMessage(), *changes))) return;
     if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
+
+    auto typed = platform::ReadWholeFile(message->Path());
+    if (!typed) return;
+    const std::string usersMessage = TextAboveMarker(typed.value());
+    // Kept before anything else can go wrong: a declined confirmation, a
+    // failed or broken-off commit all leave it for the next Commit.
+    const bool kept = KeepMessage(usersMessage);
     if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
-    if (!KeepOnlyTheUsersMessage(message->Path())) return;
+    if (!WriteWholeFile(message->Path(), usersMessage)) return;
 
     SvnCommand command;
     command.AppendText(" ");
@@ -94,7 +174,18 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
 
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    ShowResult(command.Run(capture->Path()), capture->Path(), true);
+    const RunResult result = command.Run(capture->Path());
+    if (result.Succeeded()) {
+        ForgetKeptMessage();
+        ShowResult(result, capture->Path(), true);
+        return;
+    }
+    const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
+    if (result.ShownByRun()) {
+        if (note) ShowMessageLines(far::FMSG_WARNING, MessageId::CommitMessageKept);
+        return;
+    }
+    ShowResult(result, capture->Path(), true, note);
 }
 
 }  // namespace quibel

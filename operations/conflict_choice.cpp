@@ -24,20 +24,20 @@ enum class TreeConflicts {
 };
 
 struct ConflictChoice {
-    MessageId text;
     const char* accept;  // nullptr: edit the file, then ask
+    MessageId text;
     TreeConflicts forTree;
 };
 
 // In menu order.
 constexpr ConflictChoice kChoices[] = {
-    {MessageId::AcceptMineFull, "mine-full", TreeConflicts::None},
-    {MessageId::AcceptTheirsFull, "theirs-full", TreeConflicts::None},
-    {MessageId::AcceptMineConflict, "mine-conflict", TreeConflicts::MovedAway},
-    {MessageId::AcceptTheirsConflict, "theirs-conflict", TreeConflicts::None},
-    {MessageId::AcceptBase, "base", TreeConflicts::None},
-    {MessageId::AcceptWorking, "working", TreeConflicts::All},
-    {MessageId::EditConflicted, nullptr, TreeConflicts::None},
+    {"mine-full", MessageId::AcceptMineFull, TreeConflicts::None},
+    {"theirs-full", MessageId::AcceptTheirsFull, TreeConflicts::None},
+    {"mine-conflict", MessageId::AcceptMineConflict, TreeConflicts::MovedAway},
+    {"theirs-conflict", MessageId::AcceptTheirsConflict, TreeConflicts::None},
+    {"base", MessageId::AcceptBase, TreeConflicts::None},
+    {"working", MessageId::AcceptWorking, TreeConflicts::All},
+    {nullptr, MessageId::EditConflicted, TreeConflicts::None},
 };
 
 // The tree conflicts of svn info --xml whose item an update or a switch found

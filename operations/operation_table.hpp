@@ -25,7 +25,8 @@ inline constexpr unsigned kEverywhere = kInWorkingCopy | kInUnversionedFolder | 
 enum class WholeFolderRule {
     CurrentFolder,  // the folder itself, as "."
     Recursive,      // the folder with -R
-    EveryEntry,     // the folder's entries, as a shell's "*" names them
+    Unversioned,    // the folder's entries svn status reports as unversioned (not
+                    // the ignored ones), each by name; a message when there are none
     Refused,        // a warning instead of a command
 };
 

@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "marking/marking.hpp"
 #include "operations/confirm.hpp"
 #include "operations/operation_table.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
-#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/each_item.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
@@ -113,6 +114,20 @@ bool Refused(const OperationRow& row, const PanelTargets& targets) {
     return false;
 }
 
+// The names an Unversioned rule passes: what svn status reports as
+// unversioned in the folder (in an unversioned folder, the folder itself).
+// nullopt when there are none (the user has been told) or svn status failed
+// (it has said why).
+std::optional<std::vector<std::string>> UnversionedEntries() {
+    std::vector<std::string> names;
+    if (!StatusScan(".", MarkKind::NotInRepository, names)) return std::nullopt;
+    if (names.empty()) {
+        ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToAdd));
+        return std::nullopt;
+    }
+    return names;
+}
+
 void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
     switch (rule) {
         case WholeFolderRule::CurrentFolder: command.AppendPath("."); break;
@@ -121,17 +136,7 @@ void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
             command.AppendText("R");
             command.AppendPath(".");
             break;
-        case WholeFolderRule::EveryEntry: {
-#if defined(_WIN32)
-            command.AppendArgument("*");  // svn expands it itself
-#else
-            // No shell runs svn here, so the names "*" stands for are given instead.
-            std::vector<std::string> operands;
-            for (const std::string& name : FolderWildcardNames(".")) operands.push_back(SafePathOperand(name));
-            command.AppendTextWithArguments(" *", operands);
-#endif
-            break;
-        }
+        case WholeFolderRule::Unversioned:
         case WholeFolderRule::Refused: break;
     }
 }
@@ -143,33 +148,17 @@ void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place pla
         AppendOption(command, row.unversionedFolderOption);
 }
 
-// One command per item, their outputs one after another in one capture, each
-// under a heading that names its item. The first failure is reported for the
-// whole.
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
-    auto combined = TemporaryFile::Create();
-    if (!combined) return;
-    auto output = platform::File::OpenTruncated(combined->Path());
-    if (!output) return;
-    const RunResult notWritten = RunResult::CaptureFailed("the combined output could not be written");
-    RunResult overall = RunResult::ExitedWith(0);
-    for (const Target& target : context.targets.items) {
-        SvnCommand command;
-        AppendRowSubcommand(command, row, context.place);
-        command.AppendPath(target.name);
-        auto capture = TemporaryFile::Create();
-        if (!capture) return;
-        const RunResult result = command.Run(capture->Path());
-        if (result.ShownByRun()) return;
-        if (!result.Exited()) return ShowResult(result, capture->Path(), true);
-        auto part = platform::File::OpenForReading(capture->Path());
-        if (!part || !output->WriteAll("====== " + target.name + " ======\n") ||
-            !output->AppendContentsOf(part.value()) || !output->WriteAll("\n"))
-            return ShowResult(notWritten, combined->Path(), true);
-        if (overall.Succeeded()) overall = result;
-    }
-    if (!output->Close()) return ShowResult(notWritten, combined->Path(), true);
-    ShowResult(overall, combined->Path(), true);
+    auto capture = TemporaryFile::Create();
+    if (!capture) return;
+    const RunResult result = RunEachItem(
+        context.targets.Names(),
+        [&](SvnCommand& command, const std::string& item) {
+            AppendRowSubcommand(command, row, context.place);
+            command.AppendPath(item);
+        },
+        capture->Path());
+    ShowResult(result, capture->Path(), true);
 }
 
 // The common flow: refusal, options, confirmation, the command, its result.
@@ -177,6 +166,13 @@ void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
 bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     const PanelTargets& targets = context.targets;
     if (Refused(row, targets)) return false;
+    std::vector<std::string> operands;
+    if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
+        auto entries = UnversionedEntries();
+        if (!entries) return false;
+        operands = std::move(*entries);
+    }
+    for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command;
     AppendRowSubcommand(command, row, context.place);
     if (row.dialog && !row.dialog(command, targets)) return false;
@@ -186,7 +182,7 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
         return true;
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
-    for (const Target& target : targets.items) command.AppendPath(target.name);
+    for (const std::string& operand : operands) command.AppendPath(operand);
     RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }

@@ -121,11 +121,22 @@ const char* RevisionProblem(const far::FarDialogItem& specificRevision, const fa
     return nullptr;
 }
 
-// A revision typed or taken from the history means "specific revision".
+void SetRadioButton(far::HANDLE dialog, int index, bool selected) {
+    far::FarDialogItem item{};
+    if (!SendDialogMessage(dialog, far::DM_GETDLGITEM, index, reinterpret_cast<far::intptr>(&item))) return;
+    item.Selected = selected ? 1 : 0;
+    SendDialogMessage(dialog, far::DM_SETDLGITEM, index, reinterpret_cast<far::intptr>(&item));
+}
+
+// A revision typed or taken from the history means "specific revision". The
+// radio button before it is the other choice of the pair; a replaced item does
+// not clear its group by itself, so both are set.
 template <int SpecificRevision, int Field>
 far::intptr ChooseRevisionOnEdit(far::HANDLE dialog, int message, int param1, far::intptr param2) {
-    if (message == far::DN_EDITCHANGE && param1 == Field)
-        SendDialogMessage(dialog, far::DM_SETCHECK, SpecificRevision, far::BSTATE_CHECKED);
+    if (message == far::DN_EDITCHANGE && param1 == Field) {
+        SetRadioButton(dialog, SpecificRevision - 1, false);
+        SetRadioButton(dialog, SpecificRevision, true);
+    }
     return DefaultDialogProc(dialog, message, param1, param2);
 }
 

@@ -84,15 +84,4 @@ PanelTargets CollectTargets(const far::PanelInfo& info) {
     return targets;
 }
 
-std::vector<std::string> FolderWildcardNames(const std::string& folder) {
-    std::vector<std::string> names;
-    auto entries = platform::ListFolder(folder);
-    if (!entries) return names;
-    for (const platform::FolderEntry& entry : entries.value())
-        if (!entry.name.empty() && entry.name.front() != '.') names.push_back(entry.name);
-    // char_traits<char> orders by unsigned bytes, as a shell in the C locale.
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace quibel

@@ -36,8 +36,4 @@ PanelTargets CollectTargets(const far::PanelInfo& info);
 // full paths gives names that begin with the folder.
 std::string RelativeToFolder(const std::string& name, const std::string& folder);
 
-// The names a shell gives for "*" in folder: the entries that do not begin
-// with '.', sorted bytewise. Empty when the folder cannot be listed.
-std::vector<std::string> FolderWildcardNames(const std::string& folder);
-
 }  // namespace quibel

@@ -21,6 +21,7 @@
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/each_item.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -146,10 +147,25 @@ bool RunOnNames(const std::string& folder, const char* subcommand, const std::ve
     // The names are the folder's entries; the host may have moved the
     // process's current folder since the listing.
     if (!platform::EnterFolder(folder)) return false;
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText(subcommand);
     const bool isDiff = std::strcmp(subcommand, "diff") == 0;
+    auto append = [subcommand](SvnCommand& command) {
+        command.AppendText(" ");
+        command.AppendText(subcommand);
+    };
+    // svn log takes one working-copy path at a time.
+    if (!isDiff && names.size() > 1) {
+        const RunResult each = RunEachItem(
+            names,
+            [&](SvnCommand& command, const std::string& name) {
+                append(command);
+                command.AppendPath(name);
+            },
+            capture->Path());
+        ShowCommandOutput(each, HostCode(each), capture->Path());
+        return true;
+    }
+    SvnCommand command;
+    append(command);
     for (const std::string& name : names) command.AppendPath(name);
     const RunResult result = command.Run(capture->Path());
     // svn diff's exit code says nothing the output does not show.

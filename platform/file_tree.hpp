@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"  // MakeFolders
 #include "platform/result.hpp"
 
 namespace platform {
@@ -26,6 +27,8 @@ struct NodeStatus {
     NodeKind kind = NodeKind::Other;
     std::uint32_t permissions = 0;  // the mode's permission bits, set-id and sticky bits included
     std::uint64_t size = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     Timestamp accessTime;
@@ -52,7 +55,9 @@ enum class Existing { Keep, Replace };
 using ByteProgress = std::function<bool(std::uint64_t bytes)>;
 
 // Copies a regular file with its permissions and times through a temporary
-// file beside the target, renamed into place once complete. False when
+// file beside the target, renamed into place once complete. The owner is kept
+// where the system allows; where not, the set-user-ID and set-group-ID bits
+// are dropped (a copy must not run with the copier's rights). False when
 // progress stopped it. On failure or stop the temporary file is gone and the
 // target untouched.
 Result<bool> CopyFileContents(const std::string& from, const std::string& to, const NodeStatus& source,
@@ -62,10 +67,9 @@ Result<void> CopyLink(const std::string& from, const std::string& to, const Node
 
 // A new folder only its owner may use, for a copy still being filled.
 Result<void> MakeOwnerOnlyFolder(const std::string& path);
-// Gives a folder the permissions and times of another (after filling it).
+// Gives a folder the permissions, times and (as for files) owner of another,
+// after filling it.
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source);
-// Makes the folder and every missing folder above it.
-Result<void> MakeFolders(const std::string& path);
 
 // Renames within one file system.
 Result<void> MoveNode(const std::string& from, const std::string& to, Existing existing);

@@ -77,6 +77,8 @@ Result<void> RemoveFile(const std::string& path);
 // Renames from over to, replacing to atomically where the system can.
 Result<void> ReplaceFile(const std::string& from, const std::string& to);
 Result<void> MakeFolder(const std::string& path);
+// The folder and every missing folder above it; nothing when it exists.
+Result<void> MakeFolders(const std::string& path);
 
 Result<std::string> ReadWholeFile(const std::string& path);
 // Writes through a new file beside path, then renames it over path.

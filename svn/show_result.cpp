@@ -1,5 +1,7 @@
 #include "svn/show_result.hpp"
 
+#include <vector>
+
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -15,15 +17,18 @@ void PostLockKey() {
 
 }  // namespace
 
-void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct) {
+void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct, const char* note) {
     constexpr std::size_t kLineLength = 111;
     if (!direct || exitCode != 0) {
         const std::string line = exitCode != 0
                                      ? FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(exitCode))
                                      : FormatMessage(kLineLength, MessageId::SuccessLine);
-        const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(),
-                               MessageText(MessageId::ShowOutputButton), MessageText(MessageId::SuccessLine)};
-        const int chosen = ShowMessage(exitCode != 0 ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 4, 2);
+        std::vector<const char*> items{MessageText(MessageId::ResultTitle), line.c_str()};
+        if (note) items.push_back(note);
+        items.push_back(MessageText(MessageId::ShowOutputButton));
+        items.push_back(MessageText(MessageId::SuccessLine));
+        const int chosen = ShowMessage(exitCode != 0 ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items.data(),
+                                       static_cast<int>(items.size()), 2);
         if (chosen != 0) return;
     }
     ShowCapture(capturePath);
@@ -34,8 +39,8 @@ void ShowCapture(const std::string& capturePath) {
     OpenEditor(capturePath, "SVN log", far::EF_ENABLE_F6);
 }
 
-void ShowResult(const RunResult& result, const std::string& capturePath, bool direct) {
-    if (!result.ShownByRun()) ShowResult(HostCode(result), capturePath, direct);
+void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note) {
+    if (!result.ShownByRun()) ShowResult(HostCode(result), capturePath, direct, note);
 }
 
 }  // namespace quibel

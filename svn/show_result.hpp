@@ -7,11 +7,12 @@
 
 namespace quibel {
 
-// Reports the exit code in a message box (skipped for 0 when direct) and opens
-// the capture file, locked, in the host's editor when asked to.
-void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct);
+// Reports the exit code in a message box (skipped for 0 when direct), with
+// the note as a line of its own when there is one, and opens the capture
+// file, locked, in the host's editor when asked to.
+void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct, const char* note = nullptr);
 // The same for what Run returned; nothing when Run has shown it itself.
-void ShowResult(const RunResult& result, const std::string& capturePath, bool direct);
+void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note = nullptr);
 // Opens the capture file, locked, in the host's editor.
 void ShowCapture(const std::string& capturePath);
 

@@ -130,7 +130,7 @@ private:
 
     void ReadWorkingStatus(std::span<const platform::XmlAttribute> attributes) {
         record_.item = Status(attributes, "item");
-        record_.properties = Status(attributes, "props");
+        record_.properties = PropertyStatus(attributes);
         record_.workingRevision = Revision(attributes, "revision");
         record_.workingCopyLocked = Attribute(attributes, "wc-locked") == "true";
         record_.copied = Attribute(attributes, "copied") == "true";
@@ -142,7 +142,7 @@ private:
     // its properties.
     void ReadRepositoryStatus(std::span<const platform::XmlAttribute> attributes) {
         const ItemStatus item = Status(attributes, "item");
-        const ItemStatus properties = Status(attributes, "props");
+        const ItemStatus properties = PropertyStatus(attributes);
         record_.outOfDate = item != ItemStatus::None || properties == ItemStatus::Modified;
     }
 
@@ -152,6 +152,13 @@ private:
         return {};
     }
 
+    // svn always writes the properties' state; where it is left out there is
+    // nothing to say about them.
+    ItemStatus PropertyStatus(std::span<const platform::XmlAttribute> attributes) {
+        if (Attribute(attributes, "props").empty()) return ItemStatus::None;
+        return Status(attributes, "props");
+    }
+
     ItemStatus Status(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
         const std::string_view value = Attribute(attributes, name);
         if (auto status = ItemStatusFromXml(value)) return *status;
@@ -159,10 +166,10 @@ private:
         return ItemStatus::None;
     }
 
-    // An absent revision is no revision (an unversioned or added item).
+    // An absent revision, or svn's -1, is no revision (an unversioned or
+    // added item).
     std::int64_t Revision(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
         const std::string_view value = Attribute(attributes, name);
-        // svn writes -1 for an item that is added, with history or without.
         if (value.empty() || value == "-1") return kNoRevision;
         if (auto revision = RevisionFrom(value)) return *revision;
         Fail("a revision \"" + std::string(value) + "\"");

@@ -1,6 +1,8 @@
-// A plugin whose panel lists 10,000 items with descriptions and a status
-// column, like a big working-copy folder: what the redraw benchmark drives.
+// A plugin whose panel lists 10,000 items (QUIBEL_BENCH_ITEMS: another number)
+// with descriptions and a status column, like a big working-copy folder: what
+// the host's benchmarks drive.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,8 +12,12 @@ using namespace far;
 
 namespace {
 
-constexpr int kItems = 10000;
 int panelObject = 0;
+
+int ItemCount() {
+    const char* count = std::getenv("QUIBEL_BENCH_ITEMS");
+    return count && std::atoi(count) > 0 ? std::atoi(count) : 10000;
+}
 
 const char* const kTitles[] = {"Name", "S", "Name", "S"};
 const char* const kFullTitles[] = {"Name", "Status", "Size", "Modified", "WorkRev"};
@@ -38,8 +44,9 @@ QUIBEL_EXPORT void ClosePlugin(HANDLE) {}
 
 QUIBEL_EXPORT int GetFindData(HANDLE, PluginPanelItem** items, int* count, int) {
     static const char* const letters[] = {"M", "?", "A", "C", " "};
-    auto* array = new PluginPanelItem[kItems]();
-    for (int i = 0; i < kItems; ++i) {
+    const int itemCount = ItemCount();
+    auto* array = new PluginPanelItem[static_cast<std::size_t>(itemCount)]();
+    for (int i = 0; i < itemCount; ++i) {
         PluginPanelItem& item = array[i];
         std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "/srv/big/source-file-%05d.cpp", i);
         item.FindData.dwFileAttributes = i % 7 == 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -56,7 +63,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE, PluginPanelItem** items, int* count, int) 
         item.UserData = static_cast<uintptr>(letter[0]);
     }
     *items = array;
-    *count = kItems;
+    *count = itemCount;
     return 1;
 }
 

@@ -5,15 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
 #include "host/curses_output.hpp"
-#include "platform/files.hpp"
-#include "platform/folder_removal.hpp"
-#include "platform/path.hpp"
 
 namespace {
 
@@ -49,26 +46,6 @@ void Print(const char* what, const char* output, const Figures& figures, double 
                 figures.mean, figures.p99, figures.worst, goal, figures.p99 / goal);
 }
 
-std::string MakeFolderOfFiles(int count) {
-    std::random_device random;
-    const std::string folder =
-        platform::JoinPath(platform::TemporaryFolder().empty() ? "." : platform::TemporaryFolder(),
-                           "quibel-redraw-bench-" + std::to_string(random()));
-    (void)platform::MakeFolder(folder);
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "file-%05d.txt", i);
-        (void)platform::WriteFileAtomically(platform::JoinPath(folder, name), "x");
-    }
-    return folder;
-}
-
-void RemoveFolderOfFiles(const std::string& folder) {
-    if (auto entries = platform::ListFolder(folder))
-        for (const auto& entry : entries.value()) (void)platform::RemoveFile(platform::JoinPath(folder, entry.name));
-    (void)platform::RemoveEmptyFolder(folder);
-}
-
 void Run(ScreenOutput& output, const char* outputName, const std::string& filesFolder) {
     Console console(output, -1);
     HistoryStore history;
@@ -78,13 +55,7 @@ void Run(ScreenOutput& output, const char* outputName, const std::string& filesF
         LayerScope scope(console, app);
         console.Redraw();
         Print("file panel, 10000 files", outputName, MeasureCursorKeys(app, console, 3000), 1.6);
-        console.PostKeys({Key{far::VK_RETURN, 0, 0}});  // the only entry of the plugins menu
-        app.RunPluginsMenu();
-        if (!app.ActivePanel().IsPlugin()) {
-            std::printf("the benchmark plugin did not open its panel\n");
-            return;
-        }
-        console.Redraw();
+        if (!quibel::bench::OpenBenchPluginPanel(app, console)) return;
         Print("plugin panel, 10000 items", outputName, MeasureCursorKeys(app, console, 3000), 16.0);
     }
 }
@@ -92,7 +63,12 @@ void Run(ScreenOutput& output, const char* outputName, const std::string& filesF
 }  // namespace
 
 int main() {
-    const std::string folder = MakeFolderOfFiles(10000);
+    const quibel::bench::FolderOfFiles files("quibel-redraw-bench-", 10000, [](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "file-%05d.txt", i);
+        return std::string(name);
+    });
+    const std::string& folder = files.Path();
     {
         NullOutput grid(50, 200);
         Run(grid, "grid 200x50", folder);
@@ -105,6 +81,5 @@ int main() {
         output.reset();
         std::fclose(sink);
     }
-    RemoveFolderOfFiles(folder);
     return 0;
 }

@@ -2,20 +2,22 @@
 // screen, a re-read (Ctrl+R), and a cursor key with its redraw, each against
 // reading the same folder by itself (readdir and lstat of every entry).
 // Prints the figures and the ratios; the goal for both ratios is 1.5 or less.
+// Then a plugin panel of 100,000 items read again: its time, and how much the
+// peak memory grows over what one set of items takes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
 #include <string>
 
 #include "bench/bench_timing.hpp"
+#include "bench/host/bench_panel.hpp"
 #include "host/app.hpp"
-#include "platform/files.hpp"
-#include "platform/folder_removal.hpp"
-#include "platform/path.hpp"
 
 namespace {
 
@@ -25,25 +27,6 @@ using quibel::bench::PrintRatio;
 
 constexpr int kFiles = 100000;
 constexpr int kRounds = 5;
-
-std::string MakeFolderOfFiles(int count) {
-    std::random_device random;
-    const std::string base = platform::TemporaryFolder().empty() ? "." : platform::TemporaryFolder();
-    const std::string folder = platform::JoinPath(base, "quibel-read-bench-" + std::to_string(random()));
-    (void)platform::MakeFolder(folder);
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "File-%06d.%s", (i * 7919) % count, i % 3 == 0 ? "txt" : "c");
-        (void)platform::File::CreateExclusive(platform::JoinPath(folder, name));
-    }
-    return folder;
-}
-
-void RemoveFolderOfFiles(const std::string& folder) {
-    if (auto entries = platform::ListFolder(folder))
-        for (const auto& entry : entries.value()) (void)platform::RemoveFile(platform::JoinPath(folder, entry.name));
-    (void)platform::RemoveEmptyFolder(folder);
-}
 
 // The limit: the folder read by itself, nothing kept.
 std::size_t ReadDirectly(const std::string& folder) {
@@ -58,23 +41,60 @@ std::size_t ReadDirectly(const std::string& folder) {
     return count;
 }
 
+double PeakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void MeasurePluginPanel() {
+    ::setenv("QUIBEL_BENCH_ITEMS", std::to_string(kFiles).c_str(), 1);
+    HistoryStore history;
+    NullOutput output(50, 200);
+    Console console(output, -1);
+    App app(console, history, AppOptions{"/", QUIBEL_BENCH_PLUGINS});
+    app.LoadAllPlugins();
+    LayerScope scope(console, app);
+    const double before = PeakMegabytes();
+    if (!quibel::bench::OpenBenchPluginPanel(app, console)) return;
+    const double opened = PeakMegabytes();
+    const double reread = BestSeconds(kRounds, [&] {
+        app.HandleKey(Key{'R', far::PKF_CONTROL, 0});
+        console.Redraw();
+    });
+    const double after = PeakMegabytes();
+    std::printf(
+        "plugin panel, %d items: re-read %.3f s; peak memory %.1f MB before the panel, %.1f MB with it, %.1f MB "
+        "after %d re-reads (growth over one set: %.2f x)\n",
+        kFiles, reread, before, opened, after, kRounds, (after - before) / (opened - before));
+}
+
 }  // namespace
 
 int main() {
-    const std::string folder = MakeFolderOfFiles(kFiles);
+    const quibel::bench::FolderOfFiles files("quibel-read-bench-", kFiles, [](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "File-%06d.%s", (i * 7919) % kFiles, i % 3 == 0 ? "txt" : "c");
+        return std::string(name);
+    });
+    const std::string& folder = files.Path();
     std::size_t listed = 0;
     const double direct = BestSeconds(kRounds, [&] { listed = ReadDirectly(folder); });
     std::printf("%zu entries in %s\n", listed, folder.c_str());
 
     HistoryStore history;
-    const double startup = BestSeconds(kRounds, [&] {
+    // Up to the first screen; the teardown afterwards is not start-up.
+    double startup = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
         NullOutput output(50, 200);
         Console console(output, -1);
+        const auto start = quibel::bench::Clock::now();
         App app(console, history, AppOptions{folder, "/nonexistent"});
         app.LoadAllPlugins();
         LayerScope scope(console, app);
         console.Redraw();
-    });
+        startup = std::min(startup, quibel::bench::Seconds(quibel::bench::Clock::now() - start));
+    }
     PrintRatio("start-up to the first drawn screen", "readdir+lstat", direct, "host", startup);
 
     NullOutput output(50, 200);
@@ -98,6 +118,6 @@ int main() {
     const double perKey = quibel::bench::Seconds(quibel::bench::Clock::now() - start) / kPresses;
     std::printf("%-44s %8.3f ms   (%d files; a redraw is of what is on screen)\n", "cursor key and redraw",
                 perKey * 1000, kFiles);
-    RemoveFolderOfFiles(folder);
+    MeasurePluginPanel();
     return 0;
 }

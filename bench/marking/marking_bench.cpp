@@ -1,7 +1,8 @@
 // What marking costs over svn status by itself: a working copy whose files
 // are all modified, marked with MarkByStatus through the test host, against
-// svn status of the same folder writing into a file. Prints the figures and
-// the ratio; the goal is a ratio of at most 1.10.
+// svn status --xml of the same folder writing into a file (the goal is a
+// ratio of at most 1.10), and against plain svn status, which shows what the
+// XML form itself costs.
 //   marking_bench [FILES]   (20000 by default)
 
 #include <algorithm>
@@ -33,9 +34,10 @@ std::string FileName(int i) {
     return name;
 }
 
-// svn status . in the working copy, its output in a file, as a user would run it.
-void RunStatusDirectly(const std::string& svn, const std::string& outputFile) {
-    quibel::bench::RunWithOutputInFile({svn, "status", "."}, outputFile);
+// svn status in the working copy, its output in a file, as a user would run it.
+void RunStatusDirectly(const std::string& svn, bool xml, const std::string& outputFile) {
+    if (xml) quibel::bench::RunWithOutputInFile({svn, "status", "--xml", "."}, outputFile);
+    else quibel::bench::RunWithOutputInFile({svn, "status", "."}, outputFile);
 }
 
 }  // namespace
@@ -61,13 +63,17 @@ int main(int argc, char** argv) {
 
     const std::string outputFile = sandbox.Root() + "/direct-status";
     double direct = 1e9;
+    double plain = 1e9;
     double marking = 1e9;
     double ownWork = 1e9;  // reading svn's output and setting the selection
     std::size_t selected = 0;
     // Alternate the two so that both see the same state of the file cache.
     for (int round = 0; round < kRounds; ++round) {
         auto start = Clock::now();
-        RunStatusDirectly("/usr/bin/svn", outputFile);
+        RunStatusDirectly("/usr/bin/svn", false, outputFile);
+        plain = std::min(plain, Seconds(Clock::now() - start));
+        start = Clock::now();
+        RunStatusDirectly("/usr/bin/svn", true, outputFile);
         direct = std::min(direct, Seconds(Clock::now() - start));
 
         host.SetActivePanel(panel);
@@ -81,16 +87,19 @@ int main(int argc, char** argv) {
         start = Clock::now();
         std::vector<std::string> names;
         far::PanelInfo info{};
-        if (quibel::ScanCapture(outputFile, quibel::MarkKind::Modified, names) &&
-            quibel::ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info))
-            (void)quibel::ApplyMarks(names, info);
+        const auto read = quibel::ReadStatusFile(outputFile, [&names](const quibel::StatusRecord& record) {
+            if (quibel::Matches(quibel::MarkKind::Modified, record)) names.push_back(record.path);
+        });
+        if (read && quibel::ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info))
+            quibel::ApplyMarks(names, info);
         ownWork = std::min(ownWork, Seconds(Clock::now() - start));
     }
     (void)platform::RemoveFile(outputFile);
 
     std::printf("selected %zu of %d items\n", selected, files);
     std::printf("of which reading the output and selecting: %.3f s\n", ownWork);
-    std::printf("svn status alone %8.3f s   MarkByStatus %8.3f s   ratio %.3f (goal <= 1.10)\n", direct, marking,
+    std::printf("svn status --xml alone %8.3f s   MarkByStatus %8.3f s   ratio %.3f (goal <= 1.10)\n", direct, marking,
                 marking / direct);
+    std::printf("svn status (text) alone %7.3f s   MarkByStatus against it: ratio %.3f\n", plain, marking / plain);
     return 0;
 }

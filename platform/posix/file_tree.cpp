@@ -37,6 +37,8 @@ NodeStatus StatusOf(const struct stat& info) {
     NodeStatus status;
     status.kind = KindOfMode(info.st_mode);
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    status.owner = static_cast<std::uint32_t>(info.st_uid);
+    status.group = static_cast<std::uint32_t>(info.st_gid);
     status.size = static_cast<std::uint64_t>(info.st_size);
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -102,13 +104,24 @@ Result<void> RenameIntoPlace(const std::string& from, const std::string& to, Exi
     return {};
 }
 
+// The permissions to give a copy once it has the source's owner, or failed to.
+mode_t PermissionsAfterOwner(const NodeStatus& source, bool ownerKept) {
+    const auto permissions = static_cast<mode_t>(source.permissions);
+    return ownerKept ? permissions : permissions & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+}
+
+bool KeepOwner(int fd, const NodeStatus& source) {
+    return Sys().fchown(fd, static_cast<uid_t>(source.owner), static_cast<gid_t>(source.group)) == 0;
+}
+
 bool CopyFileRangeUnsupported(int code) {
     return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EBADF;
 }
 
 // Copies from the current offsets with read and write, for file systems that
 // refuse copy_file_range.
-Result<bool> CopyByReading(int in, int out, const std::string& from, const ByteProgress& progress) {
+Result<bool> CopyByReading(int in, int out, const std::string& from, const std::string& to,
+                           const ByteProgress& progress) {
     constexpr std::size_t kBuffer = std::size_t{1} << 17;
     std::vector<char> buffer(kBuffer);
     while (true) {
@@ -119,7 +132,7 @@ Result<bool> CopyByReading(int in, int out, const std::string& from, const ByteP
         while (written < static_cast<std::size_t>(got)) {
             const ssize_t put = RetryOnInterrupt(
                 [&] { return Sys().write(out, buffer.data() + written, static_cast<std::size_t>(got) - written); });
-            if (put < 0) return Error{errno, "write"};
+            if (put < 0) return Failure("write", to);
             written += static_cast<std::size_t>(put);
         }
         if (!progress(static_cast<std::uint64_t>(got))) return false;
@@ -136,7 +149,7 @@ Result<bool> CopyBytes(int in, int out, const std::string& from, const std::stri
             RetryOnInterrupt([&] { return Sys().copy_file_range(in, nullptr, out, nullptr, kChunk, 0); });
         if (moved == 0) return true;
         if (moved < 0) {
-            if (first && CopyFileRangeUnsupported(errno)) return CopyByReading(in, out, from, progress);
+            if (first && CopyFileRangeUnsupported(errno)) return CopyByReading(in, out, from, to, progress);
             return Error{errno, "write " + to};
         }
         first = false;
@@ -210,7 +223,8 @@ Result<bool> CopyFileContents(const std::string& from, const std::string& to, co
     if (!copied || !copied.value()) return copied;
     timespec times[2];
     TimesOf(source, times);
-    if (::fchmod(out.Get(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", to);
+    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(out.Get(), source));
+    if (::fchmod(out.Get(), permissions) != 0) return Failure("set permissions", to);
     if (::futimens(out.Get(), times) != 0) return Failure("set times", to);
     // close reports late write errors (quota, network file systems).
     if (::close(out.Release()) != 0 && errno != EINTR) return Failure("write", to);
@@ -252,10 +266,14 @@ Result<void> MakeOwnerOnlyFolder(const std::string& path) {
 }
 
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source) {
-    if (::chmod(path.c_str(), static_cast<mode_t>(source.permissions)) != 0) return Failure("set permissions", path);
+    UniqueFd folder(
+        RetryOnInterrupt([&] { return Sys().open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW, 0); }));
+    if (!folder.IsValid()) return Failure("open folder", path);
+    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(folder.Get(), source));
+    if (::fchmod(folder.Get(), permissions) != 0) return Failure("set permissions", path);
     timespec times[2];
     TimesOf(source, times);
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Failure("set times", path);
+    if (::futimens(folder.Get(), times) != 0) return Failure("set times", path);
     return {};
 }
 

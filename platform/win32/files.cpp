@@ -234,6 +234,19 @@ Result<void> MakeFolder(const std::string& path) {
     return {};
 }
 
+Result<void> MakeFolders(const std::string& path) {
+    for (std::size_t end = 0; end <= path.size(); ++end) {
+        if (end < path.size() && !IsPathSeparator(path[end])) continue;
+        const std::string prefix = path.substr(0, end);
+        // A drive ("C:") or the start of a network name is no folder to make.
+        if (prefix.empty() || prefix.back() == ':' || IsPathSeparator(prefix.back())) continue;
+        if (!::CreateDirectoryA(prefix.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return Failure("make folder", prefix);
+    }
+    if (!IsDirectory(path)) return Error{ERROR_DIRECTORY, "make folder " + path};
+    return {};
+}
+
 // --- Folders -------------------------------------------------------------------------
 
 namespace {

@@ -19,6 +19,8 @@ TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
     EXPECT_SCREEN(session, "unversioned.txt");
     session.Type("echo made > made-by-shell.txt");
     session.Keys("Enter");
+    // The typed line holds the name too: the panels count once it is gone.
+    ASSERT_TRUE(session.WaitUntilGone("echo made"));
     // The panels come back at once, read again.
     EXPECT_SCREEN(session, "made-by-shell.txt");
     EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"));

@@ -103,14 +103,27 @@ TEST_F(FileOperationsE2E, RenameInPlaceMoveIntoAFolderAndMakeNestedFolders) {
     session.Keys("Down Down S-F6");  // the cursor on file.txt
     ASSERT_SCREEN(session, "Rename \"file.txt\" to:");
     Confirm("renamed.txt");
-    ASSERT_SCREEN(session, "renamed.txt");
+    ASSERT_TRUE(session.WaitUntilGone("Rename \"file.txt\" to:"));
+    ASSERT_TRUE(session.WaitUntilGone("file.txt"));
     EXPECT_EQ(Read("renamed.txt"), "content");
     EXPECT_FALSE(Exists("file.txt"));
 
-    // The cursor stayed on the new name: F6 moves it.
+    // The cursor stayed on the new name: F6 moves it, asking first about a file in the way.
+    Write("folder/renamed.txt", "in the way");
     session.Keys("F6");
     ASSERT_SCREEN(session, "Rename or move \"renamed.txt\" to:");
     Confirm("folder/");
+    ASSERT_SCREEN(session, "The target exists already:");
+    session.Keys("s");
+    ASSERT_SCREEN(session, "Moved 0 of 1 item.");
+    session.Keys("Enter");
+    EXPECT_EQ(Read("folder/renamed.txt"), "in the way");
+    EXPECT_EQ(Read("renamed.txt"), "content");
+    session.Keys("F6");
+    ASSERT_SCREEN(session, "Rename or move \"renamed.txt\" to:");
+    Confirm("folder/");
+    ASSERT_SCREEN(session, "The target exists already:");
+    session.Keys("o");
     ASSERT_TRUE(session.WaitUntilGone("renamed.txt"));
     EXPECT_EQ(Read("folder/renamed.txt"), "content");
     EXPECT_EQ(Read("folder/inner.txt"), "inner");
@@ -118,6 +131,8 @@ TEST_F(FileOperationsE2E, RenameInPlaceMoveIntoAFolderAndMakeNestedFolders) {
     session.Keys("F7");
     ASSERT_SCREEN(session, "Create the folder:");
     Confirm("one/two/three");
+    // The field shows the name as typed: the folder is there once the dialog is gone.
+    ASSERT_TRUE(session.WaitUntilGone("Create the folder:"));
     ASSERT_SCREEN(session, "one");
     EXPECT_TRUE(platform::IsDirectory(root + "/one/two/three"));
     // Onto itself is refused with a reason, and nothing changes.
@@ -224,18 +239,23 @@ TEST_F(FileOperationsE2E, ACopyOntoAFullFileSystemAsksAndLeavesNothingBehind) {
         std::string path;
         ~Unmount() { Shell("umount -l " + Quoted(path)); }
     } unmount{root + "/small"};
-    Write("big.txt", std::string(3 << 20, 'b'));
+    Write("big1.txt", std::string(3 << 20, 'b'));
+    Write("big2.txt", std::string(3 << 20, 'c'));
     session.Start(root);
-    ASSERT_SCREEN(session, "big.txt");
-    session.Keys("Down Down F5");  // "..", small, big.txt
-    ASSERT_SCREEN(session, "Copy \"big.txt\" to:");
+    ASSERT_SCREEN(session, "big2.txt");
+    session.Keys("Down Down IC IC F5");  // "..", small, big1.txt, big2.txt
+    ASSERT_SCREEN(session, "Copy 2 items to:");
     Confirm(root + "/small/");
     ASSERT_SCREEN(session, "No space left on device");
     session.Keys("r");  // the same again
     ASSERT_SCREEN(session, "No space left on device");
     session.Keys("s");
-    ASSERT_SCREEN(session, "Copied 0 of 1 item.");
+    ASSERT_SCREEN(session, "small/big2.txt");
+    EXPECT_SCREEN(session, "No space left on device");
+    session.Keys("c");
+    ASSERT_SCREEN(session, "Copied 0 of 2 items.");
     EXPECT_SCREEN(session, "1 skipped.");
+    EXPECT_SCREEN(session, "Stopped before the end.");
     auto left = platform::ListNodes(root + "/small", platform::ListDetail::KindOnly);
     ASSERT_TRUE(left.ok());
     EXPECT_TRUE(left->empty()) << left->front().name;

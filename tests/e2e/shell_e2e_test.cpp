@@ -50,6 +50,16 @@ protected:
         return names;
     }
 
+    // Keys typed while a command has the terminal are the command's (and the
+    // terminal's line rules apply to them): the next keys wait for the panels.
+    void RunCommand(const std::string& command) {
+        session.Type(command);
+        ASSERT_SCREEN(session, "$ " + command);
+        session.Keys("Enter");
+        ASSERT_TRUE(session.WaitUntilGone("$ " + command)) << session.Screen();
+        ASSERT_SCREEN(session, "gamma.c");
+    }
+
     bool WaitForOrder(const std::string& order) {
         for (int i = 0; i < 100 && LeftNames() != order; ++i) std::this_thread::sleep_for(50ms);
         return LeftNames() == order;
@@ -68,6 +78,20 @@ protected:
         }
         session.Bytes(hex);
     }
+    // The screen cell (row, column) where text first shows after the text after.
+    std::pair<int, int> CellOf(const std::string& text, const std::string& after) {
+        const std::string screen = session.Screen();
+        const std::size_t at = screen.find(text, screen.find(after));
+        if (at == std::string::npos) return {-1, -1};
+        const std::size_t line = screen.rfind('\n', at) + 1;
+        const auto row = std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(line), '\n');
+        // Cells: every byte but UTF-8's continuation bytes starts one.
+        const auto column = std::count_if(screen.begin() + static_cast<std::ptrdiff_t>(line),
+                                          screen.begin() + static_cast<std::ptrdiff_t>(at),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return {static_cast<int>(row), static_cast<int>(column)};
+    }
+
     void Click(int row, int column) {
         Mouse(0, row, column);
         Mouse(0, row, column, true);
@@ -83,19 +107,18 @@ constexpr int kRightPanelColumn = ConsoleSession::kColumns / 2 + 3;
 
 TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
     const std::string files = folder / "files";
-    session.Type("cd sub/inner");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "/sub/inner$");
-    EXPECT_SCREEN(session, "needle.txt");
-    session.Type("cd ../..");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "$");
-    session.Type("cd -");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, files + "/sub/inner$");
-    session.Type("cd ~");
-    session.Keys("Enter");
-    EXPECT_SCREEN(session, folder / "home$");
+    // `cd -` goes back from wherever the panel went, by Enter too.
+    session.Keys("Down Enter");
+    ASSERT_SCREEN(session, files + "/sub$");
+    const std::pair<const char*, std::string> steps[] = {
+        {"-", files},           {"sub/inner", files + "/sub/inner"}, {"../..", files}, {"-", files + "/sub/inner"},
+        {"~", folder / "home"},
+    };
+    for (const auto& [argument, shown] : steps) {
+        session.Type(std::string("cd ") + argument);
+        session.Keys("Enter");
+        EXPECT_SCREEN(session, shown + "$");
+    }
     session.Type("cd missing-folder");
     session.Keys("Enter");
     EXPECT_SCREEN(session, "Cannot open the folder");
@@ -111,7 +134,9 @@ TEST_F(ShellE2E, CdChangesThePanelsFolderWithoutAShell) {
 TEST_F(ShellE2E, CommandsReturnAtOnceAndCtrlOShowsTheirOutput) {
     session.Type("echo printed-by-the-command; touch made-by-it");
     session.Keys("Enter");
-    EXPECT_SCREEN(session, "made-by-it");
+    // The panels, read again with the new file (the terminal shows the command's name too).
+    ASSERT_SCREEN(session, "6 items");
+    EXPECT_NE(session.Screen().find("made-by-it"), std::string::npos);
     EXPECT_EQ(session.Screen().find("printed-by-the-command"), std::string::npos);
     session.Keys("C-o");
     EXPECT_SCREEN(session, "printed-by-the-command");
@@ -121,11 +146,20 @@ TEST_F(ShellE2E, CommandsReturnAtOnceAndCtrlOShowsTheirOutput) {
     EXPECT_TRUE(session.WaitUntilGone("printed-by-the-command"));
 }
 
+TEST_F(ShellE2E, EnterOnAProgramRunsItInThePanelsFolder) {
+    Write("files/run-me.sh", "#!/bin/sh\necho ran > ran.out\n");
+    ASSERT_EQ(Shell("chmod +x " + Quoted(folder / "files/run-me.sh")), 0);
+    ASSERT_SCREEN(session, "run-me.sh");
+    session.Keys("M-r");
+    EXPECT_SCREEN(session, "Search: r");
+    session.Keys("Enter");
+    EXPECT_SCREEN(session, "ran.out");
+    EXPECT_EQ(platform::ReadWholeFile(folder / "files/ran.out").value(), "ran\n");
+}
+
 TEST_F(ShellE2E, UpAndDownMoveTheCursorWhileCtrlEAndCtrlXBrowseTheHistory) {
-    session.Type("true first");
-    session.Keys("Enter");
-    session.Type("true second");
-    session.Keys("Enter");
+    RunCommand("true first");
+    RunCommand("true second");
     session.Type("draft");
     // Down moves the panel's cursor; the line keeps its text.
     session.Keys("Down Down Down Down");
@@ -151,6 +185,12 @@ TEST_F(ShellE2E, APanelFollowsFilesMadeAndRemovedOutside) {
     // Many changes at once come in as one re-read, and the host stays up.
     Shell("cd " + Quoted(folder / "files") + " && for i in $(seq 1 300); do : > burst-$i; done");
     EXPECT_SCREEN(session, "305 items");  // "..", sub, alpha, gamma, delta and the 300
+    // The folder a panel shows removed from outside: the panel goes to the nearest one left.
+    session.Keys("Tab Down Enter");
+    ASSERT_SCREEN(session, "inner");
+    ASSERT_EQ(Shell("rm -rf " + Quoted(folder / "files/sub")), 0);
+    EXPECT_TRUE(session.WaitUntilGone("inner")) << session.Screen();
+    EXPECT_SCREEN(session, folder / "files" + "$");
 }
 
 TEST_F(ShellE2E, SortModesAndASecondPressReverses) {
@@ -221,18 +261,16 @@ TEST_F(ShellE2E, TheMouseMovesSelectsOpensAndPressesKeys) {
     const int slot = ConsoleSession::kColumns / 12;
     Click(ConsoleSession::kRows - 1, 9 * slot + 1);
     ASSERT_SCREEN(session, "Do you want to quit");
-    const std::string screen = session.Screen();
-    const std::size_t no = screen.find("No", screen.find("Yes ]"));
-    ASSERT_NE(no, std::string::npos) << screen;
-    const std::size_t line = screen.rfind('\n', no) + 1;
-    const auto row = std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(line), '\n');
-    // The column in cells: every byte but UTF-8's continuation bytes starts one.
-    const auto column = std::count_if(screen.begin() + static_cast<std::ptrdiff_t>(line),
-                                      screen.begin() + static_cast<std::ptrdiff_t>(no),
-                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    Click(static_cast<int>(row), static_cast<int>(column));
+    const auto [noRow, noColumn] = CellOf("No", "Yes ]");
+    Click(noRow, noColumn);
     EXPECT_TRUE(session.WaitUntilGone("Do you want to quit"));
     EXPECT_TRUE(session.Running());
+    // A click on a dialog's button presses it.
+    session.Keys("M-F7");
+    ASSERT_SCREEN(session, "Containing text");
+    const auto [cancelRow, cancelColumn] = CellOf("Cancel", "Find ");
+    Click(cancelRow, cancelColumn);
+    EXPECT_TRUE(session.WaitUntilGone("Containing text"));
 }
 
 }  // namespace

@@ -257,14 +257,26 @@ TEST_F(RunningDialogTest, TheProcedureCanRefuseToClose) {
     EXPECT_EQ(watcher.closes, (std::vector<std::pair<int, int>>{{-1, 0}, {2, 1}}));
 }
 
-// A procedure that checks the second radio button when the edit changes, as
-// the update dialog's does; it counts the changes it hears of.
+// A procedure that moves the choice to the second radio button when the edit
+// changes, through a copy of each button as the update dialog's does; it
+// counts the changes it hears of.
 int editChanges = 0;
+
+void SelectThroughCopy(DialogRun& run, int index, int selected) {
+    FarDialogItem item{};
+    ASSERT_EQ(run.Send(DM_GETDLGITEM, index, reinterpret_cast<intptr>(&item)), 1);
+    item.Selected = selected;
+    ASSERT_EQ(run.Send(DM_SETDLGITEM, index, reinterpret_cast<intptr>(&item)), 1);
+}
 
 intptr CheckOnEditChange(HANDLE dialog, int message, int param1, intptr) {
     if (message == DN_EDITCHANGE && param1 == 3) {
         ++editChanges;
-        DialogRun::WithDialog(dialog, [](DialogRun& run) { return run.Send(DM_SETCHECK, 2, BSTATE_CHECKED); });
+        DialogRun::WithDialog(dialog, [](DialogRun& run) {
+            SelectThroughCopy(run, 1, 0);
+            SelectThroughCopy(run, 2, 1);
+            return 1;
+        });
     }
     return DefaultDialogAnswer(message);
 }
@@ -312,6 +324,29 @@ TEST_F(RunningDialogTest, ADialogLargerThanTheScreenSaysSo) {
     // The last frame drawn while it ran shows the corner of the dialog and the note.
     EXPECT_NE(tiny.LastFrame().RowText(7).find("Screen too small: this dialog needs 76x12"), std::string::npos);
     EXPECT_NE(tiny.LastFrame().RowText(1).find("Checko"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quibel::console
+
+namespace quibel::console {
+namespace {
+
+TEST(DialogModel, AClickFocusesTheItemUnderItAndPressesIt) {
+    std::vector<FarDialogItem> items = CheckoutDialog();
+    DialogModel model(items.data(), static_cast<int>(items.size()), 76, 12);
+    int closed = -2;
+    const auto click = [&](int row, int column) { return model.HandleClick(row, column, closed); };
+    EXPECT_EQ(click(5, 20), DialogModel::Action::None);  // the destination field
+    EXPECT_EQ(model.Focus(), 6);
+    click(7, 56);  // Recursive: unchecked by the click
+    EXPECT_EQ(model.Focus(), 9);
+    EXPECT_EQ(model.Items()[9].Selected, 0);
+    click(1, 1);  // nothing there
+    EXPECT_EQ(model.Focus(), 9);
+    const ItemPlace& cancel = model.Places()[2];
+    EXPECT_EQ(click(cancel.row, cancel.column + cancel.width - 1), DialogModel::Action::Close);
+    EXPECT_EQ(closed, 2);
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ TEST_F(EditorWindowTest, TheCursorStepsOverWideCharactersAndCombiningMarksAsWhol
     EXPECT_EQ(grid.RowText(1).substr(0, std::string("日本語x").size()), "日本語x");
 }
 
+TEST_F(EditorWindowTest, ALongTitleKeepsItsEndBesideTheWholePosition) {
+    const std::string title = "/a/very/long/path/of/folders/down/to/the/file/named/report.txt";
+    EditorWindow editor(TextDocument::FromText("x\n"), title);
+    editor.Draw(grid);
+    const std::unique_ptr<LineSource> text = LineSource::FromText("x\n");
+    ViewerWindow viewer(*text, title);
+    Grid viewerGrid(6, 40);
+    viewer.Draw(viewerGrid);
+    for (const std::string& top : {grid.RowText(0), viewerGrid.RowText(0)}) {
+        EXPECT_NE(top.find("…"), std::string::npos) << top;
+        EXPECT_NE(top.find("report.txt "), std::string::npos) << top;
+        EXPECT_NE(top.find("Line 1/1"), std::string::npos) << top;
+    }
+}
+
 TEST_F(EditorWindowTest, SearchMovesTheCursorToEachMatchAndSaysWhenThereIsNone) {
     EditorWindow window(TextDocument::FromText("alpha\nBeta beta\nalphabet\n"), "t");
     SearchRequest request{"beta", false, false, false};

@@ -152,6 +152,8 @@ TEST_F(FileOperationsTest, CopyKeepsContentPermissionsTimesAndLinksAsLinks) {
     SetTimes(folder / "src/tree/up", 1100000000, true);
     SetTimes(folder / "src/tree/sealed", 1200000000);
     ASSERT_EQ(::chmod((folder / "src/tree/sealed").c_str(), 0555), 0);  // filled before it is sealed
+    // Owners are kept where the system lets the copier set them (root may).
+    const bool mayChangeOwners = ::chown((folder / "src/tree/run.sh").c_str(), 12345, 23456) == 0;
 
     const OperationOutcome outcome = CopyItems({{folder / "src/tree", folder / "dest/copy"}}, questions);
 
@@ -166,6 +168,7 @@ TEST_F(FileOperationsTest, CopyKeepsContentPermissionsTimesAndLinksAsLinks) {
         EXPECT_EQ(copy.permissions, source.permissions) << name;
         EXPECT_EQ(copy.writeTime.seconds, source.writeTime.seconds) << name;
         EXPECT_EQ(copy.writeTime.nanoseconds, source.writeTime.nanoseconds) << name;
+        if (mayChangeOwners && copy.kind != platform::NodeKind::Link) { EXPECT_EQ(copy.owner, source.owner) << name; }
     }
     char target[64]{};
     ASSERT_GT(::readlink((folder / "dest/copy/up").c_str(), target, sizeof target - 1), 0);
@@ -176,6 +179,21 @@ TEST_F(FileOperationsTest, CopyKeepsContentPermissionsTimesAndLinksAsLinks) {
     EXPECT_EQ(questions.last.filesTotal, 4u);
     EXPECT_EQ(questions.last.bytesDone, questions.last.bytesTotal);
     EXPECT_EQ(questions.last.bytesTotal, 16u);
+}
+
+TEST_F(FileOperationsTest, ACopyWhoseOwnerCannotBeKeptLosesItsSetIdBits) {
+    MakeFolder("shared");
+    Write("shared/tool", "binary");
+    ASSERT_EQ(::chmod((folder / "shared/tool").c_str(), 06755), 0);
+    ASSERT_EQ(::chmod((folder / "shared").c_str(), 02775), 0);
+    platform::posix::Sys().fchown = [](int, uid_t, gid_t) {
+        errno = EPERM;
+        return -1;
+    };
+    const OperationOutcome outcome = CopyItems({{folder / "shared", folder / "copy"}}, questions);
+    EXPECT_EQ(outcome.completed, std::vector<bool>{true});
+    EXPECT_EQ(Status("copy/tool").permissions, 0755u);
+    EXPECT_EQ(Status("copy").permissions, 0775u);
 }
 
 struct ExistsCase {
@@ -227,6 +245,7 @@ TEST_F(FileOperationsTest, AFullDiskLeavesNoFileUnderTheTargetNameAndRetryFinish
     OperationOutcome skipped = CopyItems(Into("dest", {"big.bin"}), questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_NE(questions.asked[0].find("No space left on device"), std::string::npos) << questions.asked[0];
+    EXPECT_NE(questions.asked[0].find(folder / "dest/big.bin"), std::string::npos) << questions.asked[0];
     EXPECT_EQ(skipped.completed, std::vector<bool>{false});
     EXPECT_EQ(skipped.skipped, 1);
     EXPECT_FALSE(Exists("dest/big.bin"));

@@ -102,6 +102,24 @@ TEST(KeyDecoder, MouseReportsItDoesNotUseAreConsumedWithoutAKey) {
     EXPECT_EQ(keys[1], (Key{'A', 0, U'a'}));
 }
 
+TEST(KeyBar, ALeftPressOnALabelIsItsFunctionKey) {
+    const auto press = [](MouseButton button, int row, int column, int count) {
+        Key mouse;
+        mouse.mouse = MouseAction::Press;
+        mouse.button = button;
+        mouse.row = row, mouse.column = column;
+        const std::optional<Key> key = KeyBarPress(mouse, 23, 80, count);
+        return key ? KeyName(*key) : std::string("none");
+    };
+    EXPECT_EQ(press(MouseButton::Left, 23, 0, 10), "F1");
+    EXPECT_EQ(press(MouseButton::Left, 23, 17, 10), "F3");
+    EXPECT_EQ(press(MouseButton::Left, 23, 79, 10), "F10");
+    EXPECT_EQ(press(MouseButton::Left, 23, 79, 12), "none");  // six cells each: 72..79 are after F12
+    EXPECT_EQ(press(MouseButton::Left, 23, 71, 12), "F12");
+    EXPECT_EQ(press(MouseButton::Right, 23, 0, 10), "none");
+    EXPECT_EQ(press(MouseButton::Left, 22, 0, 10), "none");
+}
+
 TEST(KeyDecoder, TextKeysCarryTheirCharacterAndChordsDoNot) {
     const std::vector<Key> keys = Decode("\xc3\xa9z\x1b[27;5;13~");
     ASSERT_EQ(keys.size(), 3u);

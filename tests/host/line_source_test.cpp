@@ -73,6 +73,25 @@ protected:
     TempFolder folder;
 };
 
+int preadCalls = 0;
+
+TEST_F(LineSourceFile, ARedrawReadsNoLineAgainHoweverLongItIs) {
+    auto source = Open("short\n" + std::string(12 << 20, 'x') + "\nafter\n");
+    ASSERT_TRUE(source);
+    ViewerWindow window(*source, "t");
+    Grid grid(10, 80);
+    window.Draw(grid);
+    EXPECT_NE(grid.RowText(3).find("after"), std::string::npos) << grid.RowText(3);
+    preadCalls = 0;
+    platform::posix::Sys().pread = [](int fd, void* buffer, size_t count, off_t offset) -> ssize_t {
+        ++preadCalls;
+        return ::pread(fd, buffer, count, offset);
+    };
+    window.Draw(grid);
+    EXPECT_LE(preadCalls, 2);
+    EXPECT_EQ(source->LineOfOffset(source->Size() - 2), 2);
+}
+
 TEST_F(LineSourceFile, AReadErrorStopsTheTextWhereItHappenedAndTheViewerSaysSo) {
     auto source = Open(NumberedLines(60000));  // about 3.5 MB
     ASSERT_TRUE(source);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <set>
+#include <sstream>
 
 #include "host/find_files.hpp"
 #include "host/panel_sort.hpp"
@@ -117,15 +123,61 @@ TEST(Panel, ChoosingTheSameSortAgainReversesAndTheCursorStaysOnItsEntry) {
     EXPECT_EQ(FindByPrefix(panel, "x", 0, 1), -1);
 }
 
-TEST(WrapToWidth, BreaksAtSpacesAndKeepsTheIndentation) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a line", "a line"},
-        {"one two three four", "one two\nthree\nfour"},
-        {"  Enter  opens the folder", "  Enter\n  opens\n  the\n  folder"},
-        {"abcdefghijkl", "abcdefgh\nijkl"},
-        {"a\n\nb", "a\n\nb"},
+TEST(WrapToWidth, BreaksAtSpacesUnderTheSecondColumnOrTheIndentation) {
+    const struct {
+        const char* text;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {"a line", 8, "a line"},
+        {"one two three four", 8, "one two\nthree\nfour"},
+        {"  Enter  opens the folder", 8, "  Enter\n  opens\n  the\n  folder"},
+        {"  Enter  opens the folder", 20, "  Enter  opens the\n         folder"},
+        {"  F3, F4   view, edit", 12, "  F3, F4\n  view, edit"},
+        {"abcdefghijkl", 8, "abcdefgh\nijkl"},
+        {"a\n\nb", 8, "a\n\nb"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(WrapToWidth(text, 8), expected) << text;
+    for (const auto& c : cases) EXPECT_EQ(WrapToWidth(c.text, c.width), c.expected) << c.text << " in " << c.width;
+}
+
+}  // namespace
+}  // namespace quibel::console
+
+namespace quibel::console {
+namespace {
+
+// The status line under the names shows each column but the name whole or not
+// at all, however narrow the panel.
+TEST(Panel, TheStatusLineNeverCutsAColumn) {
+    TempFolder folder;
+    ASSERT_TRUE(platform::MakeFolder(folder / "sub").ok());
+    std::tm local{};
+    local.tm_year = 123, local.tm_mon = 5, local.tm_mday = 21, local.tm_hour = 12, local.tm_min = 34;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "sub").c_str(), times, 0), 0);
+    Panel panel(folder.Path());
+    ASSERT_TRUE(panel.ChangeFolder(folder.Path()).ok());
+    panel.SetCursorByName("sub");
+    const std::set<std::string> whole = {"sub", "<Folder>", "21.06.23", "12:34"};
+    for (int width = 8; width <= 60; ++width) {
+        Grid grid(12, width);
+        panel.Draw(grid, Rect{0, 0, 12, width}, true);
+        std::string row = grid.RowText(12 - 2);
+        // Without the borders, the cells are the columns and the blanks between them.
+        row = row.substr(ByteOffsetOfCharacter(row, 1),
+                         ByteOffsetOfCharacter(row, width - 1) - ByteOffsetOfCharacter(row, 1));
+        std::istringstream words(row);
+        std::string word;
+        int shown = 0;
+        while (words >> word) {
+            // The name alone may be cut, with its marker.
+            const bool cutName = word.back() == '}' && std::string("sub").starts_with(word.substr(0, word.size() - 1));
+            EXPECT_TRUE(whole.count(word) || cutName) << "width " << width << ": \"" << row << "\"";
+            ++shown;
+        }
+        EXPECT_GE(shown, 1) << width;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Commit with a message file written in the host's editor, against real
 // repositories.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "operations/commit.hpp"
 #include "platform/files.hpp"
+#include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
 namespace quibel::test {
@@ -14,7 +18,7 @@ const std::string kListHead =
     "\n"
     "--This line, and those below, will be ignored--\n"
     ": ----------------------------------------------------------------------\n"
-    ": Modified and Added Files:\n";
+    ": Changes to commit:\n";
 
 class CommitTest : public PluginCoreTest {
 protected:
@@ -31,6 +35,15 @@ protected:
 
     std::string Status() { return sandbox.Svn({"status"}, wc).out; }
     std::string Head() { return sandbox.Svn({"info", "--show-item", "revision", url}).out; }
+    // The changed paths of the newest revision, as svn log -v lists them.
+    std::string NewestChangedPaths() {
+        const std::string log = sandbox.Svn({"log", "-v", "-r", "HEAD", url}).out;
+        const std::size_t start = log.find("Changed paths:\n");
+        if (start == std::string::npos) return log;
+        const std::size_t end = log.find("\n\n", start);
+        return log.substr(start + 15, end - start - 15 + 1);
+    }
+    std::string KeptMessagePath() const { return sandbox.Home() + "/.local/state/quibel/commit-message"; }
 
     std::string url, wc;
 };
@@ -48,7 +61,7 @@ TEST_F(CommitTest, ListsTheChangesAndCommitsTheTypedMessageAlone) {
     EXPECT_EQ(std::vector<int>({editor.x1, editor.y1, editor.x2, editor.y2}), std::vector<int>(4, -1));
     EXPECT_EQ(editor.startLine, 0);
     EXPECT_EQ(editor.startChar, 1);
-    EXPECT_EQ(editor.content, kListHead + ":     a.c\n:     b c.txt\n:     new.c\n");
+    EXPECT_EQ(editor.content, kListHead + ":     M  a.c\n:     M  b c.txt\n:     A  new.c\n");
     EXPECT_EQ(editor.path.rfind(sandbox.Tmp(), 0), 0u) << editor.path;
 
     ASSERT_EQ(host.messages.size(), 1u);
@@ -77,7 +90,7 @@ TEST_F(CommitTest, TranslatedSvnStillCommitsTheTypedMessageAlone) {
     EXPECT_EQ(NewestLogMessage(url), "Fix the parser\n");
 }
 
-TEST_F(CommitTest, SelectionIsCommittedWhileTheFileListsEveryChange) {
+TEST_F(CommitTest, SelectionIsCommittedAndListedAlone) {
     MakeThreeChanges();
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"b c.txt"}));
     host.EditorTypeFirstLineAndSave("Only b");
@@ -85,55 +98,155 @@ TEST_F(CommitTest, SelectionIsCommittedWhileTheFileListsEveryChange) {
     CommitWithMessage({"b c.txt"});
 
     ASSERT_GE(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, kListHead + ":     a.c\n:     b c.txt\n:     new.c\n");
+    EXPECT_EQ(host.editors[0].content, kListHead + ":     M  b c.txt\n");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nCommit b c.txt?\n"});
     EXPECT_EQ(Status(), "M       a.c\nA       new.c\n");
     EXPECT_EQ(NewestLogMessage(url), "Only b\n");
 }
 
-TEST_F(CommitTest, CopiedFileIsListedByItsName) {
-    url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+// Each kind of change alone is listed with svn's two status columns and
+// lands in the repository.
+TEST_F(CommitTest, EveryKindOfChangeAloneIsListedAndLands) {
+    url = sandbox.CreateRepository("repo",
+                                   {{"both.c", "b\n"}, {"gone.c", "g\n"}, {"again.c", "a\n"}, {"dir/f.c", "f\n"}});
     wc = sandbox.Checkout(url, "wc");
-    sandbox.Svn({"copy", "-q", "a.c", "copy of a.c"}, wc);
-    host.SetActivePanel(PanelState::OfFolder(wc));
-    host.EditorLeaveUnsaved();
-    CommitWithMessage({});
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, kListHead + ":     copy of a.c\n");
+    struct Case {
+        std::string name;
+        std::function<void()> change;
+        std::string listed;
+        std::string changedPaths;
+    };
+    const Case cases[] = {
+        {"text and properties",
+         [&] {
+             WriteFile(wc + "/both.c", "changed\n");
+             sandbox.Svn({"propset", "-q", "k", "v", "both.c"}, wc);
+         },
+         ":     MM both.c\n", "   M /both.c\n"},
+        {"a deletion",
+         [&] {
+             sandbox.Svn({"delete", "-q", "gone.c"}, wc);
+         },
+         ":     D  gone.c\n", "   D /gone.c\n"},
+        {"a folder's properties",
+         [&] {
+             sandbox.Svn({"propset", "-q", "k", "v", "dir"}, wc);
+         },
+         ":      M dir\n", "   M /dir\n"},
+        {"a replacement",
+         [&] {
+             sandbox.Svn({"delete", "-q", "again.c"}, wc);
+             WriteFile(wc + "/again.c", "new\n");
+             sandbox.Svn({"add", "-q", "again.c"}, wc);
+         },
+         ":     R  again.c\n", "   R /again.c\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        host.SetActivePanel(PanelState::OfFolder(wc));
+        host.editors.clear();
+        host.EditorTypeFirstLineAndSave(c.name);
+        host.AnswerMessage(0);
+        CommitWithMessage({});
+        ASSERT_GE(host.editors.size(), 1u);
+        EXPECT_EQ(host.editors[0].content, kListHead + c.listed);
+        EXPECT_EQ(NewestLogMessage(url), c.name + "\n");
+        EXPECT_EQ(NewestChangedPaths(), c.changedPaths);
+        sandbox.Svn({"update", "-q"}, wc);
+    }
 }
 
-TEST_F(CommitTest, CleanWorkingCopyOpensNothing) {
+// svn refuses names with line ends; names with markup characters and
+// non-ASCII letters are listed and committed as they are.
+TEST_F(CommitTest, NamesWithMarkupAndNonAsciiLettersAreListedAndCommitted) {
     url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
     wc = sandbox.Checkout(url, "wc");
-    sandbox.Svn({"delete", "-q", "a.c"}, wc);  // a change of a kind the list leaves out
+    for (const std::string& name : {kMarkupName, kNonAsciiName}) {
+        WriteFile(wc + "/" + name, "new\n");
+        sandbox.Svn({"add", "-q", "--", name}, wc);
+    }
+    host.SetActivePanel(PanelState::OfFolder(wc));
+    host.EditorTypeFirstLineAndSave("Odd names");
+    host.AnswerMessage(0);
+    CommitWithMessage({});
+    ASSERT_GE(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, kListHead + ":     A  a & b <c>.txt\n:     A  m\xc3\xbcller \xc3\xa9.txt\n");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(NewestLogMessage(url), "Odd names\n");
+}
+
+TEST_F(CommitTest, NothingToCommitSaysSo) {
+    url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}});
+    wc = sandbox.Checkout(url, "wc");
+    // Neither is committed: a missing file and an unversioned one.
+    RunProgram({"rm", wc + "/a.c"});
+    WriteFile(wc + "/new.c", "?\n");
     host.SetActivePanel(PanelState::OfFolder(wc));
     CommitWithMessage({});
     EXPECT_TRUE(host.editors.empty());
-    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "Nothing to commit");
     EXPECT_EQ(host.runningDialogs.size(), 1u);  // the status scan only
     EXPECT_EQ(Head(), "1\n");
 }
 
-TEST_F(CommitTest, LeavingTheEditorUnsavedOrDecliningCommitsNothing) {
+TEST_F(CommitTest, LeavingTheEditorUnsavedCommitsNothingAndKeepsNothing) {
     MakeThreeChanges();
     const std::string before = Status();
     host.EditorLeaveUnsaved();
     CommitWithMessage({});
     EXPECT_TRUE(host.messages.empty());
-
-    host.EditorTypeFirstLineAndSave("Not wanted");
-    host.AnswerMessage(1);  // Cancel
-    CommitWithMessage({});
-    host.EditorTypeFirstLineAndSave("Not wanted");
-    host.AnswerMessage(-1);  // Esc
-    CommitWithMessage({});
-
-    EXPECT_EQ(host.editors.size(), 3u);
-    EXPECT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.runningDialogs.size(), 3u);  // three status scans, no commit
+    EXPECT_EQ(host.runningDialogs.size(), 1u);
+    EXPECT_FALSE(platform::PathExists(KeptMessagePath()));
     EXPECT_EQ(Status(), before);
-    EXPECT_EQ(Head(), "1\n");
+}
+
+// A declined confirmation, a commit svn refuses and a commit broken off all
+// keep the typed message for the next Commit, which opens with it above the
+// marker; a commit that succeeds forgets it.
+TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
+    MakeThreeChanges();
+    host.EditorTypeFirstLineAndSave("Declined\n");
+    host.AnswerMessage(1);  // Cancel in the confirmation
+    CommitWithMessage({});
+    // All the user's text above the marker, the line the file began with too.
+    EXPECT_EQ(ReadFile(KeptMessagePath()), "Declined\n\n");
+
+    // Out of date: a.c was changed from another working copy.
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/a.c", "theirs\n");
+    sandbox.Svn({"commit", "-q", "-m", "theirs"}, other);
+    host.messages.clear();
+    host.editors.clear();
+    host.EditorTypeFirstLineAndSave("Too late, ");
+    host.AnswerMessage(0);  // confirm
+    host.AnswerMessage(1);  // do not open the output
+    CommitWithMessage({});
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "Declined\n" + kListHead + ":     M  a.c\n:     M  b c.txt\n:     A  new.c\n");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].flags, far::FMSG_WARNING);
+    EXPECT_EQ(host.messages[1].items,
+              (std::vector<std::string>{"Subversion", "svn ended with exit code 1",
+                                        "Your message is kept: the next Commit opens it again", "Show output", "OK"}));
+    EXPECT_EQ(NewestLogMessage(url), "theirs");
+    EXPECT_EQ(ReadFile(KeptMessagePath()), "Too late, Declined\n\n");
+    struct stat info {};
+    ASSERT_EQ(stat(KeptMessagePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    sandbox.Svn({"update", "-q", "--accept", "postpone"}, wc);
+    sandbox.Svn({"resolve", "-q", "--accept", "working", "a.c"}, wc);
+    host.editors.clear();
+    host.EditorTypeFirstLineAndSave("");  // saved as it is
+    host.AnswerMessage(0);
+    CommitWithMessage({});
+    ASSERT_GE(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content.rfind("Too late, Declined\n\n--This line", 0), 0u) << host.editors[0].content;
+    EXPECT_EQ(NewestLogMessage(url), "Too late, Declined\n\n");
+    EXPECT_FALSE(platform::PathExists(KeptMessagePath()));
 }
 
 TEST_F(CommitTest, TemporaryFolderWithABlank) {
@@ -149,22 +262,6 @@ TEST_F(CommitTest, TemporaryFolderWithABlank) {
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(NewestLogMessage(url), "Through a blank\n");
     EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{"keep"});
-}
-
-TEST_F(CommitTest, FailingCommitIsReported) {
-    MakeThreeChanges();
-    const std::string other = sandbox.Checkout(url, "other");
-    WriteFile(other + "/a.c", "theirs\n");
-    sandbox.Svn({"commit", "-q", "-m", "theirs"}, other);
-    host.EditorTypeFirstLineAndSave("Too late");
-    host.AnswerMessage(0);  // confirm
-    host.AnswerMessage(0);  // open the output
-    CommitWithMessage({});
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].flags, far::FMSG_WARNING);
-    ASSERT_EQ(host.editors.size(), 2u);
-    EXPECT_NE(host.editors[1].content.find("out of date"), std::string::npos) << host.editors[1].content;
-    EXPECT_EQ(NewestLogMessage(url), "theirs");
 }
 
 TEST_F(CommitTest, FailingStatusEndsTheCommit) {
@@ -184,21 +281,23 @@ TEST_F(CommitTest, BrokenOffScanEndsTheCommit) {
     wc = sandbox.Root() + "/folder";
     WriteFile(wc + "/a.c", "a\n");
     host.SetActivePanel(PanelState::OfFolder(wc));
-    UseHelper("say 'M       a.c\\n' sleep 20000");
+    UseHelper("say '<status><target path=\".\"><entry path=\"a.c\">' sleep 20000");
     host.BreakRunningDialogAfter(std::chrono::milliseconds(200));
     CommitWithMessage({});
     EXPECT_TRUE(host.editors.empty());
     EXPECT_EQ(host.runningDialogs.size(), 1u);
 }
 
-TEST_F(CommitTest, BrokenOffCommitLeavesNoFile) {
+TEST_F(CommitTest, BrokenOffCommitLeavesNoTemporaryFileAndKeepsTheMessage) {
     wc = sandbox.Root() + "/folder";
     WriteFile(wc + "/-dash.c", "a\n");
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"-dash.c"}));
     const std::string arguments = sandbox.Root() + "/arguments";
     // The helper answers the scan; once the message is saved it stands in for
     // an svn commit that has to be broken off.
-    UseHelper("say 'M       -dash.c\\n' exit 0");
+    UseHelper(
+        "say '<status><target path=\"-dash.c\"><entry path=\"-dash.c\">"
+        "<wc-status item=\"modified\" props=\"none\"/></entry></target></status>'");
     std::string messagePath;
     host.editorScript.push_back([&](const std::string& path) {
         messagePath = path;
@@ -214,6 +313,9 @@ TEST_F(CommitTest, BrokenOffCommitLeavesNoFile) {
     EXPECT_EQ(host.runningDialogs.size(), 2u);
     EXPECT_EQ(ReadFile(arguments), std::string("commit\0--file\0", 14) + messagePath + '\0' + "./-dash.c" + '\0');
     EXPECT_FALSE(platform::PathExists(messagePath));
+    EXPECT_EQ(ReadFile(KeptMessagePath()), "Message\n\n");
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().items.at(1), "Your message is kept: the next Commit opens it again");
 }
 
 TEST_F(CommitTest, NoTemporaryNameRunsNothing) {

@@ -1,7 +1,11 @@
 // One working copy holding every status svn reports, made with real svn.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
+
+#include "marking/marking.hpp"
 
 #include "tests/support/svn_fixture.hpp"
 
@@ -79,6 +83,26 @@ inline EveryStatusCopy MakeEveryStatusCopy(SvnSandbox& sandbox) {
     for (const std::string& name : {std::string("new file.txt"), kNewlineName, kCrName, kMarkupName, kNonAsciiName})
         WriteFile(wc + "/" + name, "unversioned\n");
     return {trunk, wc};
+}
+
+struct MarkSelection {
+    MarkKind kind;
+    std::set<std::string> selected;
+};
+
+// What each Mark kind selects in that copy's folder.
+inline std::vector<MarkSelection> EveryStatusSelections() {
+    return {
+        {MarkKind::Modified,
+         {"precious.c", "both.c", "props.c", "dir", "tree.c", "copied.c", "replaced.c", "listed.c", "with blank.c"}},
+        {MarkKind::Conflicts, {"text.c", "propc.c", "textprop.c", "tree.c"}},
+        {MarkKind::OutOfDate, {"stale.c"}},
+        // The name holding a newline and a forged status line selects itself,
+        // never the versioned precious.c it names.
+        {MarkKind::NotInRepository,
+         {"new file.txt", kNewlineName, kCrName, kMarkupName, kNonAsciiName, "text.c.mine", "text.c.r1", "text.c.r2",
+          "propc.c.prej", "textprop.c.mine", "textprop.c.prej", "textprop.c.r1", "textprop.c.r2"}},
+    };
 }
 
 }  // namespace quibel::test

@@ -3,10 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "operations/operation_table.hpp"
+#include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
 namespace quibel::test {
 namespace {
+
+const char* EntryOf(MarkKind kind) {
+    for (const MarkEntry& entry : MarkEntries())
+        if (entry.kind == kind) return entry.menuText;
+    return "";
+}
 
 class MenuEndToEndTest : public ::testing::Test {
 protected:
@@ -59,18 +67,27 @@ TEST_F(MenuEndToEndTest, CheckoutOutsideAWorkingCopy) {
     EXPECT_EQ(FolderNames(folder + "/fresh copy"), (std::vector<std::string>{".svn", "a.c"}));
 }
 
-TEST_F(MenuEndToEndTest, MarkModifiedFromTheMenu) {
-    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}, {"sub/c.c", "c\n"}});
-    const std::string wc = sandbox.Checkout(url, "wc");
-    WriteFile(wc + "/a.c", "changed\n");
-    WriteFile(wc + "/sub/c.c", "changed\n");
-    host.SetActivePanel(PanelState::OfFolder(wc).Select({"b.c"}));
-    host.ChooseMenuText("Mar&k >");
-    host.ChooseMenuText("&Modified");
-    OpenFromPluginsMenu();
-    ASSERT_EQ(host.menus.size(), 2u);
-    EXPECT_EQ(host.menus[1].title, "SVN: Mark");
-    EXPECT_EQ(SelectedNames(host.ActivePanel()), (std::set<std::string>{"a.c", "sub"}));
+// Each Mark entry on the copy with every status, in a file panel and in the
+// working-copy panel (a plugin's panel on the same folder).
+TEST_F(MenuEndToEndTest, MarkEachKindFromTheMenuInBothPanels) {
+    const std::string wc = MakeEveryStatusCopy(sandbox).wc;
+    for (bool pluginPanel : {false, true}) {
+        for (const MarkSelection& c : EveryStatusSelections()) {
+            const char* entry = EntryOf(c.kind);
+            SCOPED_TRACE(std::string(entry) + (pluginPanel ? " in the working-copy panel" : " in a file panel"));
+            PanelState panel = PanelState::OfFolder(wc).Select({"locked.c"});
+            panel.plugin = pluginPanel;
+            host.SetActivePanel(panel);
+            host.menus.clear();
+            host.ChooseMenuText("Mar&k >");
+            host.ChooseMenuText(entry);
+            OpenFromPluginsMenu();
+            ASSERT_EQ(host.menus.size(), 2u);
+            EXPECT_EQ(host.menus[1].title, "SVN: Mark");
+            EXPECT_EQ(SelectedNames(host.ActivePanel()), c.selected);
+        }
+    }
+    EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // A working copy left locked by a commit killed in the middle: Cleanup on its
 // root, and the offer to clean up (then to repeat) after a command fails on it.
+#include <cstdlib>
+
 #include "operations/cleanup.hpp"
 #include "operations/move_copy.hpp"
+#include "operations/svn_run.hpp"
+#include "services/host_context.hpp"
 #include "tests/newops/newops_fixture.hpp"
 
 namespace quibel::test {
@@ -55,6 +59,32 @@ TEST_F(CleanupTest, TheOfferDeclinedLeavesTheLockOrShowsTheOutput) {
     MoveOrCopy(Transfer::Move, {"a.txt"});
     EXPECT_EQ(host.messages.size(), 2u);
     EXPECT_NE(RunProgram({"svn", "update", wc}).exitCode, 0) << "cleaned up without being asked";
+}
+
+// A command broken off may have left the working copy half changed: Clean up
+// is offered then, unless the command only reads.
+TEST(CleanupOffer, AfterABreakOnlyForACommandThatChangesTheWorkingCopy) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+    setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
+    for (const bool changes : {true, false}) {
+        SCOPED_TRACE(changes);
+        host.messages.clear();
+        host.BreakRunningDialogAfter(std::chrono::milliseconds(100));
+        host.AnswerMessage(0);  // the box Run shows after the break
+        host.AnswerMessage(kCancel);
+        EXPECT_FALSE(RunAndShowResult([](SvnCommand& command) { AppendSubcommand(command, "update"); },
+                                      {.changesWorkingCopy = changes}));
+        ASSERT_FALSE(host.messages.empty());
+        const bool offered = host.messages.back().items.size() == 6 && host.messages.back().items[3] == "Clean up";
+        EXPECT_EQ(offered, changes);
+    }
+    unsetenv("SVN");
+    unsetenv("QBHELPER_SCRIPT");
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ protected:
 };
 
 TEST_F(InfoLogTest, InfoOfSeveralItemsOpensTheViewer) {
-    ShowInfo({"my file.txt", "at@x", "n\xc3\xb6n", "sub"});
+    ShowInfo({"my file.txt", "at@x", "n\xc3\xb6n", "-dash", "sub"});
     ASSERT_EQ(host.viewers.size(), 1u);
     EXPECT_EQ(host.viewers[0].title, "SVN info");
-    for (const char* name : {"my file.txt", "at@x", "n\xc3\xb6n", "sub"})
+    for (const char* name : {"my file.txt", "at@x", "n\xc3\xb6n", "-dash", "sub"})
         EXPECT_NE(host.viewers[0].content.find(std::string("Path: ") + name + "\n"), std::string::npos) << name;
     ShowInfo({});
     ASSERT_EQ(host.viewers.size(), 2u);

@@ -226,11 +226,15 @@ TEST_F(DialogsTest, AddForceIsAddedAndKept) {
                   {far::DI_TEXT, 4, 3, 25, 8, 0, far::DIF_SEPARATOR, 0, ""}});
     EXPECT_EQ(host.dialogs[0].before[3].Selected, 0);
 
-    // Whole folder with Force: the text reads as a shell command would.
+    // Whole folder with Force: the entries svn status reports as unversioned,
+    // by name (the helper answers the status too).
+    UseHelper(
+        "say '<status><target path=\".\"><entry path=\"new.c\">"
+        "<wc-status item=\"unversioned\" props=\"none\"/></entry></target></status>' args '" +
+        argumentsFile + "'");
     ShowPanel(PanelState::OfFolder(wc));
     host.AnswerDialog(kAddOk);
-    EXPECT_EQ(Run("&Add"), (std::vector<std::string>{"add", "--force", "a.c", "sub"}));
-    EXPECT_EQ(ShownCommandLine(), "svn add --force *");
+    EXPECT_EQ(Run("&Add"), (std::vector<std::string>{"add", "--force", "new.c"}));
 }
 
 }  // namespace

@@ -121,11 +121,14 @@ protected:
         UseRecordingSvn();
     }
 
-    // A fresh working copy for each case, with one change to commit.
+    // A fresh working copy for each case, with a change to commit in each
+    // target (Commit says there is nothing to commit otherwise).
     void RunCase(const Expected& expected, const Shape& shape, std::size_t index) {
         const std::string name = "wc" + std::to_string(index);
         wc = sandbox.Checkout(url, name);
         WriteFile(wc + "/a.c", "changed\n");
+        for (const std::string& target : shape.names)
+            WriteFile(wc + "/" + (target == "sub" ? std::string("sub/d.c") : target), "changed\n");
         WriteFile(argumentsFile, "");
         host.messages.clear();
         host.controls.clear();

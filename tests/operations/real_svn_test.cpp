@@ -80,54 +80,69 @@ TEST_F(OperationsTest, ThreeSelectedWithTheCursorOnAFourthRemovesThree) {
     EXPECT_EQ(status.find("d.c"), std::string::npos) << status;
 }
 
-TEST_F(OperationsTest, AddWithNothingSelectedAddsEveryNewFileOfTheFolder) {
+// svn status decides what the whole folder's Add passes: the unversioned
+// entries, each by name; neither versioned nor ignored ones, so svn has
+// nothing to warn about.
+TEST_F(OperationsTest, AddOfTheWholeFolderAddsExactlyTheUnversionedEntriesThatAreNotIgnored) {
     MakeWorkingCopy({{"old.c", "o\n"}});
-    const std::vector<std::string> added = {"new one.c", "-n.c", "n@2.c", "\xC3\xA9.c", "newdir"};
+    sandbox.Svn({"propset", "-q", "svn:ignore", "*.log\nbuild", "."}, wc);
+    WriteFile(wc + "/old.c", "changed\n");
+    const std::vector<std::string> added = {"new one.c", "-n.c", "n@2.c", "\xC3\xA9.c", ".hidden", "newdir"};
     for (const std::string& name : added)
         if (name != "newdir") WriteFile(wc + "/" + name, "n\n");
-    ASSERT_TRUE(platform::MakeFolder(wc + "/newdir").ok());
     WriteFile(wc + "/newdir/inner.c", "i\n");
-    WriteFile(wc + "/.hidden", "h\n");
+    WriteFile(wc + "/x.log", "ignored\n");
+    WriteFile(wc + "/build/out.o", "ignored\n");
     ShowFolder(wc);
 
     host.ChooseMenuText("&Add");
-    host.AnswerDialog(kAddOk, [](std::span<far::FarDialogItem> items) { items[3].Selected = 1; });
+    host.AnswerDialog(kAddOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(host.messages.empty()) << "svn add --force failed";
+    EXPECT_TRUE(host.messages.empty()) << "svn add failed or warned";
 
     const std::string status = SvnStatus(wc);
     for (const std::string& name : added) EXPECT_TRUE(StatusShows(status, 'A', name)) << name << "\n" << status;
     EXPECT_TRUE(StatusShows(status, 'A', "newdir/inner.c")) << status;
-    // A shell's "*" leaves out names that begin with '.'.
-    EXPECT_TRUE(StatusShows(status, '?', ".hidden")) << status;
+    EXPECT_TRUE(StatusShows(status, 'M', "old.c")) << status;
+    const std::string ignored = sandbox.Svn({"status", "--no-ignore"}, wc).out;
+    EXPECT_TRUE(StatusShows(ignored, 'I', "x.log")) << ignored;
+    EXPECT_TRUE(StatusShows(ignored, 'I', "build")) << ignored;
 }
 
-TEST_F(OperationsTest, AddWithoutForceAddsTheNewFilesAndSvnReportsTheVersionedOnes) {
-    MakeWorkingCopy({{"old.c", "o\n"}});
-    WriteFile(wc + "/new.c", "n\n");
-    ShowFolder(wc);
-    host.ChooseMenuText("&Add");
-    host.AnswerDialog(kAddOk);
-    host.AnswerMessage(0);  // open svn's output
-    OpenFromPluginsMenu();
-    EXPECT_TRUE(StatusShows(SvnStatus(wc), 'A', "new.c"));
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_NE(host.editors[0].content.find("svn add *"), std::string::npos) << host.editors[0].content;
-    EXPECT_NE(host.editors[0].content.find("old.c"), std::string::npos) << host.editors[0].content;
-}
-
-TEST_F(OperationsTest, AddInAnEmptyFolderLeavesTheComplaintToSvn) {
+TEST_F(OperationsTest, AddWithNothingNewSaysSoAndRunsNoAdd) {
     MakeWorkingCopy({{"a.c", "a\n"}});
+    sandbox.Svn({"propset", "-q", "svn:ignore", "*.log", "."}, wc);
+    WriteFile(wc + "/x.log", "ignored\n");
     sandbox.Svn({"mkdir", "-q", "empty"}, wc);
-    ShowFolder(wc + "/empty");
+    const std::string before = SvnStatus(wc);
+    for (const std::string& folder : {wc, wc + "/empty"}) {
+        SCOPED_TRACE(folder);
+        host.messages.clear();
+        host.dialogs.clear();
+        ShowFolder(folder);
+        host.ChooseMenuText("&Add");
+        OpenFromPluginsMenu();
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items.at(0),
+                  "Subversion\nNothing to add: every entry here is versioned or ignored.");
+        EXPECT_TRUE(host.dialogs.empty()) << "the options are not asked for";
+    }
+    EXPECT_EQ(SvnStatus(wc), before);
+}
+
+// In a folder svn does not know yet, svn status reports the folder itself:
+// it is added with what it holds.
+TEST_F(OperationsTest, AddInAnUnversionedFolderAddsTheFolder) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    WriteFile(wc + "/fresh/f.c", "f\n");
+    ShowFolder(wc + "/fresh");
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
-    host.AnswerMessage(0);
     OpenFromPluginsMenu();
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].flags, far::DWORD{far::FMSG_WARNING});
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_NE(host.editors[0].content.find("Not enough arguments"), std::string::npos) << host.editors[0].content;
+    EXPECT_TRUE(host.messages.empty()) << "svn add failed";
+    const std::string status = SvnStatus(wc);
+    EXPECT_TRUE(StatusShows(status, 'A', "fresh")) << status;
+    EXPECT_TRUE(StatusShows(status, 'A', "fresh/f.c")) << status;
 }
 
 TEST_F(OperationsTest, DiffTheWayTheUserChose) {

@@ -165,6 +165,18 @@ TEST_F(KeysTest, SelectionAddsLogAndDiffOfAllSelectedNames) {
     for (const char* index : {"Index: -dash.c", "Index: a b.c", "Index: v@2.c"})
         EXPECT_NE(diff.find(index), std::string::npos) << index << "\n" << diff;
     EXPECT_EQ(SvnRuns(), 2);
+
+    // Real svn: the log of each, under its name, in the host's order.
+    host.ChooseMenuText("Lo&g 3 files");
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    ASSERT_EQ(host.editors.size(), 2u);
+    const std::string& log = host.editors[1].content;
+    std::size_t from = 0;
+    for (const char* name : {"-dash.c", "a b.c", "v@2.c"}) {
+        from = log.find(std::string("====== ") + name + " ======\n", from);
+        ASSERT_NE(from, std::string::npos) << name << "\n" << log;
+        EXPECT_NE(log.find("initial import", from), std::string::npos) << log;
+    }
     EXPECT_TRUE(host.messages.empty());
     ExpectNothingLeftInTmp();
 }
@@ -176,9 +188,11 @@ TEST_F(KeysTest, SelectedNamesReachSvnInTheHostsOrder) {
     OpenMixed();
     ShowPanel("main.c", {"v@2.c", "-dash.c", "a b.c"});
     const std::string argsFile = RecordArguments();
+    // svn log takes one working-copy path at a time: one run each, the last
+    // one's arguments kept.
     host.ChooseMenuText("Lo&g 3 files");
     EXPECT_EQ(Key(far::VK_F3), 1);
-    EXPECT_EQ(Arguments(argsFile), (std::vector<std::string>{"log", "./-dash.c", "a b.c", "v@2.c@"}));
+    EXPECT_EQ(Arguments(argsFile), (std::vector<std::string>{"log", "v@2.c@"}));
     host.ChooseMenuText("Di&ff 3 files");
     EXPECT_EQ(Key(far::VK_F3), 1);
     EXPECT_EQ(Arguments(argsFile), (std::vector<std::string>{"diff", "./-dash.c", "a b.c", "v@2.c"}));

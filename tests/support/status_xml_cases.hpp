@@ -59,6 +59,8 @@ inline constexpr std::string_view kEveryForm =
     "<lock>\n<token>opaquelocktoken:ac1d</token>\n<owner>ann</owner>\n<created>2026-12-22</created>\n</lock>\n"
     "</wc-status>\n<repos-status\n   item=\"none\"\n   props=\"none\">\n<lock>\n<token>opaquelocktoken:ac1d</token>\n"
     "<owner>someone else</owner>\n</lock>\n</repos-status>\n</entry>\n"
+    "<entry\n   path=\"new.c\">\n<wc-status\n   item=\"added\"\n   props=\"none\"\n   revision=\"-1\">\n"
+    "</wc-status>\n</entry>\n"
     "<entry\n   path=\"stale.c\">\n<wc-status\n   item=\"normal\"\n   props=\"none\"\n   "
     "revision=\"6\">\n</wc-status>\n"
     "<repos-status\n   item=\"modified\"\n   props=\"none\">\n</repos-status>\n</entry>\n"
@@ -81,9 +83,9 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          kEveryForm,
          true,
          {"both.c|MM------|7|5|ann|", "tree.c|A -+--C-|-1|3|bob|", "held|  L-S---|7|-1||", "locked.c|  ---K--|7|-1||",
-          "stale.c|  -----*|6|-1||", "props only| C-----*|6|-1||", "a & b <c>.txt|! ------|7|-1||",
-          "m\xc3\xbcller \xc3\xa9.txt|~ ------|7|-1||", "listed.c|D ------|7|-1||later & more",
-          "replaced.c|R ------|7|-1||other"}},
+          "new.c|A ------|-1|-1||", "stale.c|  -----*|6|-1||", "props only| C-----*|6|-1||",
+          "a & b <c>.txt|! ------|7|-1||", "m\xc3\xbcller \xc3\xa9.txt|~ ------|7|-1||",
+          "listed.c|D ------|7|-1||later & more", "replaced.c|R ------|7|-1||other"}},
         {"names with a newline and a CR",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<status>\n<target\n   path=\".\">\n"
          "<entry\n   path=\"evil&#10;?       precious.c\">\n<wc-status\n   item=\"unversioned\"\n   props=\"none\">\n"
@@ -99,6 +101,11 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          "revision=\"-1\"/></entry></target></status>",
          true,
          {"new.c|A ------|-1|-1||", "copy/a.c|  -+----|-1|-1||"}},
+        {"properties' state left out",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"modified\" revision=\"2\"/></entry>"
+         "</target></status>",
+         true,
+         {"a|M ------|2|-1||"}},
         {"no entries", "<?xml version=\"1.0\"?>\n<status>\n<target path=\".\">\n</target>\n</status>\n", true, {}},
         {"empty file", "", false, {}},
         {"cut off inside an entry", kEveryForm.substr(0, 400), false, {}},
@@ -112,6 +119,10 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
         {"an unknown entity", "<status><target path=\".\"><entry path=\"&bogus;\"/></target></status>", false, {}},
         {"not a status document", "<?xml version=\"1.0\"?>\n<info><entry path=\"a\"/></info>\n", false, {}},
         {"svn's text form", "M       a.c\n?       b.c\n", false, {}},
+        {"an item state left out",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status props=\"none\"/></entry></target></status>",
+         false,
+         {}},
         {"an unknown item state",
          "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"weird\" props=\"none\"/></entry></target>"
          "</status>",

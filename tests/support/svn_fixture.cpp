@@ -117,7 +117,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 SvnSandbox::SvnSandbox() {
-    for (const char* name : {"HOME", "TMP", "TMPDIR"}) {
+    for (const char* name : {"HOME", "TMP", "TMPDIR", "XDG_STATE_HOME"}) {
         const char* value = std::getenv(name);
         saved_.push_back({name, value != nullptr, value ? value : ""});
     }
@@ -129,6 +129,8 @@ SvnSandbox::SvnSandbox() {
     setenv("HOME", home_.c_str(), 1);
     setenv("TMP", tmp_.c_str(), 1);
     setenv("TMPDIR", tmp_.c_str(), 1);
+    // What the plugin keeps for the user goes below the sandbox's HOME.
+    unsetenv("XDG_STATE_HOME");
     // svn reads no other configuration than the sandbox's.
     WriteSubversionConfig("[miscellany]\n");
 }

@@ -500,24 +500,13 @@ int TestHost::RunScriptedDialogEx(int x1, int y1, int x2, int y2, far::FarDialog
 }
 
 far::intptr TestHost::AnswerDialogMessage(int message, int param1, far::intptr param2) {
-    if (message != far::DM_SETCHECK || param1 < 0 || static_cast<std::size_t>(param1) >= scriptedDialogItems_.size())
-        return 0;
-    const auto index = static_cast<std::size_t>(param1);
-    const bool checked = param2 == far::BSTATE_CHECKED;
-    if (checked && scriptedDialogItems_[index].Type == far::DI_RADIOBUTTON) {
-        // A radio group runs from a button with DIF_GROUP to the next one.
-        std::size_t first = index;
-        while (first > 0 && !(scriptedDialogItems_[first].Flags & far::DIF_GROUP) &&
-               scriptedDialogItems_[first - 1].Type == far::DI_RADIOBUTTON)
-            --first;
-        for (std::size_t i = first; i < scriptedDialogItems_.size(); ++i) {
-            if (scriptedDialogItems_[i].Type != far::DI_RADIOBUTTON) break;
-            if (i > first && (scriptedDialogItems_[i].Flags & far::DIF_GROUP)) break;
-            scriptedDialogItems_[i].Selected = 0;
-        }
+    if (param1 < 0 || static_cast<std::size_t>(param1) >= scriptedDialogItems_.size() || param2 == 0) return 0;
+    far::FarDialogItem& item = scriptedDialogItems_[static_cast<std::size_t>(param1)];
+    switch (message) {
+        case far::DM_GETDLGITEM: *reinterpret_cast<far::FarDialogItem*>(param2) = item; return 1;
+        case far::DM_SETDLGITEM: item = *reinterpret_cast<const far::FarDialogItem*>(param2); return 1;
+        default: return 0;
     }
-    scriptedDialogItems_[index].Selected = checked ? 1 : 0;
-    return 1;
 }
 
 // --- Control ------------------------------------------------------------------------------------

@@ -13,17 +13,46 @@
 namespace quibel::win32test {
 namespace {
 
-TEST(Win32Commit, MessageFileHasCrLfLinesAndReachesSvn) {
+// svn status --xml as the helper gives it: a text and property change, a
+// deletion and a folder's property change.
+const std::string kStatusXml =
+    "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+    "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"modified\" revision=\"3\"/></entry>"
+    "<entry path=\"b c.txt\"><wc-status item=\"deleted\" props=\"none\" revision=\"3\"/></entry>"
+    "<entry path=\"new.txt\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+    "<entry path=\"dir\"><wc-status item=\"normal\" props=\"modified\" revision=\"3\"/></entry>"
+    "</target></status>'";
+
+const std::string kMessageFileTail =
+    "--This line, and those below, will be ignored--\r\n"
+    ": ----------------------------------------------------------------------\r\n"
+    ": Changes to commit:\r\n"
+    ":     MM a.c\r\n"
+    ":     D  b c.txt\r\n"
+    ":      M dir\r\n";
+
+class Win32Commit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        // The host outlives each test of the program.
+        host.messages.clear();
+        host.editors.clear();
+    }
+
     TemporaryFolder tmp;
     TemporaryFolder work;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    const std::string argsFile = work.File("args");
-    ScopedVariable script("QBHELPER_SCRIPT", "say 'M       a.c\\nA       b c.txt\\n' args '" + argsFile + "'");
-
+    TemporaryFolder state;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable stateVariable{"LOCALAPPDATA", state.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
     test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
+};
+
+TEST_F(Win32Commit, MessageFileHasCrLfLinesListsEveryChangeAndReachesSvn) {
+    const std::string argsFile = work.File("args");
+    ScopedVariable script("QBHELPER_SCRIPT", kStatusXml + " args '" + argsFile + "'");
     host.EditorTypeFirstLineAndSave("Fix the build");
     host.AnswerMessage(0);  // OK in the confirmation
 
@@ -31,13 +60,7 @@ TEST(Win32Commit, MessageFileHasCrLfLinesAndReachesSvn) {
 
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].title.value_or(""), "SVN commit message");
-    EXPECT_EQ(host.editors[0].content,
-              "\r\n"
-              "--This line, and those below, will be ignored--\r\n"
-              ": ----------------------------------------------------------------------\r\n"
-              ": Modified and Added Files:\r\n"
-              ":     a.c\r\n"
-              ":     b c.txt\r\n");
+    EXPECT_EQ(host.editors[0].content, "\r\n" + kMessageFileTail);
 
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
@@ -46,6 +69,34 @@ TEST(Win32Commit, MessageFileHasCrLfLinesAndReachesSvn) {
     EXPECT_EQ(seen[0], "commit");
     EXPECT_EQ(seen[1], "--file");
     EXPECT_EQ(seen[2], host.editors[0].path);
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+    // Kept from the moment it was saved, forgotten once the commit went through.
+    EXPECT_FALSE(platform::PathExists(state.File("quibel\\commit-message")));
+}
+
+TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
+    ScopedVariable script("QBHELPER_SCRIPT", kStatusXml);
+    host.editorScript.push_back([](const std::string& path) {
+        auto content = platform::ReadWholeFile(path);
+        WriteBytes(path, "Kept" + content.value());
+        SetVariable("QBHELPER_SCRIPT", "warn 'svn: E155011: out of date\\n' exit 1");
+        return int{far::EEC_MODIFIED};
+    });
+    host.AnswerMessage(0);  // confirm
+    host.AnswerMessage(1);  // the result box: do not open the output
+    CommitWithMessage({});
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].items.at(2), "Your message is kept: the next Commit opens it again");
+    auto kept = platform::ReadWholeFile(state.File("quibel\\commit-message"));
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), "Kept\r\n");
+
+    SetVariable("QBHELPER_SCRIPT", kStatusXml);
+    host.editors.clear();
+    host.EditorLeaveUnsaved();
+    CommitWithMessage({});
+    ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content, "Kept\r\n" + kMessageFileTail);
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
 }
 

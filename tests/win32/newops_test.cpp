@@ -95,7 +95,8 @@ std::string XmlEscaped(const std::string& text) {
 std::string StatusXml(const std::vector<std::vector<std::string>>& entries) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<status>\\n<target path=\".\">\\n";
     for (const auto& entry : entries) {
-        xml += "<entry path=\"" + XmlEscaped(entry[0]) + "\">\\n<wc-status item=\"" + entry[1] + "\" props=\"" + entry[2] + "\"";
+        xml += "<entry path=\"" + XmlEscaped(entry[0]) + "\">\\n<wc-status item=\"" + entry[1] + "\" props=\"" +
+               entry[2] + "\"";
         if (entry.size() > 3) xml += " tree-conflicted=\"true\"";
         xml += " revision=\"3\">\\n</wc-status>\\n</entry>\\n";
     }

@@ -3,6 +3,7 @@
 // place of svn recording what it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "operations/operation_table.hpp"
@@ -17,6 +18,7 @@ namespace quibel::win32test {
 namespace {
 
 constexpr char kRefused[] = "(refused)";
+constexpr char kOwnTest[] = "(its own test)";
 
 struct Expected {
     const char* entry;
@@ -40,7 +42,8 @@ const std::vector<Expected>& Expectations() {
          {"sub", "a b.c", "x@y.c"},
          [](test::TestHost& h) { h.AnswerDialog(10); }},
         {"Bla&me", {"blame"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
-        {"&Add", {"add"}, {"*"}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
+        // The whole folder's Add asks svn status first: a test of its own.
+        {"&Add", {"add"}, {kOwnTest}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm},
     };
     return expectations;
@@ -56,6 +59,9 @@ protected:
         ASSERT_TRUE(previous.ok());
         host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
         FillHostContext(host.StartupInfo());
+        // The host outlives each test of the program.
+        host.messages.clear();
+        host.editors.clear();
     }
     void TearDown() override {
         ASSERT_TRUE(platform::ChangeFolder(previous.value()).ok());
@@ -84,6 +90,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
 
     for (const Expected& expected : Expectations()) {
         for (bool selection : {true, false}) {
+            if (!selection && expected.wholeFolder == std::vector<std::string>{kOwnTest}) continue;
             SCOPED_TRACE(std::string(expected.entry) + (selection ? ", selection" : ", whole folder"));
             test::PanelState panel = test::PanelState::OfFolder(work.Path());
             if (selection) panel.Select({"a b.c", "x@y.c", "sub"});
@@ -107,6 +114,46 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
+}
+
+// The entries svn status reports as unversioned, each by name; the
+// versioned and the ignored ones are left out.
+TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
+    SetVariable("QBHELPER_SCRIPT",
+                "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                "<entry path=\"a b.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "<entry path=\"x@y.c\"><wc-status item=\"ignored\" props=\"none\"/></entry>"
+                "<entry path=\"sub\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "</target></status>' args '" +
+                    argsFile + "'");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(1);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
+    EXPECT_TRUE(host.dialogScript.empty());
+}
+
+// Outside any working copy svn is asked about each folder above, up to the
+// drive's root, before the menu of what works there is shown.
+TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) {
+    ScopedVariable failing("QBHELPER_SCRIPT", "args '" + argsFile + "' exit 1");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.runningDialogs.clear();
+    host.menus.clear();
+    host.EscapeMenu();
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport..."}));
+    // "Z:\a\b" has the folders "Z:\a" and "Z:\" above it.
+    const std::string& folder = work.Path();
+    const auto separators = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
+    EXPECT_EQ(host.runningDialogs.size(), 1 + separators) << folder;
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive", folder.substr(0, 3)}));
 }
 
 TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
