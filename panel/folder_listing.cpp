@@ -34,6 +34,7 @@ struct Row {
     std::string_view name;  // as the disk names it (svn's name for an entry only svn knows)
     const platform::ScannedEntry* disk = nullptr;
     const EntryStatus* status = nullptr;
+    const FolderStatus* source = nullptr;  // the status holds its texts
     StatusKind kind = StatusKind::Unknown;
     bool outOfDate = false;
 };
@@ -110,7 +111,7 @@ struct RevisionText {
 std::size_t TextBytesOf(const Row& row) {
     if (!row.status) return 0;
     return RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
-           row.status->author.size() + 3;
+           row.status->authorLength + 3;
 }
 
 // Every file svn said nothing about shows these; texts the host only reads.
@@ -130,7 +131,7 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
         const RevisionText changed(row.status->changedRevision);
         columns[1] = revision.length == 0 ? nullptr : texts.Put(revision.View());
         columns[2] = changed.length == 0 ? nullptr : texts.Put(changed.View());
-        columns[3] = row.status->author.empty() ? nullptr : texts.Put(row.status->author);
+        columns[3] = row.status->authorLength == 0 ? nullptr : texts.Put(row.source->Author(*row.status));
     }
     item.UserData = UserDataOf(info.letter);
     far::DWORD& attributes = item.FindData.dwFileAttributes;
@@ -232,9 +233,9 @@ private:
     std::string_view SvnName(std::size_t i) const { return sameNames_ ? rows_[i].name : svnNames_[i]; }
 
     void KeepMarks() {
-        panel_.Marks.newer.clear();
+        panel_.Marks.newer = FolderStatus{};
         for (const EntryStatus& entry : status_.entries)
-            if (entry.outOfDate) panel_.Marks.newer.push_back(entry);
+            if (entry.outOfDate) panel_.Marks.newer.Add(status_, entry);
         panel_.Marks.checkedAt = LocalTimeOfDay();
     }
 
@@ -245,12 +246,7 @@ private:
         return text;
     }
 
-    bool MarkedNewer(std::string_view name) const {
-        const auto& newer = panel_.Marks.newer;
-        auto found = std::lower_bound(newer.begin(), newer.end(), name,
-                                      [](const EntryStatus& entry, std::string_view key) { return entry.name < key; });
-        return found != newer.end() && found->name == name;
-    }
+    bool MarkedNewer(std::string_view name) const { return FindStatus(panel_.Marks.newer, name) != nullptr; }
 
     void Apply() {
         std::vector<bool> onDisk(status_.entries.size(), false);
@@ -262,21 +258,24 @@ private:
             if (!entry) continue;
             onDisk[static_cast<std::size_t>(entry - status_.entries.data())] = true;
             row.status = entry;
+            row.source = &status_;
             row.kind = entry->kind;
-            row.outOfDate = MarkedNewer(entry->name);
+            row.outOfDate = MarkedNewer(SvnName(i));
         }
         // What svn knows and the disk does not hold: deleted, missing, or
         // only in the repository yet.
         for (std::size_t k = 0; k < status_.entries.size(); ++k) {
             if (onDisk[k]) continue;
             const EntryStatus& entry = status_.entries[k];
-            rows_.push_back(Row{entry.name, nullptr, &entry, entry.kind, MarkedNewer(entry.name)});
+            const std::string_view name = status_.Name(entry);
+            rows_.push_back(Row{name, nullptr, &entry, &status_, entry.kind, MarkedNewer(name)});
         }
         // A plain re-read keeps what the last check found only in the
         // repository.
-        for (const EntryStatus& entry : panel_.Marks.newer)
-            if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, entry.name))
-                rows_.push_back(Row{entry.name, nullptr, &entry, entry.kind, true});
+        const FolderStatus& newer = panel_.Marks.newer;
+        for (const EntryStatus& entry : newer.entries)
+            if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
+                rows_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
     }
 
     WorkingCopyPanel& panel_;

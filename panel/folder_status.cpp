@@ -34,48 +34,52 @@ bool IsBareName(std::string_view path) {
     return true;
 }
 
+// Appends text to the status's texts; its offset.
+std::uint32_t Keep(FolderStatus& status, std::string_view text) {
+    const auto offset = static_cast<std::uint32_t>(status.texts.size());
+    status.texts.append(text);
+    return offset;
+}
+
 // The panel's view of one record: the folder's own entry and anything below
 // its entries are not the panel's.
-void Collect(const StatusRecord& record, std::vector<EntryStatus>& entries) {
+void Collect(const StatusRecord& record, FolderStatus& status) {
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
     if (!IsBareName(path)) return;
     EntryStatus entry;
-    entry.name = std::string(path);
+    entry.nameOffset = Keep(status, path);
+    entry.nameLength = static_cast<std::uint32_t>(path.size());
+    entry.authorOffset = Keep(status, record.lastChangedAuthor);
+    entry.authorLength = static_cast<std::uint32_t>(record.lastChangedAuthor.size());
     entry.kind = KindOfSvnStatus(record);
     entry.outOfDate = record.outOfDate;
-    // An entry added without history has no working revision yet.
     entry.revision = record.workingRevision;
     entry.changedRevision = record.lastChangedRevision;
-    entry.author = record.lastChangedAuthor;
-    entries.push_back(std::move(entry));
+    status.entries.push_back(entry);
 }
 
-struct StatusRun {
-    bool answered = false;
-    std::vector<EntryStatus> entries;
-};
-
-StatusRun RunOnce(RepositoryCheck check, const std::vector<std::string>& names, std::size_t expected) {
-    StatusRun run;
-    run.entries.reserve(expected);
+// Adds what one run of svn status reports to status; false when it did not
+// answer.
+bool RunOnce(RepositoryCheck check, const std::vector<std::string>& names, FolderStatus& status) {
     const StatusOutcome outcome =
-        RunStatus(QueryOf(check, names), [&run](const StatusRecord& record) { Collect(record, run.entries); });
-    run.answered = outcome.ok();
-    if (!run.answered) run.entries.clear();
-    return run;
+        RunStatus(QueryOf(check, names), [&status](const StatusRecord& record) { Collect(record, status); });
+    return outcome.ok();
 }
 
 // Sorted by name, in place; of two reports of one name the later stands.
 // svn reports a folder's entries in order already, so mostly nothing moves.
-void SortAndMerge(std::vector<EntryStatus>& entries) {
-    const auto byName = [](const EntryStatus& a, const EntryStatus& b) { return a.name < b.name; };
+void SortAndMerge(FolderStatus& status) {
+    auto& entries = status.entries;
+    const auto byName = [&status](const EntryStatus& a, const EntryStatus& b) {
+        return status.Name(a) < status.Name(b);
+    };
     if (!std::is_sorted(entries.begin(), entries.end(), byName))
         std::stable_sort(entries.begin(), entries.end(), byName);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (kept > 0 && entries[kept - 1].name == entries[i].name) entries[kept - 1] = std::move(entries[i]);
-        else if (kept++ != i) entries[kept - 1] = std::move(entries[i]);
+        if (kept > 0 && status.Name(entries[kept - 1]) == status.Name(entries[i])) entries[kept - 1] = entries[i];
+        else if (kept++ != i) entries[kept - 1] = entries[i];
     }
     entries.resize(kept);
 }
@@ -143,11 +147,11 @@ std::vector<std::string> WithVersionedNames(std::vector<std::string> names, bool
 }  // namespace
 
 FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected) {
-    StatusRun run = RunOnce(check, {}, expected);
     FolderStatus status;
-    status.answered = run.answered;
-    status.entries = std::move(run.entries);
-    SortAndMerge(status.entries);
+    status.entries.reserve(expected);
+    status.answered = RunOnce(check, {}, status);
+    if (!status.answered) return {};
+    SortAndMerge(status);
     return status;
 }
 
@@ -155,28 +159,28 @@ FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::strin
                              bool namesReachSvnAsUtf8) {
     FolderStatus status;
     const std::vector<std::string> names = WithVersionedNames(readable, namesReachSvnAsUtf8);
-    if (names.empty()) {
-        status.answered = true;
-        return status;
-    }
+    status.entries.reserve(names.size());
     for (const std::vector<std::string>& batch : Batches(names)) {
-        StatusRun run = RunOnce(check, batch, batch.size());
         // A run that failed or was broken off ends the listing's status.
-        if (!run.answered) {
-            status.entries.clear();
-            return status;
-        }
-        std::move(run.entries.begin(), run.entries.end(), std::back_inserter(status.entries));
+        if (!batch.empty() && !RunOnce(check, batch, status)) return {};
     }
     status.answered = true;
-    SortAndMerge(status.entries);
+    SortAndMerge(status);
     return status;
 }
 
+void FolderStatus::Add(const FolderStatus& from, const EntryStatus& entry) {
+    EntryStatus copy = entry;
+    copy.nameOffset = Keep(*this, from.Name(entry));
+    copy.authorOffset = Keep(*this, from.Author(entry));
+    entries.push_back(copy);
+}
+
 const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name) {
-    auto found = std::lower_bound(status.entries.begin(), status.entries.end(), name,
-                                  [](const EntryStatus& entry, std::string_view key) { return entry.name < key; });
-    return found != status.entries.end() && found->name == name ? &*found : nullptr;
+    auto found = std::lower_bound(
+        status.entries.begin(), status.entries.end(), name,
+        [&status](const EntryStatus& entry, std::string_view key) { return status.Name(entry) < key; });
+    return found != status.entries.end() && status.Name(*found) == name ? &*found : nullptr;
 }
 
 }  // namespace quibel

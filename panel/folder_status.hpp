@@ -11,13 +11,17 @@
 
 namespace quibel {
 
+// One entry's state; its texts are kept in its FolderStatus, so that a
+// folder of 100,000 entries holds no string of its own per entry.
 struct EntryStatus {
-    std::string name;  // as svn writes it: UTF-8, the bare name in the folder
-    StatusKind kind = StatusKind::Unknown;
-    bool outOfDate = false;                      // the repository holds a newer one (status -u)
+    std::uint32_t nameOffset = 0;  // the name as svn writes it: UTF-8, the bare name in the folder
+    std::uint32_t nameLength = 0;
+    std::uint32_t authorOffset = 0;  // the last-changed revision's author
+    std::uint32_t authorLength = 0;
     std::int64_t revision = kNoRevision;         // the working revision
     std::int64_t changedRevision = kNoRevision;  // the last-changed revision
-    std::string author;                          // the last-changed revision's author
+    StatusKind kind = StatusKind::Unknown;
+    bool outOfDate = false;  // the repository holds a newer one (status -u)
 };
 
 enum class RepositoryCheck { No, Yes };
@@ -27,6 +31,16 @@ struct FolderStatus {
     bool answered = false;
     // Sorted by name, one per name.
     std::vector<EntryStatus> entries;
+    std::string texts;  // every entry's name and author, one after the other
+
+    std::string_view Name(const EntryStatus& entry) const {
+        return {texts.data() + entry.nameOffset, entry.nameLength};
+    }
+    std::string_view Author(const EntryStatus& entry) const {
+        return {texts.data() + entry.authorOffset, entry.authorLength};
+    }
+    // A copy of entry, from another FolderStatus, with its texts.
+    void Add(const FolderStatus& from, const EntryStatus& entry);
 };
 
 // svn status in the current folder, which is the listed one: of every entry,

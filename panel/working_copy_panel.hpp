@@ -37,8 +37,8 @@ public:
     bool CheckRepository = false;
     // What the last check found, kept for plain re-reads of the same folder.
     struct RepositoryMarks {
-        std::string checkedAt;           // "HH:MM", "" before any check
-        std::vector<EntryStatus> newer;  // the entries newer in the repository, by name
+        std::string checkedAt;  // "HH:MM", "" before any check
+        FolderStatus newer;     // the entries newer in the repository, by name
     } Marks;
 };
 

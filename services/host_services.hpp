@@ -110,6 +110,9 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    // Not a message: the number of lines the language file holds. New
+    // messages go above it, in the order of their lines.
+    Count,
 };
 
 const char* MessageText(MessageId id);

@@ -158,6 +158,16 @@ long PeakOfListing(TestHost& host, const std::string& wc, int* items) {
     return (peak - before) * 1024;
 }
 
+void PrintPeak(TestHost& host, const std::string& wc, const char* size) {
+    int items = 0;
+    const long peak = PeakOfListing(host, wc, &items);
+    const double array = static_cast<double>(items) * sizeof(far::PluginPanelItem);
+    std::printf(
+        "%s files: the plugin's peak memory while listing %.1f MB, the item array %.1f MB: %.2f times "
+        "(goal <= 1.5)\n",
+        size, static_cast<double>(peak) / 1e6, array / 1e6, static_cast<double>(peak) / array);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +183,7 @@ int main(int argc, char** argv) {
     const std::string small = MakeWorkingCopy(sandbox, "small", 10000);
     std::printf("10,000 files, 1,000 modified, 100 unversioned, 100 ignored (goal <= 1.10)\n");
     const double smallRatio = CompareListing(host, small, output, 9);
+    PrintPeak(host, small, "10,000");
 
     // The same folder with 10 names svn cannot read, against plain status
     // of the folder without them.

@@ -13,6 +13,7 @@
 
 #include "platform/command_line.hpp"
 #include "platform/process.hpp"
+#include "tests/support/byte_pattern.hpp"
 #if defined(_WIN32)
 #include "tests/win32/win32_test_support.hpp"
 #endif
@@ -46,14 +47,6 @@ ChildCommand Helper(const std::vector<std::string>& steps) {
         command.commandLine += platform::QuoteCommandLineArgument(argument);
     }
     return command;
-}
-
-std::string Pattern(std::size_t count) {
-    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-    std::string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text += kPattern[i % kPattern.size()];
-    return text;
 }
 
 class CollectingSink : public platform::OutputSink {

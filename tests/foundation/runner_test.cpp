@@ -16,20 +16,13 @@
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
+#include "tests/support/byte_pattern.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
 namespace {
-
-std::string Pattern(std::size_t count) {
-    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-    std::string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text += kPattern[i % kPattern.size()];
-    return text;
-}
 
 // The plugin's code with this host's services, and the helper child as svn.
 class RunnerTest : public ::testing::Test {
