@@ -111,8 +111,10 @@ enum : int {
     DN_KEY = 9,
     DM_GETDLGITEM = 5,   // Param1: the item; Param2: a FarDialogItem filled with it
     DM_SETDLGITEM = 12,  // Param1: the item; Param2: a FarDialogItem that replaces it
+    DM_SETTEXTPTR = 22,
     DN_BTNCLICK = 0x1001,
     DN_EDITCHANGE = 0x1007,  // Param1: the edit item whose text changed
+    DN_ENTERIDLE = 0x1008,
     DN_INITDIALOG = 0x100C,
 };
 

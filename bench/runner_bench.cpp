@@ -1,10 +1,17 @@
 // How much the runner costs over svn (or the helper) working by itself.
 //   (a) the helper writing 20 MB to standard output through Run, against the
-//       same helper writing 20 MB into a file itself, in the same folder;
-//   (b) 50 runs of svn --version through Run, against 50 direct starts whose
-//       output goes to a file.
+//       same helper started as a shell redirection does (`> out.txt`: a new
+//       file in the same folder);
+//   (b) the same with one line of standard error besides;
+//   (c) 1 GB to standard output;
+//   (d) 50 runs of svn --version through Run, against 50 direct starts whose
+//       output goes to a file;
+//   (e) 1 GB of standard error and (f) 1 GB of each stream through Run, the
+//       capture checked byte for byte, with the peak resident memory of this
+//       process (VmHWM in /proc/self/status).
 // Each output file is removed after each run, as Run's captures are.
-// Prints the figures and the ratios; the goal is a ratio of at most 1.05.
+// Prints the figures and the ratios; the goal is a ratio of at most 1.05 and
+// memory that stays flat (at most 64 MB).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +58,55 @@ void Report(const char* what, double direct, double throughRun) {
     quibel::bench::PrintRatio(what, "direct", direct, "through Run", throughRun);
 }
 
+long PeakResidentKilobytes() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
+// Whether file holds exactly prefix, then `error` pattern bytes, then
+// `output` pattern bytes, as the helper writes them; read in pieces.
+bool CaptureIs(const std::string& path, const std::string& prefix, std::size_t error, std::size_t output) {
+    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
+    auto file = platform::File::OpenForReading(path);
+    if (!file) return false;
+    std::vector<char> buffer(1 << 20);
+    std::size_t offset = 0;
+    const std::size_t total = prefix.size() + error + output;
+    auto expected = [&](std::size_t at) {
+        if (at < prefix.size()) return prefix[at];
+        at -= prefix.size();
+        if (at < error) return kPattern[at % kPattern.size()];
+        return kPattern[(at - error) % kPattern.size()];
+    };
+    while (true) {
+        auto got = file->Read(buffer.data(), buffer.size());
+        if (!got) return false;
+        if (got.value() == 0) return offset == total;
+        for (std::size_t i = 0; i < got.value(); ++i, ++offset)
+            if (offset >= total || buffer[i] != expected(offset)) return false;
+    }
+}
+
+void CheckLargeCapture(const char* what, const std::string& script, std::size_t error, std::size_t output) {
+    setenv("QBHELPER_SCRIPT", script.c_str(), 1);
+    quibel::SvnCommand command;
+    auto capture = quibel::TemporaryFile::Create();
+    const auto start = quibel::bench::Clock::now();
+    const bool ran = capture && command.Run(capture->Path()).Succeeded();
+    const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
+    const std::string prefix = error > 0 ? std::string("svn\n------ command line ------\n") : std::string();
+    const bool exact = ran && CaptureIs(capture->Path(), prefix, error, output);
+    std::printf("%-40s %8.3f s   byte-exact %s   peak RSS %ld kB\n", what, seconds, exact ? "yes" : "NO",
+                PeakResidentKilobytes());
+    unsetenv("QBHELPER_SCRIPT");
+}
+
 }  // namespace
 
 int main() {
@@ -64,14 +120,25 @@ int main() {
     const std::string size = std::to_string(20 * 1024 * 1024);
     const std::string outputFile = sandbox.Tmp() + "/direct-output";
 
-    setenv("QBHELPER_SCRIPT", ("out " + size).c_str(), 1);
-    const double throughRun = TimeThroughRun(helper, {}, 5);
-    unsetenv("QBHELPER_SCRIPT");
-    const double direct = TimeDirect({helper, "--", "tofile", outputFile, "out", size}, outputFile, 5);
-    Report("(a) 5 x 20 MB to standard output", direct, throughRun);
+    const auto compare = [&](const char* what, const std::string& steps, int repeats) {
+        setenv("QBHELPER_SCRIPT", steps.c_str(), 1);
+        const double throughRun = TimeThroughRun(helper, {}, repeats);
+        const double direct = TimeDirect({helper}, outputFile, repeats);
+        unsetenv("QBHELPER_SCRIPT");
+        Report(what, direct, throughRun);
+    };
+    compare("(a) 5 x 20 MB to standard output", "out " + size, 5);
+    compare("(b) 5 x 20 MB and a line of stderr", "out " + size + " warn 'svn: warning: W1\\n'", 5);
+    const std::string gigabyte = std::to_string(std::size_t{1} << 30);
+    compare("(c) 1 GB to standard output", "out " + gigabyte, 1);
 
     const double versionRun = TimeThroughRun("/usr/bin/svn", {"--version"}, 50);
     const double versionDirect = TimeDirect({"/usr/bin/svn", "--version"}, outputFile, 50);
-    Report("(b) 50 x svn --version", versionDirect, versionRun);
+    Report("(d) 50 x svn --version", versionDirect, versionRun);
+
+    quibel::Setup().SvnExecutablePath = helper;
+    const std::size_t each = std::size_t{1} << 30;
+    CheckLargeCapture("(e) 1 GB of standard error", "err " + gigabyte, each, 0);
+    CheckLargeCapture("(f) 1 GB on each stream", "mixed " + gigabyte, each, each);
     return 0;
 }

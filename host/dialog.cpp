@@ -2,6 +2,7 @@
 #include "host/text_width.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -40,6 +41,7 @@ int LabelWidth(const FarDialogItem& item) {
 
 }  // namespace
 
+constexpr std::chrono::milliseconds kIdleInterval{100};
 FarDialogItem HostDialogItem(int type, int x1, int y1, int x2, int y2, std::string_view text, DWORD flags) {
     FarDialogItem item{};
     item.Type = type;
@@ -104,7 +106,8 @@ std::vector<int> DialogModel::FocusOrder() const {
 
 std::string DialogModel::HistoryName(int index) const {
     const FarDialogItem& item = items_[index];
-    if (!IsEditType(item.Type) || !HasFlag(item, DIF_HISTORY) || !item.History) return {};
+    // A password never goes into a history.
+    if (!IsEditType(item.Type) || item.Type == DI_PSWEDIT || !HasFlag(item, DIF_HISTORY) || !item.History) return {};
     return item.History;
 }
 
@@ -136,6 +139,23 @@ void DialogModel::SetEditText(int index, const std::string& text) {
     std::memcpy(item.Data, text.data(), std::min(text.size(), sizeof item.Data - 1));
     edits_[index].cursor = CharacterCount(DataOf(item));
     edits_[index].selectAll = false;
+}
+
+bool DialogModel::SetText(int index, const std::string& text) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    if (IsEdit(index)) {
+        SetEditText(index, text);
+        return true;
+    }
+    FarDialogItem& item = items_[index];
+    std::memset(item.Data, 0, sizeof item.Data);
+    std::memcpy(item.Data, text.data(), std::min(text.size(), sizeof item.Data - 1));
+    return true;
+}
+
+void DialogModel::WipePasswords() {
+    for (FarDialogItem& item : items_)
+        if (item.Type == DI_PSWEDIT) std::fill(std::begin(item.Data), std::end(item.Data), '\0');
 }
 
 bool DialogModel::Enable(int index, int state) {
@@ -527,6 +547,10 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             console_.Wake();
             return 1;
         }
+        case DM_SETTEXTPTR: {
+            const char* text = reinterpret_cast<const char*>(param2);
+            return model_.SetText(param1, text ? text : "") ? 1 : 0;
+        }
         default: return 0;
     }
 }
@@ -560,6 +584,7 @@ void DialogRun::Finish(int index) {
             if (!name.empty()) history_.Add(name, model_.EditText(i));
         }
     }
+    model_.WipePasswords();
     result_ = index;
 }
 
@@ -602,13 +627,24 @@ void DialogRun::Draw(Grid& grid) {
 int DialogRun::Run() {
     LayerScope scope(console_, *this);
     CallProcedure(DN_INITDIALOG, 0, request_.param);
+    using Clock = std::chrono::steady_clock;
+    auto lastIdle = Clock::now();
     while (!result_) {
         if (const std::optional<int> queued = TakeQueuedClose()) {
             if (TryClose(*queued)) break;
             continue;
         }
+        // A procedure hears DN_ENTERIDLE at least every kIdleInterval while
+        // the dialog waits, even while keys keep arriving.
+        const auto sinceIdle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastIdle);
+        if (request_.procedure && sinceIdle >= kIdleInterval) {
+            lastIdle = Clock::now();
+            CallProcedure(DN_ENTERIDLE, 0, 0);
+            continue;
+        }
         console_.Redraw();
-        const InputEvent event = console_.Read();
+        const int timeout = request_.procedure ? static_cast<int>((kIdleInterval - sinceIdle).count()) : -1;
+        const InputEvent event = console_.Read(timeout);
         if (event.kind == InputEvent::Kind::Wake || event.kind == InputEvent::Kind::Timeout) continue;
         if (event.kind == InputEvent::Kind::Closed) {
             // No keyboard any more: the dialog ends as if cancelled.

@@ -47,6 +47,10 @@ public:
     void ApplyLastHistory(const HistoryStore& history);
     void SetEditText(int index, const std::string& text);
     std::string EditText(int index) const;
+    // Any item's text (DM_SETTEXTPTR); false for an index out of range.
+    bool SetText(int index, const std::string& text);
+    // Overwrites the text of every password field.
+    void WipePasswords();
 
     enum class Action { None, Close, OpenHistory };
     // closeIndex gets the item that closes the dialog (-1 for Esc).

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/host_api.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 

@@ -50,6 +50,8 @@ public:
     static Result<File> CreateExclusive(const std::string& path);
     // An existing file, opened for writing and emptied.
     static Result<File> OpenTruncated(const std::string& path);
+    // An existing file, opened for writing from its start as it is.
+    static Result<File> OpenForWriting(const std::string& path);
     static Result<File> OpenForReading(const std::string& path);
 
     bool IsOpen() const;
@@ -61,6 +63,10 @@ public:
     // Reads up to size bytes from offset; 0 at or past the end. Mixing it with
     // Read leaves Read's position unspecified.
     Result<std::size_t> ReadAt(char* buffer, std::size_t size, std::uint64_t offset);
+    // Its size now; another process may be writing it.
+    Result<std::uint64_t> Size() const;
+    // Up to maxBytes from its end, without moving the file position.
+    Result<std::string> ReadTail(std::size_t maxBytes) const;
     // Appends the whole content of source (read from its start) to this file.
     Result<void> AppendContentsOf(File& source);
     Result<void> Close();
@@ -94,9 +100,20 @@ Result<void> ChangeFolder(const std::string& path);
 // when it names an existing folder; on Windows TMP when it is a folder. "" means
 // the current folder.
 std::string TemporaryFolder();
+// The folders to try for temporary files, in order, each named whatever it
+// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then "" for the
+// current folder.
+std::vector<std::string> TemporaryFolderCandidates();
+
+struct CreatedFile {
+    std::string path;
+    File file;  // open for reading and writing
+};
 
 // Creates a new, empty, owner-only file named folder + prefix + a unique part,
-// and returns its name. Never reuses an existing name.
+// and returns its name (and, with CreateUniqueOpenFile, the file as created).
+// Never reuses an existing name.
 Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix);
+Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix);
 
 }  // namespace platform

@@ -47,6 +47,12 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view conte
 }
 
 Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+    auto created = CreateUniqueOpenFile(folder, prefix);
+    if (!created) return created.error();
+    return std::move(created.value().path);
+}
+
+Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937_64 random(seed() ^ files_backend::ProcessSeed());
@@ -56,7 +62,7 @@ Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view
         for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
         std::string path = folder.empty() ? name : JoinPath(folder, name);
         auto file = File::CreateExclusive(path);
-        if (file) return path;
+        if (file) return CreatedFile{std::move(path), std::move(file).value()};
         last = file.error();
         if (!files_backend::IsAlreadyExists(last.code)) break;
     }

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev
   subversion tmux
+  apache2 libapache2-mod-svn openssl
   clang-format clang-tidy
   g++-mingw-w64-x86-64-posix wine64 zip
 )

@@ -84,6 +84,35 @@ enum class MessageId : int {
     CommitMessageKept,
     SvnRelativePath,        // format: SVN's value (string)
     NameNotForCommandLine,  // format: the name (string)
+    StartFailedLine,        // format: the reason (string)
+    StoppedLine,
+    StoppingLine,       // format: seconds since the break (int)
+    ProgressLine,       // format: seconds (int), amount (string)
+    CaptureFailedLine,  // format: folder (string), reason (string)
+    CaptureCutOffLine,  // format: what went wrong (string)
+    NoTemporaryFolder,
+    LoginTitle,
+    LoginRepository,  // format: URL or realm (string)
+    LoginUserName,
+    LoginPassword,
+    LoginSavePassword,
+    NewerSvnNeeded,
+    CertificateTitle,
+    CertificateServer,  // format: server (string)
+    CertificateUnknownCa,
+    CertificateCnMismatch,
+    CertificateExpired,
+    CertificateNotYetValid,
+    CertificateOther,
+    AcceptOnceButton,
+    RejectButton,
+    SshNoTerminal,
+    SshSuggestion,
+    BreakButton,
+    RunningTitle,
+    // Not a message: the number of lines the language file holds. New
+    // messages go above it, in the order of their lines.
+    Count,
 };
 
 const char* MessageText(MessageId id);

@@ -1,27 +1,41 @@
-// Run: svn as a child under the running dialog, its output streamed into the
-// capture file while a watcher thread waits for it.
+// One run of svn as a child under the running dialog: its standard output
+// goes straight into the capture file, its standard error into a file of its
+// own beside it, and a watcher thread waits for the child.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/show_result.hpp"
-#include "svn/svn_command.hpp"
+#include "svn/svn_attempt.hpp"
 #include "svn/svn_setup.hpp"
 
 namespace quibel {
 
 namespace {
 
-// The command whose running dialog is open. The dialog procedure is called
-// with nothing but the dialog handle, and only one run is ever open (the
-// dialog is modal).
-std::atomic<SvnCommand*> currentRunningCommand{nullptr};
+using Clock = std::chrono::steady_clock;
 
 constexpr char kCommandLineMarker[] = "\n------ command line ------\n";
+// How much of standard error is kept in memory to tell why svn failed.
+constexpr std::size_t kErrorTextKept = std::size_t{16} * 1024;
+// The running dialog's text lines.
+constexpr int kDialogWidth = 66;
+constexpr std::size_t kTextWidth = kDialogWidth - 10;
+constexpr int kCommandItem = 1;
+constexpr int kProgressItem = 2;
+constexpr int kLatestLineItem = 3;
+constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
 
 // Tests shorten the grace period; the product waits 15 s.
 platform::PumpTimings TimingsFromEnvironment() {
@@ -31,161 +45,349 @@ platform::PumpTimings TimingsFromEnvironment() {
     return timings;
 }
 
+std::string AmountText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes < 1024) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < std::uint64_t{1024} * 1024)
+        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
+    else std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    return text;
+}
+
+// The last complete or partial line of a file's end, without its line end.
+std::string LatestLine(std::string tail) {
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+    const std::size_t start = tail.find_last_of('\n');
+    if (start != std::string::npos) tail.erase(0, start + 1);
+    for (char& c : tail)
+        if (c == '\t' || c == '\r') c = ' ';
+    return tail;
+}
+
+void ShowBox(const std::string& line, bool warning) {
+    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
+    ShowMessage(warning ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 3, 1);
+}
+
+// Standard output goes straight to the capture file (here only where the
+// system could not hand the file to the child); standard error goes to a
+// file of its own as it arrives, so that memory stays flat.
+class CaptureSink : public platform::OutputSink {
+public:
+    CaptureSink(platform::File& output, platform::File& error) : output_(output), error_(error) {}
+
+    void StandardOutput(std::string_view bytes) override {
+        if (outputError_) return;
+        if (auto written = output_.WriteAll(bytes); !written) outputError_ = written.error();
+    }
+    void StandardError(std::string_view bytes) override {
+        errorBytes_ += bytes.size();
+        if (errorText_.size() < kErrorTextKept) errorText_.append(bytes.substr(0, kErrorTextKept - errorText_.size()));
+        if (errorError_) return;
+        if (auto written = error_.WriteAll(bytes); !written) errorError_ = written.error();
+    }
+
+    std::uint64_t ErrorBytes() const { return errorBytes_; }
+    // Read after the watcher has ended.
+    const std::string& ErrorText() const { return errorText_; }
+    const std::optional<platform::Error>& WriteError() const { return outputError_ ? outputError_ : errorError_; }
+
+private:
+    platform::File& output_;
+    platform::File& error_;
+    std::atomic<std::uint64_t> errorBytes_{0};
+    std::string errorText_;
+    std::optional<platform::Error> outputError_;
+    std::optional<platform::Error> errorError_;
+};
+
+class RunningSvn;
+// The run whose dialog is open: the dialog procedure is given nothing but
+// the dialog's handle, and the dialog is modal.
+std::atomic<RunningSvn*> currentRun{nullptr};
+
+// The running dialog and the watcher of one run. Only the watcher closes the
+// dialog; the host's thread refreshes its text.
+class RunningSvn {
+public:
+    RunningSvn(platform::RunningChild child, CaptureSink& sink, const std::string& commandLine,
+               const std::string& capturePath)
+        : child_(std::move(child)), sink_(sink), commandText_(Shortened(commandLine, kTextWidth)) {
+        if (auto event = platform::Event::Create()) breakRequest_ = std::move(event).value();
+        if (auto event = platform::Event::Create()) terminateRequest_ = std::move(event).value();
+        if (auto reader = platform::File::OpenForReading(capturePath)) captureReader_ = std::move(reader).value();
+        timings_ = TimingsFromEnvironment();
+    }
+    ~RunningSvn() {
+        if (watcher_.joinable()) watcher_.join();
+    }
+    RunningSvn(const RunningSvn&) = delete;
+    RunningSvn& operator=(const RunningSvn&) = delete;
+
+    // Returns what the child came to, after the dialog has closed.
+    platform::ChildOutcome RunUnderDialog() {
+        started_ = Clock::now();
+        far::FarDialogItem items[] = {
+            MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, kDialogWidth - 4, 7, 0, 0, 0, MessageText(MessageId::RunningTitle)),
+            MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, commandText_.c_str()),
+            MakeDialogItem(far::DI_TEXT, 5, 3, 0, 0, 0, 0, 0, ""),
+            MakeDialogItem(far::DI_TEXT, 5, 4, 0, 0, 0, 0, 0, ""),
+            MakeDialogItem(far::DI_BUTTON, 0, 6, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::BreakButton)),
+        };
+        const int shown = ShowDialogEx(kDialogWidth, 9, items, static_cast<int>(std::size(items)),
+                                       &RunningSvn::DialogProc, reinterpret_cast<far::intptr>(this));
+        currentRun = nullptr;
+        if (watcher_.joinable()) {
+            watcher_.join();
+        } else {
+            // The host showed no dialog: collect the output here, without Break.
+            (void)shown;
+            Watch();
+        }
+        return outcome_;
+    }
+
+    static far::intptr DialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
+        if (message == far::DN_INITDIALOG) {
+            auto* run = reinterpret_cast<RunningSvn*>(param2);
+            currentRun = run;
+            run->dialog_ = dialog;
+            run->watcher_ = std::thread([run] { run->Watch(); });
+            return 1;
+        }
+        RunningSvn* run = currentRun;
+        if (!run || run->dialog_ != dialog) return DefaultDialogProc(dialog, message, param1, param2);
+        if (message == far::DN_ENTERIDLE) {
+            run->Refresh(false);
+            return 0;
+        }
+        // Only the watcher's close (2) ends the dialog; Break and Esc stop svn.
+        if (message == far::DN_CLOSE && param1 != 2) {
+            run->UserStop();
+            return 0;
+        }
+        return DefaultDialogProc(dialog, message, param1, param2);
+    }
+
+private:
+    void Watch() {
+        outcome_ = child_.Pump(sink_, {&breakRequest_, &terminateRequest_}, timings_);
+        if (dialog_) SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
+    }
+
+    // The first stop breaks svn; the next ends it at once.
+    void UserStop() {
+        if (!stopAt_) {
+            stopAt_ = Clock::now();
+            breakRequest_.Set();
+        } else {
+            terminateRequest_.Set();
+        }
+        Refresh(true);
+    }
+
+    void Refresh(bool now) {
+        const auto at = Clock::now();
+        if (!now && at - lastRefresh_ < kRefreshInterval) return;
+        lastRefresh_ = at;
+        const auto seconds = [&](Clock::time_point since) {
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(at - since).count());
+        };
+        std::uint64_t output = sink_.ErrorBytes();
+        std::string latest;
+        if (captureReader_.IsOpen()) {
+            if (auto size = captureReader_.Size()) output += size.value();
+            if (auto tail = captureReader_.ReadTail(512)) latest = LatestLine(std::move(tail).value());
+        }
+        progressText_ = Shortened(
+            FormatMessage(200, MessageId::ProgressLine, seconds(started_), AmountText(output).c_str()), kTextWidth);
+        latestText_ =
+            stopAt_ ? FormatMessage(200, MessageId::StoppingLine, seconds(*stopAt_)) : Shortened(latest, kTextWidth);
+        SendDialogMessage(dialog_, far::DM_SETTEXTPTR, kProgressItem,
+                          reinterpret_cast<far::intptr>(progressText_.c_str()));
+        SendDialogMessage(dialog_, far::DM_SETTEXTPTR, kLatestLineItem,
+                          reinterpret_cast<far::intptr>(latestText_.c_str()));
+    }
+
+    platform::RunningChild child_;
+    CaptureSink& sink_;
+    std::string commandText_;
+    platform::Event breakRequest_;
+    platform::Event terminateRequest_;
+    platform::PumpTimings timings_;
+    platform::File captureReader_;
+    std::thread watcher_;
+    far::HANDLE dialog_ = nullptr;
+    platform::ChildOutcome outcome_;
+    // The host's thread only.
+    Clock::time_point started_;
+    Clock::time_point lastRefresh_;
+    std::optional<Clock::time_point> stopAt_;
+    std::string progressText_;
+    std::string latestText_;
+};
+
 // The user who opens the output sees why nothing ran.
-RunResult NotStarted(platform::File& capture, const std::string& capturePath, const std::string& program,
-                     const std::string& reason) {
-    (void)capture.WriteAll(program + ": " + reason + "\n");
-    (void)capture.Close();
-    ShowResult(1, capturePath, false);
-    return RunResult::NotStarted(reason);
+Attempt NotStarted(const std::string& reason) {
+    ShowBox(FormatMessage(1024, MessageId::StartFailedLine, reason.c_str()), true);
+    return {RunResult::NotStarted(reason), {}};
+}
+
+std::string CaptureFolder(const std::string& capturePath) {
+    const std::string_view folder = platform::FolderPart(capturePath);
+    return folder.empty() ? std::string(".") : std::string(folder);
+}
+
+// The first lines of svn's own error text, for a box.
+std::vector<std::string> FirstLines(std::string_view text, std::size_t count) {
+    std::vector<std::string> lines;
+    while (!text.empty() && lines.size() < count) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty()) lines.push_back(Shortened(line, 100));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// A capture that could not be written whole. Where some of it was written,
+// or svn said why it failed, the box says the output is cut off, shows svn's
+// words, and offers what there is.
+Attempt CaptureFailed(const std::string& capturePath, const std::string& reason, std::string errorText) {
+    const std::string line =
+        FormatMessage(1024, MessageId::CaptureFailedLine, CaptureFolder(capturePath).c_str(), reason.c_str());
+    const auto status = platform::GetFileStatus(capturePath);
+    const bool somethingWritten = status && status->size > 0;
+    if (!somethingWritten && errorText.empty()) {
+        ShowBox(line, true);
+    } else {
+        const std::string cutOff = FormatMessage(1024, MessageId::CaptureCutOffLine, line.c_str());
+        const std::vector<std::string> svnLines = FirstLines(errorText, 3);
+        std::vector<const char*> items = {MessageText(MessageId::ResultTitle), cutOff.c_str()};
+        for (const std::string& svnLine : svnLines) items.push_back(svnLine.c_str());
+        items.push_back(MessageText(MessageId::ShowOutputButton));
+        items.push_back(MessageText(MessageId::SuccessLine));
+        const int chosen = ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2);
+        if (chosen == 0 && somethingWritten) ShowResult(0, capturePath, true);
+    }
+    return {RunResult::CaptureFailed(line), std::move(errorText)};
+}
+
+Attempt CaptureFailed(const std::string& capturePath, const platform::Error& error, std::string errorText) {
+    return CaptureFailed(capturePath, platform::SystemErrorText(error.code), std::move(errorText));
+}
+
+// Puts the command line and standard error in front of the output already in
+// the capture, through a new file renamed over it.
+platform::Result<void> JoinCapture(const std::string& capturePath, const std::string& commandLine,
+                                   platform::File& error) {
+    auto combined = platform::CreateUniqueOpenFile(CaptureFolder(capturePath),
+                                                   std::string(platform::FileNamePart(capturePath)) + ".");
+    if (!combined) return combined.error();
+    auto join = [&]() -> platform::Result<void> {
+        auto output = platform::File::OpenForReading(capturePath);
+        if (!output) return output.error();
+        platform::File& file = combined->file;
+        if (auto put = file.WriteAll(commandLine + kCommandLineMarker); !put) return put;
+        if (auto put = file.AppendContentsOf(error); !put) return put;
+        if (auto put = file.AppendContentsOf(output.value()); !put) return put;
+        if (auto closed = file.Close(); !closed) return closed;
+        // Windows refuses to rename over a file that is still open.
+        (void)output->Close();
+        return platform::ReplaceFile(combined->path, capturePath);
+    }();
+    if (!join) {
+        (void)combined->file.Close();
+        (void)platform::RemoveFile(combined->path);
+    }
+    return join;
+}
+
+// After a break: one box, and the output so far for whoever wants it.
+void ShowStopped(const std::string& capturePath) {
+    const std::string line = MessageText(MessageId::StoppedLine);
+    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::ShowOutputButton),
+                           MessageText(MessageId::SuccessLine)};
+    if (ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0) ShowResult(0, capturePath, true);
+}
+
+// svn's own report that it could not write its standard output (the system's
+// reason, at the end of its line), or nullopt.
+std::optional<std::string> SvnWriteFailure(std::string_view errorText) {
+    const std::size_t at = errorText.find("E000028: ");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view line = errorText.substr(at);
+    line = line.substr(0, line.find('\n'));
+    const std::size_t reason = line.rfind(": ");
+    return std::string(line.substr(reason + 2));
 }
 
 }  // namespace
 
-// Standard output goes straight to the capture file; standard error, which
-// must come first in the file, is kept until the end.
-class SvnCommand::CaptureSink : public platform::OutputSink {
-public:
-    explicit CaptureSink(platform::File file) : file_(std::move(file)) {}
+std::string Shortened(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return std::string(text);
+    const std::size_t head = (width - 3) / 2;
+    const std::size_t tail = width - 3 - head;
+    return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
+}
 
-    void StandardOutput(std::string_view bytes) override {
-        if (writeError_) return;
-        if (auto written = file_.WriteAll(bytes); !written) writeError_ = written.error();
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath) {
+    // The capture is written where it was created, without the truncation of
+    // a file that is new and empty anyway; an attempt after a refused one
+    // starts it afresh.
+    auto capture = platform::File::OpenForWriting(capturePath);
+    if (capture) {
+        const auto size = capture->Size();
+        if (!size || size.value() > 0) capture = platform::File::OpenTruncated(capturePath);
     }
-    void StandardError(std::string_view bytes) override { standardError_.append(bytes); }
-
-    platform::File& File() { return file_; }
-    const std::string& StandardErrorText() const { return standardError_; }
-    const std::optional<platform::Error>& WriteError() const { return writeError_; }
-
-private:
-    platform::File file_;
-    std::string standardError_;
-    std::optional<platform::Error> writeError_;
-};
-
-RunResult SvnCommand::Run(const std::string& capturePath) {
-    closeClaim_ = static_cast<int>(CloseClaim::None);
-    watcherStarted_ = false;
-    dialog_ = nullptr;
-    auto capture = platform::File::OpenTruncated(capturePath);
-    if (!capture)
-        return RunResult::CaptureFailed(capture.error().Describe());  // nothing runs whose output would be lost
+    if (!capture) return CaptureFailed(capturePath, capture.error(), {});
+    auto error = platform::CreateUniqueOpenFile(CaptureFolder(capturePath),
+                                                std::string(platform::FileNamePart(capturePath)) + ".err");
+    if (!error) return CaptureFailed(capturePath, error.error(), {});
+    struct Remover {
+        const std::string& path;
+        ~Remover() { (void)platform::RemoveFile(path); }
+    } removeError{error->path};
 
     const SvnSetup& setup = Setup();
     if (!setup.RefusedSvnValue.empty())
-        return NotStarted(capture.value(), capturePath, "svn",
-                          FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()));
-    // svn writes its standard output straight into the capture file.
-    auto child =
-        platform::RunningChild::Start({setup.SvnExecutablePath, arguments_, commandLine_, &capture.value(), {}});
+        return NotStarted(FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()));
+    auto child = platform::RunningChild::Start(
+        {setup.SvnExecutablePath, command.arguments, command.commandLine, &capture.value(), command.input});
     if (!child) {
         const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
-        return NotStarted(capture.value(), capturePath, program, platform::SystemErrorText(child.error().code));
+        return NotStarted(program + ": " + platform::SystemErrorText(child.error().code));
     }
-    child_ = std::move(child).value();
-    CaptureSink sink(std::move(capture).value());
-    sink_ = &sink;
-    timings_ = TimingsFromEnvironment();
-    if (auto event = platform::Event::Create()) cancel_ = std::move(event).value();
 
-    far::FarDialogItem items[] = {
-        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 38, 5, 0, 0, 0, "SVN Running..."),
-        MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "Break"),
-    };
-    int dialogResult =
-        ShowDialogEx(42, 7, items, 2, &SvnCommand::RunningDialogProc, reinterpret_cast<far::intptr>(this));
-    if (watcherStarted_) {
-        if (watcher_.joinable()) watcher_.join();
-    } else {
-        // The host showed no dialog: collect the output here, without Break.
-        Watch();
-        dialogResult = 2;
+    CaptureSink sink(capture.value(), error->file);
+    platform::ChildOutcome outcome;
+    {
+        RunningSvn running(std::move(child).value(), sink, command.shownCommandLine, capturePath);
+        outcome = running.RunUnderDialog();
     }
-    sink_ = nullptr;
+    std::string errorText = sink.ErrorText();
+    const bool stopped = outcome.breakRequested;
+    RunResult result = outcome.terminated ? RunResult::Terminated()
+                       : stopped          ? RunResult::BrokenOff()
+                                          : RunResult::ExitedWith(outcome.exitCode);
 
-    if (auto finished = FinishCapture(sink, capturePath); !finished)
-        return RunResult::CaptureFailed(finished.error().Describe());
-    const bool brokenOff = dialogResult == 1 || dialogResult == -1;
-    RunResult result = outcome_.terminated ? RunResult::Terminated()
-                       : brokenOff         ? RunResult::BrokenOff()
-                                           : RunResult::ExitedWith(outcome_.exitCode);
-    if (brokenOff) {
-        ShowResult(HostCode(result), capturePath, false);
+    if (sink.WriteError()) return CaptureFailed(capturePath, *sink.WriteError(), std::move(errorText));
+    if (auto closed = capture->Close(); !closed)
+        return CaptureFailed(capturePath, closed.error(), std::move(errorText));
+    if (sink.ErrorBytes() > 0) {
+        if (auto joined = JoinCapture(capturePath, command.shownCommandLine, error->file); !joined)
+            return CaptureFailed(capturePath, joined.error(), std::move(errorText));
+    }
+    if (result.Exited() && result.exitCode != 0) {
+        if (auto reason = SvnWriteFailure(errorText)) return CaptureFailed(capturePath, *reason, std::move(errorText));
+    }
+    if (stopped) {
+        ShowStopped(capturePath);
+        // Nothing of a broken-off run is shown again.
         (void)platform::RemoveFile(capturePath);
     }
-    return result;
-}
-
-// Puts the command line and standard error in front of the output already in
-// the file, through a new file renamed over it.
-platform::Result<void> SvnCommand::FinishCapture(CaptureSink& sink, const std::string& capturePath) {
-    if (sink.WriteError()) return *sink.WriteError();
-    if (auto closed = sink.File().Close(); !closed) return closed;
-    if (sink.StandardErrorText().empty()) return {};
-
-    auto combinedPath = platform::CreateUniqueFile(std::string(platform::FolderPart(capturePath)),
-                                                   std::string(platform::FileNamePart(capturePath)) + ".");
-    if (!combinedPath) return combinedPath.error();
-    auto combine = [&]() -> platform::Result<void> {
-        auto combined = platform::File::OpenTruncated(combinedPath.value());
-        if (!combined) return combined.error();
-        auto output = platform::File::OpenForReading(capturePath);
-        if (!output) return output.error();
-        std::string header = commandLine_;
-        header += kCommandLineMarker;
-        header += sink.StandardErrorText();
-        if (auto put = combined->WriteAll(header); !put) return put;
-        if (auto put = combined->AppendContentsOf(output.value()); !put) return put;
-        if (auto closed = combined->Close(); !closed) return closed;
-        // Windows refuses to rename over a file that is still open.
-        (void)output->Close();
-        return platform::ReplaceFile(combinedPath.value(), capturePath);
-    }();
-    if (!combine) (void)platform::RemoveFile(combinedPath.value());
-    return combine;
-}
-
-far::intptr SvnCommand::RunningDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
-    if (message == far::DN_INITDIALOG) {
-        auto* command = reinterpret_cast<SvnCommand*>(param2);
-        currentRunningCommand = command;
-        command->StartWatcher(dialog);
-        return 1;
-    }
-    if (message == far::DN_CLOSE && param1 != 2) {
-        SvnCommand* command = currentRunningCommand;
-        const auto none = static_cast<int>(CloseClaim::None);
-        int expected = none;
-        if (command && command->watcher_.joinable() &&
-            !command->closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::User))) {
-            // The child has just ended and the watcher is closing the dialog
-            // itself: its close follows, and the run ends as a normal one.
-            if (expected == static_cast<int>(CloseClaim::Watcher)) return 0;
-        }
-        if (command) command->StopWatcherForUser();
-    }
-    return DefaultDialogProc(dialog, message, param1, param2);
-}
-
-void SvnCommand::StartWatcher(far::HANDLE dialog) {
-    dialog_ = dialog;
-    watcherStarted_ = true;
-    watcher_ = std::thread([this] { Watch(); });
-}
-
-void SvnCommand::StopWatcherForUser() {
-    if (!watcher_.joinable()) return;
-    cancel_.Set();
-    watcher_.join();
-}
-
-void SvnCommand::Watch() {
-    outcome_ = child_.Pump(*sink_, {&cancel_, nullptr}, timings_);
-    int expected = static_cast<int>(CloseClaim::None);
-    if (dialog_ && !outcome_.breakRequested &&
-        closeClaim_.compare_exchange_strong(expected, static_cast<int>(CloseClaim::Watcher)))
-        SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
+    return {std::move(result), std::move(errorText)};
 }
 
 }  // namespace quibel

@@ -7,11 +7,7 @@ namespace quibel {
 
 SvnCommand::SvnCommand() { EnsureSvnDiscovered(); }
 
-SvnCommand::~SvnCommand() {
-    // A completed Run has joined the watcher; this only guards the paths where
-    // the dialog never came back normally.
-    if (watcher_.joinable()) watcher_.join();
-}
+SvnCommand::~SvnCommand() = default;
 
 void SvnCommand::AppendText(std::string_view fragment) {
     commandLine_ += fragment;

@@ -2,17 +2,10 @@
 // and what a run of it leaves behind.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "api/host_api.hpp"
-#include "platform/event.hpp"
-#include "platform/process.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
@@ -44,38 +37,19 @@ public:
     void AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values);
 
     // Runs svn under the running dialog, capturing into capturePath (made by
-    // NewCapturePath), and says what happened.
+    // NewCapturePath), and says what happened. Where the server wants a
+    // log-in or a decision on its certificate, asks the user and runs the
+    // same command again. Shows itself what only it can show: a failed start,
+    // a break, a capture that could not be written.
     RunResult Run(const std::string& capturePath);
 
     const std::string& CommandLine() const { return commandLine_; }
     const std::vector<std::string>& Arguments() const { return arguments_; }
 
-    // The dialog procedure of the running dialog; public for the host callback.
-    static far::intptr RunningDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
-
 private:
-    enum class CloseClaim : int { None, Watcher, User };
-
-    void StartWatcher(far::HANDLE dialog);
-    void Watch();
-    void StopWatcherForUser();
-    class CaptureSink;
-    platform::Result<void> FinishCapture(CaptureSink& sink, const std::string& capturePath);
-
     std::string commandLine_ = "svn";
     std::vector<std::string> arguments_;
     bool argumentOpen_ = false;  // the last argument still takes text
-
-    // Run state, shared with the watcher thread.
-    platform::RunningChild child_;
-    platform::Event cancel_;
-    platform::PumpTimings timings_;
-    std::thread watcher_;
-    far::HANDLE dialog_ = nullptr;
-    std::atomic<int> closeClaim_{static_cast<int>(CloseClaim::None)};
-    bool watcherStarted_ = false;
-    platform::ChildOutcome outcome_;
-    CaptureSink* sink_ = nullptr;
 };
 
 enum class PegRevisions { Parsed, Literal };

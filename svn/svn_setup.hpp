@@ -1,6 +1,8 @@
 // Where svn is, and whether the user's configuration names an external diff.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/dynamic_library.hpp"
@@ -12,6 +14,11 @@ struct SvnSetup {
     // SVN's value when it was refused (a relative path).
     std::string RefusedSvnValue;
     bool ExternalDiffConfigured = true;
+    // Whether svn takes --password-from-stdin (1.10 and later), once asked.
+    std::optional<bool> ReadsPasswordFromInput;
+    // The certificate failures the user accepted, per server ("https://host:port"),
+    // for as long as the plugin is loaded.
+    std::map<std::string, std::string> TrustedCertificateFailures;
     platform::LibraryRef ClientLibrary;
     platform::LibraryRef AprLibrary;
     platform::LibraryRef SubrLibrary;

@@ -47,6 +47,28 @@ Result<File> File::OpenTruncated(const std::string& path) {
     return OpenWith(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0, "open");
 }
 
+Result<File> File::OpenForWriting(const std::string& path) {
+    return OpenWith(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0, "open");
+}
+
+Result<std::uint64_t> File::Size() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) return Error{errno, "stat"};
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+Result<std::string> File::ReadTail(std::size_t maxBytes) const {
+    auto size = Size();
+    if (!size) return size.error();
+    const std::uint64_t start = size.value() > maxBytes ? size.value() - maxBytes : 0;
+    std::string tail(static_cast<std::size_t>(size.value() - start), '\0');
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return ::pread(static_cast<int>(handle_), tail.data(), tail.size(), static_cast<off_t>(start)); });
+    if (got < 0) return Error{errno, "read"};
+    tail.resize(static_cast<std::size_t>(got));
+    return tail;
+}
+
 Result<File> File::OpenForReading(const std::string& path) { return OpenWith(path, O_RDONLY | O_CLOEXEC, 0, "open"); }
 
 static Result<File> OpenWith(const std::string& path, int flags, mode_t mode, const char* what) {
@@ -209,6 +231,17 @@ Result<std::string> CurrentFolder() {
 Result<void> ChangeFolder(const std::string& path) {
     if (::chdir(path.c_str()) != 0) return Failure("chdir", path);
     return {};
+}
+
+std::vector<std::string> TemporaryFolderCandidates() {
+    std::vector<std::string> folders;
+    for (const char* name : {"TMP", "TMPDIR"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty()) folders.push_back(*value);
+    }
+    folders.emplace_back("/tmp");
+    folders.emplace_back();
+    return folders;
 }
 
 std::string TemporaryFolder() {

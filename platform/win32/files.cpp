@@ -109,8 +109,35 @@ Result<File> File::OpenTruncated(const std::string& path) {
     return OpenWith(path, GENERIC_WRITE, TRUNCATE_EXISTING, nullptr, "open");
 }
 
+Result<File> File::OpenForWriting(const std::string& path) {
+    return OpenWith(path, GENERIC_WRITE, OPEN_EXISTING, nullptr, "open");
+}
+
 Result<File> File::OpenForReading(const std::string& path) {
     return OpenWith(path, GENERIC_READ, OPEN_EXISTING, nullptr, "open");
+}
+
+Result<std::uint64_t> File::Size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(HandleFrom(handle_), &size)) return Error{LastError(), "size"};
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+Result<std::string> File::ReadTail(std::size_t maxBytes) const {
+    auto size = Size();
+    if (!size) return size.error();
+    const std::uint64_t start = size.value() > maxBytes ? size.value() - maxBytes : 0;
+    std::string tail(static_cast<std::size_t>(size.value() - start), '\0');
+    // A read at an offset of its own leaves the handle's position alone only
+    // for overlapped handles; the file is read through a handle of its own.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(start);
+    at.OffsetHigh = static_cast<DWORD>(start >> 32);
+    DWORD got = 0;
+    if (!tail.empty() && !::ReadFile(HandleFrom(handle_), tail.data(), static_cast<DWORD>(tail.size()), &got, &at))
+        return Error{LastError(), "read"};
+    tail.resize(got);
+    return tail;
 }
 
 bool File::IsOpen() const { return handle_ != -1; }
@@ -314,6 +341,16 @@ Result<std::string> CurrentFolder() {
 Result<void> ChangeFolder(const std::string& path) {
     if (!::SetCurrentDirectoryA(path.c_str())) return Failure("chdir", path);
     return {};
+}
+
+std::vector<std::string> TemporaryFolderCandidates() {
+    std::vector<std::string> folders;
+    for (const char* name : {"TMP", "TEMP"}) {
+        const auto value = GetEnvironment(name);
+        if (value && !value->empty()) folders.push_back(*value);
+    }
+    folders.emplace_back();
+    return folders;
 }
 
 std::string TemporaryFolder() {

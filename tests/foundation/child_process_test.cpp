@@ -4,6 +4,7 @@
 // codes come back, and the stop policy and the final drain end the run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/command_line.hpp"
 #include "platform/process.hpp"
+#include "tests/support/byte_pattern.hpp"
 #if defined(_WIN32)
 #include "tests/win32/win32_test_support.hpp"
 #endif
@@ -47,23 +49,21 @@ ChildCommand Helper(const std::vector<std::string>& steps) {
     return command;
 }
 
-std::string Pattern(std::size_t count) {
-    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-    std::string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text += kPattern[i % kPattern.size()];
-    return text;
-}
-
 class CollectingSink : public platform::OutputSink {
 public:
-    void StandardOutput(std::string_view bytes) override { output += bytes; }
+    void StandardOutput(std::string_view bytes) override {
+        output += bytes;
+        if (received) *received = true;
+    }
     void StandardError(std::string_view bytes) override { error += bytes; }
 
     std::string output;
     std::string error;
+    std::atomic<bool>* received = nullptr;  // set once standard output has begun
 };
 
+// Stops are timed from the child's first output, so that a slow start (wine)
+// cannot move them before it.
 struct Stops {
     std::optional<milliseconds> breakAfter;
     std::optional<milliseconds> terminateAfter;
@@ -85,10 +85,15 @@ Finished RunToEnd(const ChildCommand& command, const Stops& stops = {}) {
     auto terminateRequest = platform::Event::Create();
     if (!child || !breakRequest || !terminateRequest) return finished;
     const auto started = Clock::now();
+    std::atomic<bool> received{false};
+    finished.sink.received = &received;
     std::thread stopper([&] {
+        if (!stops.breakAfter && !stops.terminateAfter) return;
+        while (!received) std::this_thread::sleep_for(milliseconds(5));
+        const auto output = Clock::now();
         auto setAt = [&](const std::optional<milliseconds>& after, platform::Event& event) {
             if (!after) return;
-            std::this_thread::sleep_until(started + *after);
+            std::this_thread::sleep_until(output + *after);
             event.Set();
         };
         setAt(stops.breakAfter, breakRequest.value());
@@ -100,6 +105,7 @@ Finished RunToEnd(const ChildCommand& command, const Stops& stops = {}) {
     finished.outcome = child->Pump(finished.sink, {&breakRequest.value(), &terminateRequest.value()}, timings);
     finished.took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     stopper.join();
+    finished.sink.received = nullptr;
     return finished;
 }
 
@@ -193,7 +199,7 @@ TEST(ChildProcess, GrandchildDoesNotHoldTheRunPastTheFinalDrain) {
     EXPECT_EQ(silent.sink.output, "first\nlast\n");
     EXPECT_LT(silent.took, milliseconds(3000));
 
-    Finished chatty = RunToEnd(Helper({"say", "x", "chatter", "4000", "exit", "0"}), stops);
+    Finished chatty = RunToEnd(Helper({"say", "x", "chatter", "4000", "sleep", "500", "exit", "0"}), stops);
     EXPECT_EQ(chatty.outcome.exitCode, 0u);
     EXPECT_FALSE(chatty.outcome.terminated);
     EXPECT_EQ(chatty.sink.output, "x");

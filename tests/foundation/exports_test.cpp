@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dynamic_library.hpp"
+#include "services/host_services.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
@@ -104,7 +105,9 @@ TEST(Exports, OtherOpenSourcesOpenNothing) {
 TEST(LanguageFile, HoldsMessagesZeroToFiveInTheHostFormat) {
     const std::string path = std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng";
     const auto messages = ReadLanguageFile(path);
-    ASSERT_GE(messages.size(), 6u);
+    // One line for every message the plugin names, in their order: a line
+    // missing or added would shift every later message.
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(MessageId::Count));
     // Message 0 formats the operation's title and the count, and its first
     // line is the title of the confirmation box.
     char header[300];

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,20 +15,13 @@
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
+#include "tests/support/byte_pattern.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
 namespace {
-
-std::string Pattern(std::size_t count) {
-    static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-    std::string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text += kPattern[i % kPattern.size()];
-    return text;
-}
 
 // The plugin's code with this host's services, and the helper child as svn.
 class RunnerTest : public ::testing::Test {
@@ -73,15 +67,49 @@ TEST_F(RunnerTest, OnlyStandardOutputHasNoCommandLineSection) {
     ASSERT_EQ(host.runningDialogs.size(), 1u);
     const auto& dialog = host.runningDialogs[0];
     EXPECT_EQ(dialog.x1, -1);
-    EXPECT_EQ(dialog.x2, 42);
-    EXPECT_EQ(dialog.y2, 7);
-    ASSERT_EQ(dialog.items.size(), 2u);
+    ASSERT_EQ(dialog.items.size(), 5u);
     EXPECT_STREQ(dialog.items[0].Data, "SVN Running...");
-    EXPECT_EQ(dialog.items[1].Type, far::DI_BUTTON);
-    EXPECT_STREQ(dialog.items[1].Data, "Break");
-    EXPECT_EQ(dialog.items[1].Flags, far::DIF_CENTERGROUP);
+    EXPECT_STREQ(dialog.items[1].Data, "svn status");
+    EXPECT_EQ(dialog.items[4].Type, far::DI_BUTTON);
+    EXPECT_STREQ(dialog.items[4].Data, "Break");
+    EXPECT_EQ(dialog.items[4].Flags, far::DIF_CENTERGROUP);
     EXPECT_EQ(dialog.result, 2);
     EXPECT_TRUE(host.messages.empty());
+}
+
+// Every command carries --non-interactive, in front of the subcommand; the
+// shown command line leaves it out.
+TEST_F(RunnerTest, EveryCommandIsNonInteractive) {
+    const std::string argsFile = sandbox.Root() + "/args";
+    SvnCommand command;
+    command.AppendText(" update");
+    EXPECT_EQ(RunScript("all-args " + argsFile + " warn w", command), RunResult::ExitedWith(0));
+    EXPECT_EQ(ReadFile(argsFile), std::string("--non-interactive\0update\0", 25));
+    EXPECT_EQ(Capture(), "svn update\n------ command line ------\nw");
+}
+
+// The dialog shows the command, the time, how much output has arrived and
+// the latest line, refreshed from the host's idle calls while svn runs.
+TEST_F(RunnerTest, RunningDialogShowsProgressWhileSvnRuns) {
+    SvnCommand command;
+    command.AppendText(" checkout");
+    command.AppendArgument(std::string(200, 'u'));
+    EXPECT_EQ(RunScript("say 'A    src/lexer.c\n' sleep 700 say 'A    src/parser.c' sleep 700", command),
+              RunResult::ExitedWith(0));
+    const RunningDialogCall& dialog = host.runningDialogs.at(0);
+    const std::string shown = dialog.items[1].Data;
+    EXPECT_LE(shown.size(), 60u);
+    EXPECT_NE(shown.find("..."), std::string::npos);
+    EXPECT_EQ(shown.rfind("svn checkout uuu", 0), 0u);
+    const std::vector<std::string> latest = dialog.TextsOf(3);
+    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/lexer.c"), latest.end());
+    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/parser.c"), latest.end());
+    const std::vector<std::string> progress = dialog.TextsOf(2);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().rfind("0 s, ", 0), 0u) << progress.front();
+    EXPECT_EQ(progress.back(), "1 s, 34 bytes of output");
+    // A few refreshes a second, not one per idle call.
+    EXPECT_LT(progress.size(), static_cast<std::size_t>(dialog.idleMessages));
 }
 
 TEST_F(RunnerTest, StandardErrorComesFirstAfterTheCommandLine) {
@@ -163,11 +191,29 @@ TEST_F(RunnerTest, BreakEndsAChildThatHonoursIt) {
     SvnCommand command;
     EXPECT_EQ(RunScript("say partial sleep 20000 exit 0", command), RunResult::BrokenOff());
     ASSERT_EQ(host.runningDialogs.size(), 1u);
-    EXPECT_EQ(host.runningDialogs[0].result, 1);
-    // Run shows the output itself, with the box first, and deletes the file.
+    // The dialog says it is stopping until svn has ended.
+    const std::vector<std::string> latest = host.runningDialogs[0].TextsOf(3);
+    ASSERT_FALSE(latest.empty());
+    EXPECT_EQ(latest.back().rfind("Stopping... 0 s", 0), 0u) << latest.back();
+    // One box, and Run deletes the file.
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
+    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{"Subversion", "svn was stopped", "Show output", "OK"}));
     EXPECT_FALSE(platform::PathExists(capture));
+}
+
+// The second Break ends a child that ignores the first at once, not after
+// the grace period.
+TEST_F(RunnerTest, SecondBreakTerminatesAtOnce) {
+    setenv("QUIBEL_BREAK_GRACE_MS", "60000", 1);
+    host.BreakRunningDialogTwice(std::chrono::milliseconds(200), std::chrono::milliseconds(500));
+    host.AnswerMessage(1);
+    SvnCommand command;
+    EXPECT_EQ(RunScript("ignore-int say x sleep 60000", command), RunResult::Terminated());
+    const RunningDialogCall& dialog = host.runningDialogs.at(0);
+    ASSERT_TRUE(dialog.secondStopAt.has_value());
+    EXPECT_LT(dialog.closedAt - *dialog.secondStopAt, std::chrono::milliseconds(1000));
+    EXPECT_EQ(host.messages.size(), 1u);
 }
 
 TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
@@ -186,7 +232,7 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     host.AnswerMessage(-1);
     SvnCommand command;
     EXPECT_EQ(RunScript("sleep 20000", command), RunResult::BrokenOff());
-    EXPECT_EQ(host.runningDialogs[0].result, -1);
+    EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(platform::PathExists(capture));
 }
@@ -213,7 +259,7 @@ TEST_F(RunnerTest, GrandchildChatteringAfterTheBreakDoesNotHoldTheRun) {
     host.AnswerMessage(1);
     SvnCommand command;
     EXPECT_EQ(RunScript("ignore-int chatter 60000 sleep 60000", command), RunResult::Terminated());
-    EXPECT_EQ(host.runningDialogs.at(0).result, 1);
+    EXPECT_LT(host.runningDialogs.at(0).closedAt, std::chrono::milliseconds(5000));
 }
 
 TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRun) {
@@ -241,37 +287,40 @@ TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
     EXPECT_EQ(Capture(), "svn\n------ command line ------\nwhello");
 }
 
-TEST_F(RunnerTest, MissingSvnShowsCodeOneAndTheReason) {
-    setenv("SVN", "/no/such/svn", 1);
-    host.AnswerMessage(0);
-    SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("No such file or directory"));
-    EXPECT_TRUE(host.runningDialogs.empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items.at(1), "svn ended with exit code 1");
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, "/no/such/svn: No such file or directory\n");
-}
-
-TEST_F(RunnerTest, EmptySvnVariableStartsNothing) {
-    setenv("SVN", "", 1);
-    host.AnswerMessage(1);
-    SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("No such file or directory"));
-    EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_EQ(Capture(), "svn: No such file or directory\n");
-}
-
-TEST_F(RunnerTest, RelativeSvnIsRefusedWithAMessage) {
-    setenv("SVN", "tools/svn", 1);
-    host.AnswerMessage(0);
-    SvnCommand command;
-    const RunResult result = RunScript("exit 0", command);
-    EXPECT_EQ(result.end, RunEnd::StartFailed);
-    EXPECT_EQ(result.reason, "SVN names the relative path tools/svn: give a full path, or a name to look up on PATH");
-    EXPECT_TRUE(host.runningDialogs.empty());
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, "svn: " + result.reason + "\n");
+// A start failure is one box that says why; no exit code, no editor.
+TEST_F(RunnerTest, StartFailureSaysWhyInOneBox) {
+    struct Case {
+        std::string svn;
+        bool pipesFail;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"/no/such/svn", false, "/no/such/svn: No such file or directory"},
+        {"", false, "svn: No such file or directory"},
+        {"tools/svn", false, "SVN names the relative path tools/svn: give a full path, or a name to look up on PATH"},
+        {QUIBEL_TEST_HELPER, true, std::string(QUIBEL_TEST_HELPER) + ": Too many open files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svn);
+        setenv("SVN", c.svn.c_str(), 1);
+        quibel::Setup() = SvnSetup{};
+        if (c.pipesFail) {
+            platform::posix::Sys().pipe2 = [](int*, int) {
+                errno = EMFILE;
+                return -1;
+            };
+        }
+        host.messages.clear();
+        SvnCommand command;
+        EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted(c.reason));
+        platform::posix::Sys() = platform::posix::SystemCalls{};
+        (void)platform::RemoveFile(capture);
+        EXPECT_TRUE(host.runningDialogs.empty());
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items,
+                  (std::vector<std::string>{"Subversion", "svn could not be started: " + c.reason, "OK"}));
+        EXPECT_TRUE(host.editors.empty());
+    }
 }
 
 TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
@@ -280,21 +329,10 @@ TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     SvnCommand command;
     EXPECT_EQ(command.Run(sandbox.Root() + "/no-such-folder/capture").end, RunEnd::CaptureFailed);
     EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1),
+              "cannot write svn's output to " + sandbox.Root() + "/no-such-folder/: No such file or directory");
     EXPECT_FALSE(platform::PathExists(marker));
-}
-
-TEST_F(RunnerTest, PipesThatCannotBeMadeAreAStartFailure) {
-    platform::posix::Sys().pipe2 = [](int*, int) {
-        errno = EMFILE;
-        return -1;
-    };
-    host.AnswerMessage(0);
-    SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted("Too many open files"));
-    EXPECT_TRUE(host.runningDialogs.empty());
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, std::string(QUIBEL_TEST_HELPER) + ": Too many open files\n");
 }
 
 TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
@@ -342,6 +380,69 @@ TEST_F(RunnerTest, TemporaryFolderFallsBackWhenTmpIsNoFolder) {
     unsetenv("TMPDIR");
     setenv("TMP", (sandbox.Root() + "/missing").c_str(), 1);
     EXPECT_EQ(platform::TemporaryFolder(), "/tmp");
+}
+
+int RefuseEveryOpen(const char*, int, ...) {
+    errno = EACCES;
+    return -1;
+}
+
+// No folder of TMP, TMPDIR, /tmp and the current one takes a file: a box says
+// so, and nothing runs.
+TEST_F(RunnerTest, NoFolderForTemporaryFilesIsSaid) {
+    platform::posix::Sys().open = RefuseEveryOpen;
+    const std::optional<std::string> path = NewCapturePath();
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    EXPECT_FALSE(path);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1),
+              "No folder takes temporary files: TMP, TMPDIR, /tmp and the current folder all failed");
+}
+
+// svn could not write its output (the capture's file system is full): the
+// box says so, never that nothing is there; what was written is offered.
+TEST_F(RunnerTest, CaptureThatFillsUpIsReportedAsSuch) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> box;
+    };
+    const std::string cannot = "cannot write svn's output to " + sandbox.Tmp() + "/: No space left on device";
+    const std::vector<Case> cases = {
+        {"warn 'svn: E000028: No space left on device\\n' exit 1",
+         {"Subversion", "svn's output is cut off: " + cannot, "svn: E000028: No space left on device", "Show output",
+          "OK"}},
+        {"say 'A    partial\\n' warn 'svn: E000028: No space left on device\\n' exit 1",
+         {"Subversion", "svn's output is cut off: " + cannot, "svn: E000028: No space left on device", "Show output",
+          "OK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        host.messages.clear();
+        host.AnswerMessage(1);
+        SvnCommand command;
+        const RunResult result = RunScript(c.script, command);
+        (void)platform::RemoveFile(capture);
+        EXPECT_EQ(result.end, RunEnd::CaptureFailed);
+        EXPECT_EQ(result.reason, cannot);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items, c.box);
+    }
+}
+
+// Standard error that cannot be written: the run says the capture failed.
+TEST_F(RunnerTest, StandardErrorThatCannotBeWrittenIsACaptureFailure) {
+    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    host.AnswerMessage(1);
+    SvnCommand command;
+    const RunResult result = RunScript("say kept warn 'svn: E155007: not a working copy\\n' exit 1", command);
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    EXPECT_EQ(result.end, RunEnd::CaptureFailed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    // svn's own words are kept in the box.
+    EXPECT_EQ(host.messages[0].items.at(2), "svn: E155007: not a working copy");
 }
 
 TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -331,6 +332,64 @@ TEST_F(RunningDialogTest, ADialogLargerThanTheScreenSaysSo) {
 
 namespace quibel::console {
 namespace {
+
+// A procedure that counts DN_ENTERIDLE and, from it, sets a text with
+// DM_SETTEXTPTR; at the fifth it closes the dialog.
+struct IdleCounter {
+    int idles = 0;
+    std::string text;
+};
+
+intptr IdleProcedure(HANDLE dialog, int message, int, intptr param2) {
+    static IdleCounter* counter = nullptr;
+    if (message == DN_INITDIALOG) counter = reinterpret_cast<IdleCounter*>(param2);
+    if (message != DN_ENTERIDLE) return DefaultDialogAnswer(message);
+    counter->text = "idle " + std::to_string(++counter->idles);
+    DialogRun::WithDialog(dialog, [&](DialogRun& run) {
+        run.Send(DM_SETTEXTPTR, 1, reinterpret_cast<intptr>(counter->text.c_str()));
+        return counter->idles == 5 ? run.Send(DM_CLOSE, 2, 0) : 0;
+    });
+    return 0;
+}
+
+// No key arrives: the procedure still hears DN_ENTERIDLE, again and again.
+TEST(IdleDialog, ProcedureHearsIdleWhileWaitingAndSetsTexts) {
+    NullOutput output{25, 80};
+    Console console{output, -1};
+    HistoryStore history;
+    IdleCounter counter;
+    std::vector<FarDialogItem> items = {Item(DI_DOUBLEBOX, 3, 1, 38, 5, 0, "Waiting"), Item(DI_TEXT, 5, 2, 0, 0, 0, ""),
+                                        Item(DI_BUTTON, 0, 4, 0, 0, DIF_CENTERGROUP, "OK", 1)};
+    DialogRun run(console, history,
+                  DialogRequest{-1, -1, 42, 7, items.data(), 3, IdleProcedure, reinterpret_cast<intptr>(&counter)});
+    EXPECT_EQ(run.Run(), 2);
+    EXPECT_EQ(counter.idles, 5);
+    bool shown = false;
+    for (int row = 0; row < console.Rows(); ++row)
+        shown = shown || console.LastFrame().RowText(row).find("idle 4") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+TEST(PasswordEdit, IsShownMaskedAndNeverKeptInAHistory) {
+    NullOutput output{25, 80};
+    Console console{output, -1};
+    HistoryStore history;
+    std::vector<FarDialogItem> items = {Item(DI_DOUBLEBOX, 3, 1, 38, 5, 0, "Log in"),
+                                        Item(DI_PSWEDIT, 5, 2, 30, 0, DIF_HISTORY, ""),
+                                        Item(DI_BUTTON, 0, 4, 0, 0, DIF_CENTERGROUP, "OK", 1)};
+    items[1].History = "passwords";
+    console.PostKeys({KeyForCharacter('p'), KeyForCharacter('w'), Key{far::VK_RETURN, 0, 0}});
+    DialogRun run(console, history, DialogRequest{-1, -1, 42, 7, items.data(), 3});
+    EXPECT_EQ(run.Run(), 2);
+    EXPECT_STREQ(items[1].Data, "pw");
+    EXPECT_TRUE(history.Entries("passwords").empty());
+    bool masked = false;
+    for (int row = 0; row < console.Rows(); ++row) {
+        EXPECT_EQ(console.LastFrame().RowText(row).find("pw"), std::string::npos);
+        masked = masked || console.LastFrame().RowText(row).find("**") != std::string::npos;
+    }
+    EXPECT_TRUE(masked);
+}
 
 TEST(DialogModel, AClickFocusesTheItemUnderItAndPressesIt) {
     std::vector<FarDialogItem> items = CheckoutDialog();

@@ -184,12 +184,13 @@ TEST_F(CheckoutExportTest, BrokenOffRunOpensNoEditor) {
     EXPECT_TRUE(host.editors.empty());
 }
 
-TEST_F(CheckoutExportTest, NoCaptureNameRunsNothing) {
+// A TMP that takes no file: the capture goes to the next folder (TMPDIR).
+TEST_F(CheckoutExportTest, UnusableTmpFallsBackToTheNextFolder) {
     setenv("TMP", "/proc", 1);
     Answer(1, {url, "none", "", true});
     CheckoutOrExport(RepositoryCopy::Checkout);
-    EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_EQ(FolderNames(target), std::vector<std::string>{"keep"});
+    EXPECT_EQ(host.runningDialogs.size(), 1u);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

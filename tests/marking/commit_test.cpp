@@ -318,13 +318,14 @@ TEST_F(CommitTest, BrokenOffCommitLeavesNoTemporaryFileAndKeepsTheMessage) {
     EXPECT_EQ(host.messages.back().items.at(1), "Your message is kept: the next Commit opens it again");
 }
 
-TEST_F(CommitTest, NoTemporaryNameRunsNothing) {
+// A TMP that takes no file: the message and the capture go to the next
+// folder (TMPDIR), and nothing is left there afterwards.
+TEST_F(CommitTest, UnusableTmpFallsBackToTheNextFolder) {
     MakeThreeChanges();
     setenv("TMP", "/proc", 1);
     CommitWithMessage({});
-    EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_TRUE(host.editors.empty());
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(host.runningDialogs.empty());
+    EXPECT_FALSE(host.editors.empty());
 }
 
 }  // namespace

@@ -122,15 +122,14 @@ TEST_F(MarkByStatusTest, SvnThatCannotStartLeavesThePanelAlone) {
     EXPECT_TRUE(host.runningDialogs.empty());
 }
 
-TEST_F(MarkByStatusTest, NoCaptureNameRunsNothing) {
+// A TMP where no file can be made: the capture goes to the next folder.
+TEST_F(MarkByStatusTest, UnusableTmpFallsBackToTheNextFolder) {
     const std::string folder = sandbox.Root() + "/folder";
     WriteFile(folder + "/b.c", "b\n");
     ShowPanelWithSelection(folder);
-    setenv("TMP", "/proc", 1);  // a folder where no file can be made
+    setenv("TMP", "/proc", 1);
     MarkByStatus(MarkKind::Modified);
-    EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(ControlCommands(), std::vector<int>{far::FCTL_GETPANELINFO});
+    EXPECT_EQ(host.runningDialogs.size(), 1u);
 }
 
 }  // namespace

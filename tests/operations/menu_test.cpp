@@ -217,7 +217,7 @@ TEST_F(OperationsTest, BreakDuringTheProbeShowsNoMenu) {
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     EXPECT_TRUE(host.menus.empty());
     ASSERT_EQ(Runs(), 1u);
-    EXPECT_EQ(host.runningDialogs[0].result, 1);
+    EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_TRUE(host.editors.empty());
 }
 
@@ -269,18 +269,19 @@ std::string FolderWithoutRoomForAName(const std::string& root) {
     return path;
 }
 
-TEST_F(OperationsTest, NoCaptureNameEndsQuietly) {
+// A TMP that takes no file: the capture goes to the next folder that does.
+TEST_F(OperationsTest, UnusableTmpFallsBackToTheNextFolder) {
     MakeWorkingCopy({{"a.c", "a\n"}});
     UseRecordingHelper();
     const std::string full = FolderWithoutRoomForAName(sandbox.Root() + "/full");
 
-    // For the probe: no menu, nothing run, nothing shown.
+    // For the probe: it runs with its capture in TMPDIR.
     setenv("TMP", full.c_str(), 1);
-    setenv("TMPDIR", full.c_str(), 1);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(host.menus.empty());
-    EXPECT_EQ(Runs(), 0u);
+    EXPECT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(Runs(), 1u);
     EXPECT_TRUE(host.messages.empty());
+    host.menus.clear();
 
     // For the operation, after the probe had its capture.
     setenv("TMP", sandbox.Tmp().c_str(), 1);
@@ -288,13 +289,10 @@ TEST_F(OperationsTest, NoCaptureNameEndsQuietly) {
     ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
     host.menuScript.push_back([&](const MenuCall&) {
         setenv("TMP", full.c_str(), 1);
-        setenv("TMPDIR", full.c_str(), 1);
         return MenuIndexOf(Place::WorkingCopy, "Bla&me");  // no question before the run
     });
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(Runs(), 1u);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(host.editors.empty());
+    EXPECT_EQ(Runs(), 3u);  // the first probe, this one and Blame
     setenv("TMP", sandbox.Tmp().c_str(), 1);
     EXPECT_EQ(FolderNames(full), std::vector<std::string>{});
 }

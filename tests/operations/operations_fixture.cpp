@@ -53,6 +53,9 @@ std::vector<std::vector<std::string>> OperationsTest::RecordedRuns() const {
             run.push_back(content.substr(start, cut - start));
             start = cut + 1;
         }
+        // Run gives every command a first --non-interactive (the runner's
+        // tests check it); the helper child's "args" leaves it out the same way.
+        if (!run.empty() && run.front() == "--non-interactive") run.erase(run.begin());
         start = end + 1;
     }
     return runs;

@@ -259,13 +259,10 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     EXPECT_EQ(Arguments(argsFile), (std::vector<std::string>{"log", name}));
 }
 
-TEST_F(KeysTest, F3WithoutACaptureNameIsLeftToTheHost) {
+// A TMP that no file name fits under: the capture goes to the next folder.
+TEST_F(KeysTest, F3WithAnUnusableTmpUsesTheNextFolder) {
     OpenMixed();
     ShowPanel("main.c");
-    setenv("TMP", (sandbox.Root() + "/missing").c_str(), 1);
-    setenv("TMPDIR", (sandbox.Root() + "/missing").c_str(), 1);
-    // A temporary folder name that no file name fits under: the fallback
-    // folders are only used when TMP names no folder at all.
     std::string deep = sandbox.Root() + "/deep";
     ASSERT_TRUE(platform::MakeFolder(deep).ok());
     while (deep.size() < 4085) {
@@ -274,9 +271,9 @@ TEST_F(KeysTest, F3WithoutACaptureNameIsLeftToTheHost) {
     }
     setenv("TMP", deep.c_str(), 1);
     host.ChooseMenuIndex(1);
-    EXPECT_EQ(Key(far::VK_F3), 0);
-    EXPECT_EQ(SvnRuns(), 1);
-    EXPECT_TRUE(host.editors.empty());
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    EXPECT_EQ(SvnRuns(), 2);
+    EXPECT_EQ(host.editors.size(), 1u);
     EXPECT_TRUE(FolderNames(deep).empty());
 }
 

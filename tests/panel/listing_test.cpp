@@ -243,9 +243,10 @@ TEST_F(ListingTest, SvnThatCannotStartLeavesEveryFileUnknown) {
     ExpectNothingLeftInTmp();
 }
 
-TEST_F(ListingTest, NoCaptureNameMeansNoStatus) {
+// A TMP so deep that no file name fits inside it: the status capture goes
+// to the next folder (TMPDIR).
+TEST_F(ListingTest, UnusableTmpFallsBackToTheNextFolder) {
     const std::string wc = MakeMixedWorkingCopy();
-    // A temporary folder so deep that no file name fits inside it.
     std::string deep = sandbox.Root() + "/deep";
     ASSERT_TRUE(platform::MakeFolder(deep).ok());
     while (deep.size() < 4085) {
@@ -253,11 +254,10 @@ TEST_F(ListingTest, NoCaptureNameMeansNoStatus) {
         ASSERT_TRUE(platform::MakeFolder(deep).ok()) << deep.size();
     }
     setenv("TMP", deep.c_str(), 1);
-    setenv("TMPDIR", deep.c_str(), 1);
     Open(wc);
     const std::vector<ListedItem> items = List();
-    EXPECT_EQ(Find(items, "main.c")->description, "Unknown");
-    EXPECT_EQ(SvnRuns(), 0);
+    EXPECT_NE(Find(items, "main.c")->description, "Unknown");
+    EXPECT_EQ(SvnRuns(), 1);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(FolderNames(deep).empty());
     ExpectNothingLeftInTmp();

@@ -7,7 +7,10 @@
 //   say TEXT / warn TEXT write TEXT (\n and \t understood) to stdout / stderr
 //   stdin                read standard input to its end, then say "stdin:<bytes>"
 //   echo-stdin           read standard input to its end and write it to stdout
-//   args FILE            write every argument, each followed by a NUL, to FILE
+//   args FILE            write every argument, each followed by a NUL, to FILE;
+//                        a first --non-interactive (which Run gives every
+//                        command) is left out
+//   all-args FILE        the same, leaving nothing out
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
 //   env NAME             say "NAME=value" or "NAME unset"
@@ -18,6 +21,11 @@
 //   chatter MS           leave a grandchild that ignores the break and writes a
 //                        line to stderr every 100 ms for MS ms
 //   signal N             end by signal N
+//   login USER PASSWORD  stand in for svn at a server that wants a log-in:
+//                        without --username, svn's error for missing
+//                        credentials; with --username USER and
+//                        --password-from-stdin, the password read from
+//                        standard input must be PASSWORD
 //   exit CODE            end with CODE (default 0)
 #include <algorithm>
 #include <chrono>
@@ -197,10 +205,12 @@ int main(int argc, char** argv) {
             const std::string text = ReadStandardInput();
             std::fwrite(text.data(), 1, text.size(), output);
             std::fflush(output);
-        } else if (step == "args") {
+        } else if (step == "args" || step == "all-args") {
             ++i;
             std::ofstream file(value, std::ios::binary);
-            for (int a = 1; a < argc; ++a) file << argv[a] << '\0';
+            int first = 1;
+            if (step == "args" && argc > 1 && std::strcmp(argv[1], "--non-interactive") == 0) first = 2;
+            for (int a = first; a < argc; ++a) file << argv[a] << '\0';
         } else if (step == "fds") {
             ++i;
             WriteOpenDescriptors(value);
@@ -258,6 +268,29 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             std::signal(signal, SIG_DFL);
             std::raise(signal);
+        } else if (step == "login") {
+            const std::string user = value;
+            const std::string password = i + 2 < steps.size() ? steps[i + 2] : std::string();
+            i += 2;
+            std::string given;
+            bool fromInput = false;
+            for (int a = 1; a < argc; ++a) {
+                if (std::strcmp(argv[a], "--username") == 0 && a + 1 < argc) given = argv[a + 1];
+                if (std::strcmp(argv[a], "--password-from-stdin") == 0) fromInput = true;
+            }
+            const char* refusal = nullptr;
+            if (given.empty() || !fromInput) refusal = "Can't get username or password";
+            else if (given != user || ReadStandardInput() != password)
+                refusal = "Authentication error from server: Password incorrect";
+            if (refusal) {
+                std::fprintf(stderr,
+                             "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n"
+                             "svn: E170001: %s\n",
+                             refusal);
+                return 1;
+            }
+            std::fputs("logged in\n", output);
+            std::fflush(output);
         } else if (step == "exit") {
             std::fflush(nullptr);
             return static_cast<int>(number());

@@ -111,7 +111,15 @@ struct TestHost::RunningDialog {
     std::mutex mutex;
     std::condition_variable posted;
     std::deque<int> closeRequests;  // Param1 of each DM_CLOSE sent
+    std::vector<TextUpdate> textUpdates;
 };
+
+std::vector<std::string> RunningDialogCall::TextsOf(int item) const {
+    std::vector<std::string> texts;
+    for (const TextUpdate& update : textUpdates)
+        if (update.item == item) texts.push_back(update.text);
+    return texts;
+}
 
 // --- Services ------------------------------------------------------------------------------
 
@@ -263,12 +271,19 @@ struct TestHost::Services {
         return Get().RunDialogEx(x1, y1, x2, y2, items, count, proc, param);
     }
 
-    // Called from the plugin's watcher thread: posts, never waits.
+    // DM_CLOSE comes from the plugin's watcher thread: posts, never waits.
     static far::intptr SendDlgMessage(far::HANDLE dialog, int message, int param1, far::intptr param2) {
         TestHost& host = Get();
         if (dialog && dialog == host.scriptedDialog_) return host.AnswerDialogMessage(message, param1, param2);
-        if (message != far::DM_CLOSE || !dialog) return 0;
+        if (!dialog) return 0;
         auto* running = static_cast<RunningDialog*>(dialog);
+        if (message == far::DM_SETTEXTPTR) {
+            std::lock_guard lock(running->mutex);
+            const char* text = reinterpret_cast<const char*>(param2);
+            running->textUpdates.push_back({param1, text ? text : ""});
+            return 1;
+        }
+        if (message != far::DM_CLOSE) return 0;
         {
             std::lock_guard lock(running->mutex);
             running->closeRequests.push_back(param1);
@@ -403,11 +418,15 @@ void TestHost::EditorLeaveUnsaved() {
 }
 
 void TestHost::BreakRunningDialogAfter(std::chrono::milliseconds delay) {
-    runningScript.push_back({RunningDialogScript::Action::Break, delay});
+    runningScript.push_back({RunningDialogScript::Action::Break, delay, std::nullopt});
+}
+
+void TestHost::BreakRunningDialogTwice(std::chrono::milliseconds first, std::chrono::milliseconds second) {
+    runningScript.push_back({RunningDialogScript::Action::Break, first, second});
 }
 
 void TestHost::EscapeRunningDialogAfter(std::chrono::milliseconds delay) {
-    runningScript.push_back({RunningDialogScript::Action::Escape, delay});
+    runningScript.push_back({RunningDialogScript::Action::Escape, delay, std::nullopt});
 }
 
 // --- DialogEx: the running dialog -----------------------------------------------------------
@@ -415,8 +434,10 @@ void TestHost::EscapeRunningDialogAfter(std::chrono::milliseconds delay) {
 int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                           far::intptr param) {
     callLog.push_back("DialogEx");
-    RunningDialogCall call{x1,    y1, x2, y2, std::vector<far::FarDialogItem>(items, items + std::max(count, 0)),
-                           param, -1};
+    RunningDialogCall call;
+    call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
+    call.items.assign(items, items + std::max(count, 0));
+    call.param = param;
     RunningDialogScript script;
     if (!runningScript.empty()) {
         script = runningScript.front();
@@ -429,13 +450,31 @@ int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* it
 
     proc(handle, far::DN_INITDIALOG, 0, param);
 
-    const auto start = std::chrono::steady_clock::now();
-    bool userActed = script.action == RunningDialogScript::Action::WaitForClose;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto sinceStart = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start); };
+    // The user's stops still to come, as (time from start, button).
+    std::deque<std::pair<std::chrono::milliseconds, int>> stops;
+    if (script.action != RunningDialogScript::Action::WaitForClose) {
+        const int id = script.action == RunningDialogScript::Action::Break ? 1 : -1;
+        stops.emplace_back(script.after, id);
+        if (script.againAfter) stops.emplace_back(*script.againAfter, id);
+    }
+    auto userStops = [&](int id) {
+        (call.firstStopAt ? call.secondStopAt : call.firstStopAt) = sinceStart();
+        if (proc(handle, far::DN_CLOSE, id, 0)) {
+            call.result = id;
+            return true;
+        }
+        return false;
+    };
+    bool overLimit = false;
     while (true) {
         std::unique_lock lock(dialog.mutex);
-        const auto deadline = userActed ? start + runningDialogLimit : start + script.after;
-        dialog.posted.wait_until(lock, deadline, [&] { return !dialog.closeRequests.empty(); });
-        if (!dialog.closeRequests.empty()) {
+        auto wake = Clock::now() + kIdleInterval;
+        if (!stops.empty()) wake = std::min(wake, start + stops.front().first);
+        const bool posted = dialog.posted.wait_until(lock, wake, [&] { return !dialog.closeRequests.empty(); });
+        if (posted) {
             const int id = dialog.closeRequests.front();
             dialog.closeRequests.pop_front();
             lock.unlock();
@@ -446,22 +485,26 @@ int TestHost::RunDialogEx(int x1, int y1, int x2, int y2, far::FarDialogItem* it
             continue;
         }
         lock.unlock();
-        if (!userActed) {
-            userActed = true;
-            const int id = script.action == RunningDialogScript::Action::Break ? 1 : -1;
-            if (proc(handle, far::DN_CLOSE, id, 0)) {
-                call.result = id;
-                break;
-            }
+        if (!stops.empty() && sinceStart() >= stops.front().first) {
+            const int id = stops.front().second;
+            stops.pop_front();
+            if (userStops(id)) break;
             continue;
         }
-        ADD_FAILURE() << "the running dialog stayed open longer than the test allows";
-        // Break the run so that the test ends instead of hanging.
-        userActed = true;
-        if (proc(handle, far::DN_CLOSE, 1, 0)) {
-            call.result = 1;
-            break;
+        if (!overLimit && sinceStart() >= runningDialogLimit) {
+            ADD_FAILURE() << "the running dialog stayed open longer than the test allows";
+            // Stop the run twice so that the test ends instead of hanging.
+            overLimit = true;
+            if (userStops(1) || userStops(1)) break;
+            continue;
         }
+        ++call.idleMessages;
+        proc(handle, far::DN_ENTERIDLE, 0, 0);
+    }
+    call.closedAt = sinceStart();
+    {
+        std::lock_guard lock(dialog.mutex);
+        call.textUpdates = dialog.textUpdates;
     }
     runningDialogs.push_back(call);
     return call.result;

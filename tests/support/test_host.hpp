@@ -73,18 +73,37 @@ struct ControlCall {
     std::vector<bool> selection;      // FCTL_SETSELECTION: each item's PPIF_SELECTED
 };
 
+struct TextUpdate {
+    int item = 0;
+    std::string text;
+};
+
 struct RunningDialogCall {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::vector<far::FarDialogItem> items;
     far::intptr param = 0;
     int result = -1;
+    std::vector<TextUpdate> textUpdates;  // every DM_SETTEXTPTR, in order
+    int idleMessages = 0;                 // DN_ENTERIDLE sent
+    // When the user's first and second stop reached the procedure, and when
+    // the dialog closed, counted from its start.
+    std::optional<std::chrono::milliseconds> firstStopAt, secondStopAt;
+    std::chrono::milliseconds closedAt{0};
+
+    // The texts item was given, in order.
+    std::vector<std::string> TextsOf(int item) const;
 };
 
-// What the running dialog (DialogEx with a procedure) does while it is open.
+// What the running dialog (DialogEx with a procedure) does while it is open:
+// Break or Esc after a time, and optionally again (both from its start).
 struct RunningDialogScript {
     enum class Action { WaitForClose, Break, Escape } action = Action::WaitForClose;
     std::chrono::milliseconds after{0};  // for Break and Escape
+    std::optional<std::chrono::milliseconds> againAfter;
 };
+
+// The host sends DN_ENTERIDLE at least this often while a dialog waits.
+inline constexpr std::chrono::milliseconds kIdleInterval{100};
 
 struct PanelItemSpec {
     std::string name;
@@ -153,6 +172,8 @@ public:
     void EditorTypeFirstLineAndSave(const std::string& text);
     void EditorLeaveUnsaved();
     void BreakRunningDialogAfter(std::chrono::milliseconds delay);
+    // Break, then Break again: the second stop is to end svn at once.
+    void BreakRunningDialogTwice(std::chrono::milliseconds first, std::chrono::milliseconds second);
     void EscapeRunningDialogAfter(std::chrono::milliseconds delay);
 
     // --- What the plugin did ---

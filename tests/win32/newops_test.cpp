@@ -16,14 +16,6 @@
 namespace quibel::win32test {
 namespace {
 
-std::vector<std::string> SplitAtNul(const std::string& bytes) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        parts.push_back(bytes.substr(start, end - start));
-    return parts;
-}
-
 class Win32NewOps : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
@@ -119,28 +120,26 @@ TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
     ASSERT_EQ(host.messages.size(), 1u);
 }
 
-TEST_F(Win32Run, MissingSvnWritesTheReasonAndReports572) {
+// A start failure is one box that says why.
+TEST_F(Win32Run, StartFailureSaysWhyInOneBox) {
     const std::string missing = tmp.File("no-svn.exe");
-    ScopedVariable absent("SVN", missing);
-    host.AnswerMessage(1);
-    SvnCommand command;
-    command.AppendText(" --version");
-    EXPECT_EQ(RunScript("exit 0", command).end, RunEnd::StartFailed);
-    EXPECT_TRUE(host.runningDialogs.empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    const std::string content = Capture();
-    ASSERT_EQ(content.rfind(missing + ": ", 0), 0u) << content;
-    EXPECT_GT(content.size(), missing.size() + 3);
-    EXPECT_EQ(content.back(), '\n');
-}
-
-TEST_F(Win32Run, EmptySvnStartsNothing) {
-    ScopedVariable empty("SVN", std::string());
-    host.AnswerMessage(1);
-    SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command).end, RunEnd::StartFailed);
-    EXPECT_TRUE(host.runningDialogs.empty());
-    EXPECT_EQ(Capture().rfind("svn: ", 0), 0u);
+    for (const std::string& named : {missing, std::string()}) {
+        ScopedVariable value("SVN", named);
+        quibel::Setup() = SvnSetup{};
+        host.messages.clear();
+        SvnCommand command;
+        command.AppendText(" --version");
+        const RunResult result = RunScript("exit 0", command);
+        (void)platform::RemoveFile(capture);
+        EXPECT_EQ(result.end, RunEnd::StartFailed);
+        const std::string program = named.empty() ? std::string("svn") : missing;
+        EXPECT_EQ(result.reason.rfind(program + ": ", 0), 0u) << result.reason;
+        EXPECT_GT(result.reason.size(), program.size() + 2);
+        EXPECT_TRUE(host.runningDialogs.empty());
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items.at(1), "svn could not be started: " + result.reason);
+        EXPECT_TRUE(host.editors.empty());
+    }
 }
 
 TEST(Win32Plugin, RegistersThroughTheTestHost) {

@@ -1,0 +1,303 @@
+// Run: one attempt after another while the server wants a log-in or a
+// decision on its certificate, so that every operation gets both.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command_line.hpp"
+#include "platform/process.hpp"
+#include "services/dialog_items.hpp"
+#include "services/host_services.hpp"
+#include "svn/svn_attempt.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+
+namespace quibel {
+
+namespace {
+
+constexpr int kMaximumLogins = 3;
+constexpr std::size_t kLineLength = 200;
+
+enum class Refusal { None, Credentials, Certificate, SshWithoutTerminal };
+
+// What in svn's standard error tells why the server refused, first match wins.
+struct RefusalSign {
+    std::string_view code;
+    Refusal refusal;
+};
+constexpr RefusalSign kRefusalSigns[] = {
+    {"E230001", Refusal::Certificate},
+    {"E210002", Refusal::SshWithoutTerminal},  // the tunnel closed: ssh could not log in
+    {"E170001", Refusal::Credentials},         // no credentials, or the server refused them (svn://)
+    {"E215004", Refusal::Credentials},         // no more credentials to try (http, https)
+};
+
+// svn's wording of a certificate failure, and the name
+// --trust-server-cert-failures takes for it.
+struct CertificateFailure {
+    std::string_view words;
+    std::string_view option;
+    MessageId shown;
+};
+constexpr CertificateFailure kCertificateFailures[] = {
+    {"issuer is not trusted", "unknown-ca", MessageId::CertificateUnknownCa},
+    {"different hostname", "cn-mismatch", MessageId::CertificateCnMismatch},
+    {"has expired", "expired", MessageId::CertificateExpired},
+    {"not yet valid", "not-yet-valid", MessageId::CertificateNotYetValid},
+    {"other failure", "other", MessageId::CertificateOther},
+};
+
+Refusal RefusalIn(std::string_view errorText) {
+    for (const RefusalSign& sign : kRefusalSigns)
+        if (errorText.find(sign.code) != std::string_view::npos) return sign.refusal;
+    return Refusal::None;
+}
+
+// The text after "CODE: " on the line of svn's error that holds code.
+std::string ErrorLine(std::string_view errorText, std::string_view code) {
+    const std::size_t at = errorText.find(code);
+    if (at == std::string_view::npos) return {};
+    std::string_view line = errorText.substr(at + code.size());
+    line = line.substr(0, line.find('\n'));
+    if (line.substr(0, 2) == ": ") line.remove_prefix(2);
+    return std::string(line);
+}
+
+// The repository svn names in "Unable to connect to a repository at URL '...'".
+std::string RepositoryIn(std::string_view errorText, const std::vector<std::string>& arguments) {
+    constexpr std::string_view kUrlStart = "URL '";
+    const std::size_t at = errorText.find(kUrlStart);
+    if (at != std::string_view::npos) {
+        const std::size_t start = at + kUrlStart.size();
+        const std::size_t end = errorText.find('\'', start);
+        if (end != std::string_view::npos) return std::string(errorText.substr(start, end - start));
+    }
+    for (const std::string& argument : arguments)
+        if (argument.find("://") != std::string::npos) return argument;
+    return {};
+}
+
+// "scheme://host:port" of a URL: certificate decisions hold per server.
+std::string ServerOf(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const std::size_t path = url.find('/', scheme + 3);
+    return url.substr(0, path);
+}
+
+// Overwrites a secret before its memory goes back.
+class SecretText {
+public:
+    SecretText() { text_.reserve(sizeof(far::FarDialogItem::Data)); }
+    ~SecretText() { Wipe(); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+
+    void TakeFrom(far::FarDialogItem& item) {
+        Wipe();
+        text_.assign(item.Data, strnlen(item.Data, sizeof item.Data));
+        WipeBytes(item.Data, sizeof item.Data);
+    }
+    std::string_view View() const { return text_; }
+    void Wipe() {
+        WipeBytes(text_.data(), text_.capacity());
+        text_.clear();
+    }
+
+private:
+    static void WipeBytes(char* bytes, std::size_t count) {
+        volatile char* target = bytes;
+        for (std::size_t i = 0; i < count; ++i) target[i] = 0;
+    }
+    std::string text_;
+};
+
+struct Login {
+    std::string userName;
+    SecretText password;
+    bool save = false;
+};
+
+// The log-in dialog; false on Cancel.
+bool AskForLogin(const std::string& repository, const std::string& reason, Login& login) {
+    const std::string repositoryLine =
+        Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
+    const std::string reasonLine = reason.substr(0, 56);
+    enum { kUserName = 4, kPassword = 6, kSave = 7, kOk = 8 };
+    far::FarDialogItem items[] = {
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 11, 0, 0, 0, MessageText(MessageId::LoginTitle)),
+        MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, repositoryLine.c_str()),
+        MakeDialogItem(far::DI_TEXT, 5, 3, 0, 0, 0, 0, 0, reasonLine.c_str()),
+        MakeDialogItem(far::DI_TEXT, 5, 4, 0, 0, 0, 0, 0, MessageText(MessageId::LoginUserName)),
+        MakeHistoryEdit(5, 5, 60, 0, "svnuser"),
+        MakeDialogItem(far::DI_TEXT, 5, 6, 0, 0, 0, 0, 0, MessageText(MessageId::LoginPassword)),
+        MakeDialogItem(far::DI_PSWEDIT, 5, 7, 60, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_CHECKBOX, 5, 8, 0, 0, 0, 0, 0, MessageText(MessageId::LoginSavePassword)),
+        MakeDialogItem(far::DI_BUTTON, 0, 10, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::SuccessLine)),
+        MakeDialogItem(far::DI_BUTTON, 0, 10, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
+    };
+    SetDialogItemText(items[kUserName], login.userName);
+    items[kUserName].Focus = login.userName.empty() ? 1 : 0;
+    items[kPassword].Focus = login.userName.empty() ? 0 : 1;
+    const int chosen = ShowDialog(66, 13, items, static_cast<int>(std::size(items)));
+    const bool ok = chosen == kOk;
+    // The password leaves the dialog's record whatever was chosen.
+    login.password.TakeFrom(items[kPassword]);
+    if (!ok) {
+        login.password.Wipe();
+        return false;
+    }
+    login.userName = DialogItemText(items[kUserName]);
+    login.save = items[kSave].Selected != 0;
+    return true;
+}
+
+// The certificate dialog; the failures to trust, or nullopt on Reject.
+std::optional<std::string> AskAboutCertificate(const std::string& server, std::string_view failureText) {
+    std::vector<std::string> lines = {FormatMessage(kLineLength, MessageId::CertificateServer, server.c_str())};
+    std::string trusted;
+    for (const CertificateFailure& failure : kCertificateFailures) {
+        if (failureText.find(failure.words) == std::string_view::npos) continue;
+        lines.emplace_back(MessageText(failure.shown));
+        if (!trusted.empty()) trusted += ',';
+        trusted += failure.option;
+    }
+    if (trusted.empty()) {
+        // svn named nothing this table knows: it is trusted only as "other".
+        lines.emplace_back(MessageText(MessageId::CertificateOther));
+        trusted = "other";
+    }
+    std::vector<const char*> items = {MessageText(MessageId::CertificateTitle)};
+    for (const std::string& line : lines) items.push_back(line.c_str());
+    items.push_back(MessageText(MessageId::AcceptOnceButton));
+    items.push_back(MessageText(MessageId::RejectButton));
+    if (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2) != 0) return std::nullopt;
+    return trusted;
+}
+
+void ShowLines(std::initializer_list<const char*> lines) {
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle)};
+    items.insert(items.end(), lines.begin(), lines.end());
+    items.push_back(MessageText(MessageId::SuccessLine));
+    ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 1);
+}
+
+// svn 1.10 brought --password-from-stdin. An svn whose version cannot be
+// read is taken to have it: its own error then says what went wrong.
+bool SvnReadsPasswordFromInput() {
+    SvnSetup& setup = Setup();
+    if (setup.ReadsPasswordFromInput) return *setup.ReadsPasswordFromInput;
+    struct Collect : platform::OutputSink {
+        void StandardOutput(std::string_view bytes) override {
+            if (text.size() < 256) text.append(bytes.substr(0, 256));
+        }
+        void StandardError(std::string_view) override {}
+        std::string text;
+    } version;
+    auto child = platform::RunningChild::Start(
+        {setup.SvnExecutablePath, {"--version", "--quiet"}, "svn --version --quiet", nullptr, {}});
+    bool reads = true;
+    if (child) {
+        (void)child->Pump(version, {}, {});
+        int major = 0, minor = 0;
+        if (std::sscanf(version.text.c_str(), "%d.%d", &major, &minor) == 2) reads = major > 1 || minor >= 10;
+    }
+    setup.ReadsPasswordFromInput = reads;
+    return reads;
+}
+
+struct Access {
+    const Login* login = nullptr;
+    std::string trustedFailures;
+};
+
+// The command with what every run carries (--non-interactive: svn never
+// waits for an answer nobody can give) and what this attempt adds, all in
+// front of the subcommand. The shown command line leaves out what every run
+// carries.
+AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std::string>& arguments,
+                          const Access& access) {
+    std::vector<std::string> added;
+    if (std::find(arguments.begin(), arguments.end(), "--non-interactive") == arguments.end())
+        added.emplace_back("--non-interactive");
+    const std::size_t shownFrom = added.size();
+    if (access.login) {
+        added.insert(added.end(), {"--username", access.login->userName, "--password-from-stdin"});
+        if (!access.login->save) added.emplace_back("--no-auth-cache");
+    }
+    if (!access.trustedFailures.empty()) added.push_back("--trust-server-cert-failures=" + access.trustedFailures);
+
+    constexpr std::string_view kProgram = "svn";
+    const std::string rest = commandLine.substr(std::min(commandLine.size(), kProgram.size()));
+    AttemptCommand command{added, std::string(kProgram), std::string(kProgram), {}};
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        std::string text(1, ' ');
+        text += platform::QuoteCommandLineArgument(added[i]);
+        command.commandLine += text;
+        if (i >= shownFrom) command.shownCommandLine += text;
+    }
+    command.commandLine += rest;
+    command.shownCommandLine += rest;
+    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+    if (access.login) command.input = access.login->password.View();
+    return command;
+}
+
+}  // namespace
+
+RunResult SvnCommand::Run(const std::string& capturePath) {
+    Login login;
+    Access access;
+    int logins = 0;
+    bool certificateAsked = false;
+    while (true) {
+        Attempt attempt = RunAttempt(CommandFor(commandLine_, arguments_, access), capturePath);
+        login.password.Wipe();
+        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
+        const std::string url = RepositoryIn(attempt.errorText, arguments_);
+        switch (RefusalIn(attempt.errorText)) {
+            case Refusal::None: return attempt.result;
+            case Refusal::SshWithoutTerminal:
+                if (url.rfind("svn+ssh://", 0) != 0) return attempt.result;
+                ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
+                return attempt.result;
+            case Refusal::Certificate: {
+                if (certificateAsked) return attempt.result;
+                certificateAsked = true;
+                const std::string server = ServerOf(url);
+                auto& remembered = Setup().TrustedCertificateFailures;
+                if (auto known = remembered.find(server); known != remembered.end() && access.trustedFailures.empty()) {
+                    access.trustedFailures = known->second;
+                    continue;
+                }
+                auto trusted = AskAboutCertificate(server, ErrorLine(attempt.errorText, "E230001"));
+                if (!trusted) return attempt.result;
+                remembered[server] = *trusted;
+                access.trustedFailures = *trusted;
+                continue;
+            }
+            case Refusal::Credentials: {
+                if (!SvnReadsPasswordFromInput()) {
+                    ShowLines({MessageText(MessageId::NewerSvnNeeded)});
+                    return attempt.result;
+                }
+                if (logins == kMaximumLogins) return attempt.result;
+                const std::string reason = ErrorLine(attempt.errorText, "E170001").empty()
+                                               ? ErrorLine(attempt.errorText, "E215004")
+                                               : ErrorLine(attempt.errorText, "E170001");
+                if (!AskForLogin(url, logins == 0 ? std::string() : reason, login)) return attempt.result;
+                ++logins;
+                access.login = &login;
+                continue;
+            }
+        }
+        return attempt.result;
+    }
+}
+
+}  // namespace quibel

@@ -1,0 +1,35 @@
+// One run of svn under the running dialog: what Run repeats when the server
+// wants a log-in or a certificate decision. Internal to svn/.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svn/run_result.hpp"
+
+namespace quibel {
+
+struct AttemptCommand {
+    std::vector<std::string> arguments;  // the child's, after the program
+    std::string commandLine;             // as Windows starts the child
+    std::string shownCommandLine;        // in the dialog and the capture
+    std::string_view input;              // the child's standard input (a password)
+};
+
+struct Attempt {
+    RunResult result;
+    // The start of svn's standard error, to tell why it failed.
+    std::string errorText;
+};
+
+// Runs svn, shows the running dialog with its progress, and writes the
+// capture: the command line and standard error in front of standard output.
+// Reports itself a failed start, a break and a capture that could not be
+// written (the result then says ShownByRun).
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath);
+
+// The middle of a text longer than width gives way to "...".
+std::string Shortened(std::string_view text, std::size_t width);
+
+}  // namespace quibel

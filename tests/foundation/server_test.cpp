@@ -1,0 +1,309 @@
+// Run against real servers: the log-in dialog with svnserve (anon-access =
+// none), and the two-step Break on a server that never answers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "services/host_context.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
+#include "tests/support/run_result_print.hpp"
+#include "tests/support/svn_fixture.hpp"
+#include "tests/support/svn_servers.hpp"
+#include "tests/support/test_host.hpp"
+
+namespace quibel::test {
+namespace {
+
+// The log-in dialog's items.
+constexpr int kRepositoryLine = 1;
+constexpr int kReasonLine = 2;
+constexpr int kUserName = 4;
+constexpr int kPassword = 6;
+constexpr int kSave = 7;
+constexpr int kOk = 8;
+constexpr int kCancel = 9;
+
+constexpr char kPassword1[] = "s3cr3t-Pw";
+
+// Every file under folder whose content holds text.
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text) {
+    // The server's own password file aside.
+    const ProcessResult found = RunProgram({"grep", "-rlF", "--exclude=passwd", "--", text, folder});
+    std::vector<std::string> files;
+    std::size_t start = 0;
+    for (std::size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1)
+        files.push_back(found.out.substr(start, end - start));
+    return files;
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        sandbox.CreateRepository("repo", {{"a.c", "int a;\n"}});
+        // The svn the plugin runs records its own command line (as the system
+        // shows it in /proc) before it becomes the real svn.
+        const std::string wrapper = sandbox.Root() + "/svn";
+        WriteFile(wrapper, "#!/bin/sh\ncat /proc/$$/cmdline >> '" + cmdlines + "'\necho >> '" + cmdlines +
+                               "'\nexec svn \"$@\"\n");
+        chmod(wrapper.c_str(), 0755);
+        setenv("SVN", wrapper.c_str(), 1);
+    }
+
+    void AnswerLogin(const std::string& user, const std::string& password, bool save = false) {
+        host.AnswerDialog(kOk, [user, password, save](std::span<far::FarDialogItem> items) {
+            std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "%s", user.c_str());
+            std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", password.c_str());
+            items[kSave].Selected = save ? 1 : 0;
+        });
+    }
+
+    RunResult Run(const std::function<void(SvnCommand&)>& build, std::string* captured = nullptr) {
+        SvnCommand command;
+        build(command);
+        auto capture = TemporaryFile::Create();
+        EXPECT_TRUE(capture.has_value());
+        if (!capture) return {};
+        RunResult result = command.Run(capture->Path());
+        const std::string content = ReadFile(capture->Path());
+        EXPECT_EQ(content.find(kPassword1), std::string::npos) << "the password is in the capture";
+        if (captured) *captured = content;
+        return result;
+    }
+
+    // The password is in no command line, no file of the sandbox (HOME's
+    // Subversion store included) and no history.
+    void ExpectPasswordNowhere() {
+        EXPECT_EQ(ReadFile(cmdlines).find(kPassword1), std::string::npos);
+        EXPECT_NE(ReadFile(cmdlines).find("--password-from-stdin"), std::string::npos);
+        EXPECT_EQ(FilesHolding(sandbox.Root(), kPassword1), std::vector<std::string>{});
+        for (const DialogCall& dialog : host.dialogs)
+            for (const auto& history : dialog.histories) EXPECT_NE(history.value_or(""), kPassword1);
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    SvnServe server{sandbox.Root(), {{"alice", kPassword1}}};
+    std::string cmdlines = sandbox.Root() + "/cmdlines";
+};
+
+// Checkout, Update, Log and Commit each log in through the dialog; Save off
+// keeps svn from storing anything.
+TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
+    const std::string url = server.Url("repo");
+    const std::string wc = sandbox.Root() + "/wc";
+    const std::vector<std::pair<std::string, std::function<void(SvnCommand&)>>> operations = {
+        {"checkout", [&](SvnCommand& c) { c.AppendText(" checkout"), c.AppendArgument(url), c.AppendLiteralPath(wc); }},
+        {"update", [&](SvnCommand& c) { c.AppendText(" update"), c.AppendPath(wc); }},
+        {"log", [&](SvnCommand& c) { c.AppendText(" log"), c.AppendPath(wc); }},
+        {"commit",
+         [&](SvnCommand& c) {
+             WriteFile(wc + "/a.c", "int a = 1;\n");
+             c.AppendText(" commit -m"), c.AppendArgument("changed"), c.AppendPath(wc);
+         }},
+    };
+    for (const auto& [name, build] : operations) {
+        SCOPED_TRACE(name);
+        host.dialogs.clear();
+        AnswerLogin("alice", kPassword1);
+        std::string captured;
+        EXPECT_EQ(Run(build, &captured), RunResult::ExitedWith(0)) << captured;
+        // Only the run that succeeded is in the capture.
+        EXPECT_EQ(captured.find("E170001"), std::string::npos) << captured;
+        ASSERT_EQ(host.dialogs.size(), 1u);
+        const DialogCall& dialog = host.dialogs[0];
+        EXPECT_STREQ(dialog.before[kRepositoryLine].Data, ("Repository: " + url).c_str());
+        EXPECT_EQ(dialog.histories[kUserName], std::optional<std::string>("svnuser"));
+        EXPECT_EQ(dialog.before[kPassword].Type, far::DI_PSWEDIT);
+        EXPECT_EQ(dialog.before[kPassword].Flags & far::DIF_HISTORY, 0u);
+        EXPECT_EQ(dialog.before[kSave].Selected, 0);
+    }
+    const std::string added("--username\0alice\0--password-from-stdin\0--no-auth-cache\0", 55);
+    const std::string commandLines = ReadFile(cmdlines);
+    std::size_t logins = 0;
+    for (std::size_t at = commandLines.find(added); at != std::string::npos; at = commandLines.find(added, at + 1))
+        ++logins;
+    EXPECT_EQ(logins, operations.size());
+    EXPECT_EQ(ReadFile(wc + "/a.c"), "int a = 1;\n");
+    ExpectPasswordNowhere();
+    EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion", "alice"), std::vector<std::string>{});
+}
+
+TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
+    auto log = [&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); };
+    AnswerLogin("alice", "wrong");
+    AnswerLogin("alice", kPassword1);
+    EXPECT_EQ(Run(log), RunResult::ExitedWith(0));
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_STREQ(host.dialogs[0].before[kReasonLine].Data, "");
+    EXPECT_STREQ(host.dialogs[1].before[kReasonLine].Data, "Authentication error from server: Password incorrect");
+    // The name typed before is offered again.
+    EXPECT_STREQ(host.dialogs[1].before[kUserName].Data, "alice");
+
+    host.dialogs.clear();
+    for (int i = 0; i < 4; ++i) AnswerLogin("alice", "wrong");
+    std::string captured;
+    EXPECT_EQ(Run(log, &captured), RunResult::ExitedWith(1));
+    EXPECT_EQ(host.dialogs.size(), 3u);
+    EXPECT_NE(captured.find("Password incorrect"), std::string::npos);
+    ExpectPasswordNowhere();
+}
+
+TEST_F(LoginTest, CancelEndsWithSvnsOwnError) {
+    host.AnswerDialog(kCancel);
+    std::string captured;
+    EXPECT_EQ(Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }, &captured),
+              RunResult::ExitedWith(1));
+    EXPECT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(captured.find("E170001: Can't get username or password"), std::string::npos) << captured;
+}
+
+// With Save on, svn keeps the log-in in its store (this HOME lets it store
+// plain text), and the next command needs no dialog.
+TEST_F(LoginTest, SaveKeepsTheLogInInSubversionsStore) {
+    WriteFile(sandbox.Home() + "/.subversion/servers", "[global]\nstore-plaintext-passwords = yes\n");
+    auto log = [&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); };
+    AnswerLogin("alice", kPassword1, true);
+    std::string captured;
+    EXPECT_EQ(Run(log, &captured), RunResult::ExitedWith(0));
+    EXPECT_EQ(ReadFile(cmdlines).find("--no-auth-cache"), std::string::npos);
+    EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion/auth", "alice").size(), 1u);
+    EXPECT_EQ(Run(log), RunResult::ExitedWith(0));
+    EXPECT_EQ(host.dialogs.size(), 1u);
+}
+
+TEST_F(LoginTest, SvnWithoutPasswordFromInputGetsABoxInstead) {
+    EnsureSvnDiscovered();
+    quibel::Setup().ReadsPasswordFromInput = false;
+    EXPECT_EQ(Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }),
+              RunResult::ExitedWith(1));
+    EXPECT_TRUE(host.dialogs.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "The server wants a log-in: logging in from here needs svn 1.10 or newer");
+}
+
+// Apache over https with a self-signed certificate for another host name:
+// the certificate dialog first, then Basic authentication through the log-in.
+class CertificateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        unsetenv("SVN");
+    }
+
+    RunResult Log() {
+        SvnCommand command;
+        command.AppendText(" log");
+        command.AppendArgument(server.Url("repo"));
+        auto capture = TemporaryFile::Create();
+        EXPECT_TRUE(capture.has_value());
+        if (!capture) return {};
+        RunResult result = command.Run(capture->Path());
+        captured = ReadFile(capture->Path());
+        return result;
+    }
+
+    void AnswerLogin() {
+        host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
+            std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "alice");
+            std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", kPassword1);
+        });
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    std::string repository = sandbox.CreateRepository("repo", {{"a.c", "int a;\n"}});
+    HttpsSvnServer server{sandbox.Root(), {{"alice", kPassword1}}};
+    std::string captured;
+};
+
+TEST_F(CertificateTest, AcceptOnceTrustsWhatSvnNamedForThatServerOnly) {
+    host.AnswerMessage(0);  // Accept once
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Server certificate",
+                                        "The certificate of " + server.Server() + " failed verification:",
+                                        "- it is not issued by a trusted authority",
+                                        "- it is issued for another host name", "&Accept once", "&Reject"}));
+    EXPECT_EQ(host.messages[0].buttonsNumber, 2);
+    EXPECT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(captured.find("initial import"), std::string::npos);
+
+    // The decision holds for the server until the plugin goes: no second box.
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(quibel::Setup().TrustedCertificateFailures.at(server.Server()), "unknown-ca,cn-mismatch");
+}
+
+TEST_F(CertificateTest, RejectEndsWithSvnsError) {
+    host.AnswerMessage(1);
+    EXPECT_EQ(Log(), RunResult::ExitedWith(1));
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_NE(captured.find("E230001"), std::string::npos) << captured;
+    EXPECT_TRUE(quibel::Setup().TrustedCertificateFailures.empty());
+}
+
+// svn+ssh: ssh has no terminal to ask on, so the box says so and what to do.
+TEST(SshTest, SshWithoutATerminalIsExplained) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    SvnCommand command;
+    command.AppendText(" log");
+    command.AppendArgument("svn+ssh://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/repo");
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(1));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Subversion", "ssh cannot ask for a password: svn runs here without a terminal",
+                                        "Log in with an ssh key, or start an ssh agent that holds it", "OK"}));
+    EXPECT_TRUE(host.dialogs.empty());
+}
+
+// svn blocked on a server that never answers: the first Break says
+// "Stopping...", the second ends the run within a second.
+TEST(SilentServerTest, SecondBreakEndsARunBlockedOnTheServer) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    setenv("QUIBEL_BREAK_GRACE_MS", "60000", 1);
+    SilentListener listener;
+    host.BreakRunningDialogTwice(std::chrono::milliseconds(500), std::chrono::milliseconds(1500));
+    host.AnswerMessage(1);
+    SvnCommand command;
+    command.AppendText(" log");
+    command.AppendArgument("svn://127.0.0.1:" + std::to_string(listener.Port()) + "/repo");
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    const RunResult result = command.Run(capture->Path());
+    EXPECT_TRUE(result == RunResult::BrokenOff() || result == RunResult::Terminated())
+        << testing::PrintToString(result);
+    const RunningDialogCall& dialog = host.runningDialogs.at(0);
+    ASSERT_TRUE(dialog.firstStopAt);
+    const auto lastStop = dialog.secondStopAt.value_or(*dialog.firstStopAt);
+    EXPECT_LT(dialog.closedAt - lastStop, std::chrono::milliseconds(1000));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn was stopped");
+}
+
+}  // namespace
+}  // namespace quibel::test

@@ -1,0 +1,48 @@
+// The log-in on Windows: the helper stands in for svn at a server that wants
+// one, and checks the password it reads from its standard input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_context.hpp"
+#include "svn/capture.hpp"
+#include "svn/svn_command.hpp"
+#include "tests/support/run_result_print.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+namespace quibel::win32test {
+namespace {
+
+constexpr int kUserName = 4;
+constexpr int kPassword = 6;
+constexpr int kOk = 8;
+
+TEST(Win32Login, PasswordReachesSvnThroughItsInputOnly) {
+    TemporaryFolder tmp;
+    ScopedVariable tmpVariable("TMP", tmp.Path());
+    ScopedVariable svn("SVN", HelperPath());
+    ScopedVariable script("QBHELPER_SCRIPT", std::string("login alice pa55word"));
+    test::TestHost& host = test::TestHost::Get();
+    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    for (const char* password : {"wrong", "pa55word"}) {
+        host.AnswerDialog(kOk, [password](std::span<far::FarDialogItem> items) {
+            std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "alice");
+            std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", password);
+        });
+    }
+    SvnCommand command;
+    command.AppendText(" log");
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(0));
+    EXPECT_EQ(platform::ReadWholeFile(capture->Path()).value(), "logged in\n");
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_STREQ(host.dialogs[1].before[2].Data, "Authentication error from server: Password incorrect");
+}
+
+}  // namespace
+}  // namespace quibel::win32test
