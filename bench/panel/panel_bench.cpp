@@ -170,14 +170,25 @@ void PrintPeak(TestHost& host, const std::string& wc, const char* size) {
 
 }  // namespace
 
+// --small: the 10,000-file figures only. --large DIR: the 100,000-file
+// figures only, on a working copy made before (by an earlier run of this
+// benchmark), to spare the minutes its making takes.
 int main(int argc, char** argv) {
-    const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
+    const std::string option = argc > 1 ? argv[1] : "";
+    const bool smallOnly = option == "--small";
+    const std::string givenLarge = option == "--large" && argc > 2 ? argv[2] : "";
     setenv("SVN", "/usr/bin/svn", 1);
     SvnSandbox sandbox;
     TestHost& host = TestHost::Get();
     host.Load();
     quibel::FillHostContext(host.StartupInfo());
     const std::string output = sandbox.Root() + "/status.xml";
+    if (!givenLarge.empty()) {
+        PrintPeak(host, givenLarge, "100,000");
+        const double largeRatio = CompareListing(host, givenLarge, output, 3);
+        std::printf("ratio at 100,000 %.3f\n", largeRatio);
+        return 0;
+    }
 
     std::printf("making a working copy of 10,000 files...\n");
     const std::string small = MakeWorkingCopy(sandbox, "small", 10000);
