@@ -40,7 +40,7 @@ double TimeThroughRun(const std::string& program, const std::vector<std::string>
             quibel::SvnCommand command;
             for (const auto& argument : arguments) command.AppendArgument(argument);
             auto capture = quibel::TemporaryFile::Create();
-            if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
+            if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
         }
     });
 }
@@ -98,7 +98,7 @@ void CheckLargeCapture(const char* what, const std::string& script, std::size_t 
     quibel::SvnCommand command;
     auto capture = quibel::TemporaryFile::Create();
     const auto start = quibel::bench::Clock::now();
-    const bool ran = capture && command.Run(capture->Path()).Succeeded();
+    const bool ran = capture && command.Run(*capture).Succeeded();
     const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
     const std::string prefix = error > 0 ? std::string("svn\n------ command line ------\n") : std::string();
     const bool exact = ran && CaptureIs(capture->Path(), prefix, error, output);

@@ -109,7 +109,7 @@ void CheckoutOrExport(RepositoryCopy kind) {
 
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    (void)command.Run(capture->Path());
+    (void)command.Run(*capture);
     // svn's own error text is in the capture, so it opens without an exit-code
     // box. After a break Run has shown the output and removed the file.
     if (platform::PathExists(capture->Path())) ShowResult(0, capture->Path(), true);

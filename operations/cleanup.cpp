@@ -35,7 +35,7 @@ bool CleanUpWorkingCopy(bool showSuccess) {
     command.AppendPath(*root);
     auto capture = TemporaryFile::Create();
     if (!capture) return false;
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     if (!result.Succeeded() || showSuccess) ShowResult(result, capture->Path(), true);
     return result.Succeeded();
 }

@@ -174,7 +174,7 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
 
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     if (result.Succeeded()) {
         ForgetKeptMessage();
         ShowResult(result, capture->Path(), true);

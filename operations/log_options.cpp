@@ -184,7 +184,7 @@ void LogWithOptions(const std::vector<std::string>& names) {
     BuildLog(command, settings, *targets);
     auto capture = TemporaryFile::Create();
     if (!capture) return;
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     auto text = platform::ReadWholeFile(capture->Path());
     if (result.Exited() && !result.Succeeded() && text &&
         text.value().find(kNoCommittedRevision) != std::string::npos) {

@@ -33,7 +33,7 @@ Answer IsWorkingCopy(const std::string& folder) {
     if (!folder.empty()) probe.AppendPath(folder);
     auto capture = TemporaryFile::Create();
     if (!capture) return Answer::NoAnswer;
-    const RunResult result = probe.Run(capture->Path());
+    const RunResult result = probe.Run(*capture);
     // Run has already reported a break or a failed start.
     if (result.ShownByRun()) return Answer::NoAnswer;
     return result.Succeeded() ? Answer::Yes : Answer::No;

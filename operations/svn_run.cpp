@@ -70,7 +70,7 @@ std::optional<SvnOutput> RunForOutput(const CommandBuilder& build) {
     build(command);
     auto capture = TemporaryFile::Create();
     if (!capture) return std::nullopt;
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     if (!result.Exited()) {
         ShowResult(result, capture->Path(), true);
         return std::nullopt;
@@ -94,7 +94,7 @@ bool RunAndShowResult(const CommandBuilder& build, const ShowOptions& options) {
         build(command);
         auto capture = TemporaryFile::Create();
         if (!capture) return false;
-        const RunResult result = command.Run(capture->Path());
+        const RunResult result = command.Run(*capture);
         if (result.Succeeded()) {
             ShowSuccess(capture->Path(), options);
             return true;

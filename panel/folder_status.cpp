@@ -124,7 +124,7 @@ std::vector<std::string> ReadVersionedNames() {
     if (!capture) return {};
     SvnCommand command;
     command.AppendText(" info --xml --depth immediates .");
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     VersionedNames read;
     if (!result.Succeeded() || !platform::ReadXmlFile(capture->Path(), read)) return {};
     return std::move(read.names);

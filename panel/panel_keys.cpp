@@ -167,7 +167,7 @@ bool RunOnNames(const std::string& folder, const char* subcommand, const std::ve
     SvnCommand command;
     append(command);
     for (const std::string& name : names) command.AppendPath(name);
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     // svn diff's exit code says nothing the output does not show.
     ShowCommandOutput(result, isDiff ? 0 : HostCode(result), capture->Path());
     return true;

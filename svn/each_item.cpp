@@ -22,7 +22,7 @@ RunResult RunEachItem(const std::vector<std::string>& items, const ItemCommand& 
         build(command, item);
         auto capture = TemporaryFile::Create();
         if (!capture) return NotWritten(capturePath);
-        RunResult result = command.Run(capture->Path());
+        RunResult result = command.Run(*capture);
         if (result.ShownByRun() || !result.Exited()) return result;
         auto part = platform::File::OpenForReading(capture->Path());
         if (!part || !output->WriteAll("====== " + item + " ======\n") || !output->AppendContentsOf(part.value()) ||

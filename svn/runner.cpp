@@ -64,6 +64,11 @@ std::string LatestLine(std::string tail) {
     return tail;
 }
 
+std::string CaptureFolder(const std::string& capturePath) {
+    const std::string_view folder = platform::FolderPart(capturePath);
+    return folder.empty() ? std::string(".") : std::string(folder);
+}
+
 void ShowBox(const std::string& line, bool warning) {
     const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
     ShowMessage(warning ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 3, 1);
@@ -71,10 +76,20 @@ void ShowBox(const std::string& line, bool warning) {
 
 // Standard output goes straight to the capture file (here only where the
 // system could not hand the file to the child); standard error goes to a
-// file of its own as it arrives, so that memory stays flat.
+// file of its own beside it as it arrives, so that memory stays flat. That
+// file is made when the first byte of standard error comes, and removed
+// with the sink.
 class CaptureSink : public platform::OutputSink {
 public:
-    CaptureSink(platform::File& output, platform::File& error) : output_(output), error_(error) {}
+    CaptureSink(platform::File& output, const std::string& capturePath) : output_(output), capturePath_(capturePath) {}
+    ~CaptureSink() override {
+        if (!error_.path.empty()) {
+            (void)error_.file.Close();
+            (void)platform::RemoveFile(error_.path);
+        }
+    }
+    CaptureSink(const CaptureSink&) = delete;
+    CaptureSink& operator=(const CaptureSink&) = delete;
 
     void StandardOutput(std::string_view bytes) override {
         if (outputError_) return;
@@ -84,8 +99,19 @@ public:
         errorBytes_ += bytes.size();
         if (errorText_.size() < kErrorTextKept) errorText_.append(bytes.substr(0, kErrorTextKept - errorText_.size()));
         if (errorError_) return;
-        if (auto written = error_.WriteAll(bytes); !written) errorError_ = written.error();
+        if (!error_.file.IsOpen()) {
+            auto created = platform::CreateUniqueOpenFile(CaptureFolder(capturePath_),
+                                                          std::string(platform::FileNamePart(capturePath_)) + ".err");
+            if (!created) {
+                errorError_ = created.error();
+                return;
+            }
+            error_ = std::move(created).value();
+        }
+        if (auto written = error_.file.WriteAll(bytes); !written) errorError_ = written.error();
     }
+    // Standard error as written so far, read from its start.
+    platform::File& ErrorFile() { return error_.file; }
 
     std::uint64_t ErrorBytes() const { return errorBytes_; }
     // Read after the watcher has ended.
@@ -94,7 +120,8 @@ public:
 
 private:
     platform::File& output_;
-    platform::File& error_;
+    const std::string& capturePath_;
+    platform::CreatedFile error_;
     std::atomic<std::uint64_t> errorBytes_{0};
     std::string errorText_;
     std::optional<platform::Error> outputError_;
@@ -233,11 +260,6 @@ Attempt NotStarted(const std::string& reason) {
     return {RunResult::NotStarted(reason), {}};
 }
 
-std::string CaptureFolder(const std::string& capturePath) {
-    const std::string_view folder = platform::FolderPart(capturePath);
-    return folder.empty() ? std::string(".") : std::string(folder);
-}
-
 // The first lines of svn's own error text, for a box.
 std::vector<std::string> FirstLines(std::string_view text, std::size_t count) {
     std::vector<std::string> lines;
@@ -332,23 +354,25 @@ std::string Shortened(std::string_view text, std::size_t width) {
     return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
 }
 
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath) {
-    // The capture is written where it was created, without the truncation of
-    // a file that is new and empty anyway; an attempt after a refused one
-    // starts it afresh.
+namespace {
+
+// The capture as it was created, or else opened again (a caller that gave
+// only its name): without the truncation of a file that is new and empty
+// anyway; an attempt after a refused one starts it afresh.
+platform::Result<platform::File> CaptureFile(const std::string& capturePath, platform::File* created) {
+    if (created && created->IsOpen()) return std::move(*created);
     auto capture = platform::File::OpenForWriting(capturePath);
-    if (capture) {
-        const auto size = capture->Size();
-        if (!size || size.value() > 0) capture = platform::File::OpenTruncated(capturePath);
-    }
+    if (!capture) return capture;
+    const auto size = capture->Size();
+    if (size && size.value() == 0) return capture;
+    return platform::File::OpenTruncated(capturePath);
+}
+
+}  // namespace
+
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created) {
+    auto capture = CaptureFile(capturePath, created);
     if (!capture) return CaptureFailed(capturePath, capture.error(), {});
-    auto error = platform::CreateUniqueOpenFile(CaptureFolder(capturePath),
-                                                std::string(platform::FileNamePart(capturePath)) + ".err");
-    if (!error) return CaptureFailed(capturePath, error.error(), {});
-    struct Remover {
-        const std::string& path;
-        ~Remover() { (void)platform::RemoveFile(path); }
-    } removeError{error->path};
 
     const SvnSetup& setup = Setup();
     if (!setup.RefusedSvnValue.empty())
@@ -360,7 +384,7 @@ Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath
         return NotStarted(program + ": " + platform::SystemErrorText(child.error().code));
     }
 
-    CaptureSink sink(capture.value(), error->file);
+    CaptureSink sink(capture.value(), capturePath);
     platform::ChildOutcome outcome;
     {
         RunningSvn running(std::move(child).value(), sink, command.shownCommandLine, capturePath);
@@ -376,7 +400,7 @@ Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath
     if (auto closed = capture->Close(); !closed)
         return CaptureFailed(capturePath, closed.error(), std::move(errorText));
     if (sink.ErrorBytes() > 0) {
-        if (auto joined = JoinCapture(capturePath, command.shownCommandLine, error->file); !joined)
+        if (auto joined = JoinCapture(capturePath, command.shownCommandLine, sink.ErrorFile()); !joined)
             return CaptureFailed(capturePath, joined.error(), std::move(errorText));
     }
     if (result.Exited() && result.exitCode != 0) {

@@ -12,6 +12,7 @@
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
+#include "svn/capture.hpp"
 #include "svn/svn_attempt.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -250,13 +251,17 @@ AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std:
 
 }  // namespace
 
-RunResult SvnCommand::Run(const std::string& capturePath) {
+RunResult SvnCommand::Run(TemporaryFile& capture) { return RunInto(capture.Path(), &capture.File()); }
+
+RunResult SvnCommand::Run(const std::string& capturePath) { return RunInto(capturePath, nullptr); }
+
+RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* created) {
     Login login;
     Access access;
     int logins = 0;
     bool certificateAsked = false;
     while (true) {
-        Attempt attempt = RunAttempt(CommandFor(commandLine_, arguments_, access), capturePath);
+        Attempt attempt = RunAttempt(CommandFor(commandLine_, arguments_, access), capturePath, created);
         login.password.Wipe();
         if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
         const std::string url = RepositoryIn(attempt.errorText, arguments_);

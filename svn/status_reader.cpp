@@ -250,7 +250,7 @@ StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
         RunResult none = RunResult::CaptureFailed("no temporary file");
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};
     }
-    const RunResult run = command.Run(capture->Path());
+    const RunResult run = command.Run(*capture);
     if (!run.Succeeded()) {
         if (query.showFailure) ShowResult(run, capture->Path(), true);
         return {StatusOutcome::Kind::SvnFailed, run, run.reason};

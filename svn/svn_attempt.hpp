@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
@@ -26,8 +27,9 @@ struct Attempt {
 // Runs svn, shows the running dialog with its progress, and writes the
 // capture: the command line and standard error in front of standard output.
 // Reports itself a failed start, a break and a capture that could not be
-// written (the result then says ShownByRun).
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath);
+// written (the result then says ShownByRun). created, when given and open,
+// is the capture as it was created; it is used, not opened again.
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created);
 
 // The middle of a text longer than width gives way to "...".
 std::string Shortened(std::string_view text, std::size_t width);

@@ -8,7 +8,13 @@
 
 #include "svn/run_result.hpp"
 
+namespace platform {
+class File;
+}
+
 namespace quibel {
+
+class TemporaryFile;
 
 class SvnCommand {
 public:
@@ -42,11 +48,16 @@ public:
     // same command again. Shows itself what only it can show: a failed start,
     // a break, a capture that could not be written.
     RunResult Run(const std::string& capturePath);
+    // The same into a capture made by TemporaryFile::Create, written through
+    // the descriptor of its creation.
+    RunResult Run(TemporaryFile& capture);
 
     const std::string& CommandLine() const { return commandLine_; }
     const std::vector<std::string>& Arguments() const { return arguments_; }
 
 private:
+    RunResult RunInto(const std::string& capturePath, platform::File* created);
+
     std::string commandLine_ = "svn";
     std::vector<std::string> arguments_;
     bool argumentOpen_ = false;  // the last argument still takes text

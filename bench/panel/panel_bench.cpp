@@ -79,7 +79,7 @@ void RunStatusThroughRun(const std::string& folder) {
     quibel::SvnCommand command;
     command.AppendText(" status --xml -v --depth immediates --no-ignore");
     auto capture = quibel::TemporaryFile::Create();
-    if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
+    if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
 }
 
 class Panel {

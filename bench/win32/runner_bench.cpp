@@ -50,7 +50,7 @@ double TimeThroughRun(const std::string& script, int repeats) {
         for (int i = 0; i < repeats; ++i) {
             quibel::SvnCommand command;
             auto capture = quibel::TemporaryFile::Create();
-            if (!capture || !command.Run(capture->Path()).Succeeded()) std::fprintf(stderr, "run failed\n");
+            if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
         }
     });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 
 #include "platform/files.hpp"
@@ -385,6 +386,35 @@ TEST_F(RunnerTest, TemporaryFolderFallsBackWhenTmpIsNoFolder) {
 int RefuseEveryOpen(const char*, int, ...) {
     errno = EACCES;
     return -1;
+}
+
+// The capture file opened for writing, other than at its creation.
+std::string watchedCapture;
+int captureWriteOpens = 0;
+
+int CountingOpen(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+    va_end(rest);
+    if (watchedCapture == path && (flags & (O_WRONLY | O_RDWR | O_TRUNC)) && !(flags & O_CREAT)) ++captureWriteOpens;
+    return ::open(path, flags, mode);
+}
+
+// svn writes its output through the descriptor that created the capture:
+// no second open for writing, no truncation (which makes a later delete
+// wait for the writeback on ext4).
+TEST_F(RunnerTest, CaptureIsWrittenThroughTheDescriptorOfItsCreation) {
+    setenv("QBHELPER_SCRIPT", "out 100000 exit 0", 1);
+    auto file = TemporaryFile::Create();
+    ASSERT_TRUE(file);
+    watchedCapture = file->Path();
+    platform::posix::Sys().open = CountingOpen;
+    SvnCommand command;
+    EXPECT_EQ(command.Run(*file), RunResult::ExitedWith(0));
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    EXPECT_EQ(captureWriteOpens, 0);
+    EXPECT_EQ(ReadFile(file->Path()), Pattern(100000));
 }
 
 // No folder of TMP, TMPDIR, /tmp and the current one takes a file: a box says
