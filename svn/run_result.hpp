@@ -18,6 +18,8 @@ struct RunResult {
     RunEnd end = RunEnd::Exited;
     std::uint32_t exitCode = 0;  // svn's own code when it exited
     std::string reason;
+    // Run has told the user why the capture failed (its own box).
+    bool reported = false;
 
     static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}}; }
     static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why)}; }
@@ -27,10 +29,11 @@ struct RunResult {
 
     bool Exited() const { return end == RunEnd::Exited; }
     bool Succeeded() const { return Exited() && exitCode == 0; }
-    // Run has already shown the user what happened (a failed start, a break)
-    // and left no capture of svn's output to read.
+    // Run has already shown the user what happened (a failed start, a break,
+    // a capture it could not write) and left no capture of svn's output to read.
     bool ShownByRun() const {
-        return end == RunEnd::StartFailed || end == RunEnd::BrokenOff || end == RunEnd::Terminated;
+        return end == RunEnd::StartFailed || end == RunEnd::BrokenOff || end == RunEnd::Terminated ||
+               (end == RunEnd::CaptureFailed && reported);
     }
 
     bool operator==(const RunResult&) const = default;

@@ -293,7 +293,9 @@ Attempt CaptureFailed(const std::string& capturePath, const std::string& reason,
         const int chosen = ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2);
         if (chosen == 0 && somethingWritten) ShowResult(0, capturePath, true);
     }
-    return {RunResult::CaptureFailed(line), std::move(errorText)};
+    RunResult result = RunResult::CaptureFailed(line);
+    result.reported = true;
+    return {std::move(result), std::move(errorText)};
 }
 
 Attempt CaptureFailed(const std::string& capturePath, const platform::Error& error, std::string errorText) {

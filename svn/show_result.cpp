@@ -40,7 +40,15 @@ void ShowCapture(const std::string& capturePath) {
 }
 
 void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note) {
-    if (!result.ShownByRun()) ShowResult(HostCode(result), capturePath, direct, note);
+    if (result.ShownByRun()) return;
+    if (result.end == RunEnd::CaptureFailed) {
+        // Nothing whole to show: the reason is all there is.
+        const char* items[] = {MessageText(MessageId::ResultTitle), result.reason.c_str(),
+                               MessageText(MessageId::SuccessLine)};
+        ShowMessage(far::FMSG_WARNING, items, 3, 1);
+        return;
+    }
+    ShowResult(HostCode(result), capturePath, direct, note);
 }
 
 }  // namespace quibel
