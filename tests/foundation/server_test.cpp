@@ -305,5 +305,32 @@ TEST(SilentServerTest, SecondBreakEndsARunBlockedOnTheServer) {
     EXPECT_EQ(host.messages[0].items.at(1), "svn was stopped");
 }
 
+// A long real checkout: the running dialog's latest line follows svn as it
+// adds the files, refreshed while it runs, not only at its end.
+TEST(LongCheckoutTest, TheLatestLineFollowsSvnWhileItRuns) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 3000; ++i) files.emplace_back("src/file" + std::to_string(i) + ".c", "int x;\n");
+    const std::string url = sandbox.CreateRepository("repo", files);
+    host.runningDialogs.clear();
+    SvnCommand command;
+    command.AppendText(" checkout");
+    command.AppendArgument(url);
+    command.AppendLiteralPath(sandbox.Root() + "/wc");
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(0));
+    const RunningDialogCall& dialog = host.runningDialogs.at(0);
+    std::vector<std::string> added;
+    for (const std::string& line : dialog.TextsOf(3))
+        if (line.rfind("A    ", 0) == 0 && (added.empty() || added.back() != line)) added.push_back(line);
+    EXPECT_GE(added.size(), 2u) << "the latest line did not change while svn ran";
+    EXPECT_FALSE(dialog.TextsOf(2).empty());
+}
+
 }  // namespace
 }  // namespace quibel::test
