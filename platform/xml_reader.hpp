@@ -2,6 +2,7 @@
 // over as events, so a large document is never held whole in memory.
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +34,12 @@ protected:
 // ends before its root element does; events delivered before the error are
 // then not a whole document.
 Result<void> ReadXmlFile(const std::string& path, XmlEvents& events);
+
+// The same for a file that another thread's writer is still adding to: at
+// the file's end the reader waits for more, and takes the end as the
+// document's only once writerDone is set and nothing more is there. Where
+// the system's reader cannot follow a growing file, it waits for writerDone
+// and reads the file whole.
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "svn/status_reader.hpp"
 
+#include <atomic>
 #include <charconv>
+#include <thread>
 
 #include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
@@ -225,14 +227,35 @@ void ShowUnreadable(const std::string& detail) {
     ShowMessage(far::FMSG_WARNING, items, 3, 1);
 }
 
+platform::Result<void> CheckedDocument(const platform::Result<void>& read, const StatusDocument& document) {
+    if (!read) return read.error();
+    if (!document.Fault().empty()) return platform::Error{0, document.Fault()};
+    if (!document.SawStatus()) return platform::Error{0, "svn status wrote no status"};
+    return {};
+}
+
+// Runs the command while another thread reads the capture as svn writes it,
+// so that reading a long status costs next to nothing after svn's end. The
+// records reach visit before svn's result is known: the caller keeps them
+// only when the outcome is good.
+std::pair<RunResult, platform::Result<void>> RunReadingAsWritten(SvnCommand& command, TemporaryFile& capture,
+                                                                 const StatusVisitor& visit) {
+    std::atomic<bool> written{false};
+    StatusDocument document(visit);
+    platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
+    std::thread reader(
+        [&] { read = CheckedDocument(platform::ReadXmlFileAsWritten(capture.Path(), document, written), document); });
+    RunResult run = command.Run(capture);
+    written.store(true, std::memory_order_release);
+    reader.join();
+    return {std::move(run), std::move(read)};
+}
+
 }  // namespace
 
 platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit) {
     StatusDocument document(visit);
-    if (auto read = platform::ReadXmlFile(path, document); !read) return read.error();
-    if (!document.Fault().empty()) return platform::Error{0, document.Fault()};
-    if (!document.SawStatus()) return platform::Error{0, "svn status wrote no status"};
-    return {};
+    return CheckedDocument(platform::ReadXmlFile(path, document), document);
 }
 
 platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& path) {
@@ -250,12 +273,11 @@ StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
         RunResult none = RunResult::CaptureFailed("no temporary file");
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};
     }
-    const RunResult run = command.Run(*capture);
+    const auto [run, read] = RunReadingAsWritten(command, *capture, visit);
     if (!run.Succeeded()) {
         if (query.showFailure) ShowResult(run, capture->Path(), true);
         return {StatusOutcome::Kind::SvnFailed, run, run.reason};
     }
-    auto read = ReadStatusFile(capture->Path(), visit);
     if (read) return {};
     const std::string detail = read.error().Describe();
     if (query.showFailure) ShowUnreadable(detail);

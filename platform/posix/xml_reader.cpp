@@ -3,7 +3,9 @@
 #include <expat.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -43,9 +45,9 @@ Error ParseError(XML_Parser parser, const std::string& path) {
                         XML_ErrorString(XML_GetErrorCode(parser))};
 }
 
-}  // namespace
-
-Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
+// Feeds expat the file's pieces until its end; with writerDone, an end seen
+// before the writer has finished is waited out.
+Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atomic<bool>* writerDone) {
     auto file = File::OpenForReading(path);
     if (!file) return file.error();
     UniqueParser parser(XML_ParserCreate("UTF-8"));
@@ -57,14 +59,29 @@ Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
 
     std::array<char, kChunkSize> buffer{};
     while (true) {
+        // Read before the read: what the writer wrote before it was done is
+        // then in the file when this read finds its end.
+        const bool writerFinished = !writerDone || writerDone->load(std::memory_order_acquire);
         auto got = file->Read(buffer.data(), buffer.size());
         if (!got) return got.error();
+        if (got.value() == 0 && !writerFinished) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         const bool last = got.value() == 0;
         // At the last piece expat also reports a document that is cut off.
         if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got.value()), last ? 1 : 0) != XML_STATUS_OK)
             return ParseError(parser.get(), path);
         if (last) return {};
     }
+}
+
+}  // namespace
+
+Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) { return ReadXml(path, events, nullptr); }
+
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone) {
+    return ReadXml(path, events, &writerDone);
 }
 
 }  // namespace platform

@@ -237,6 +237,13 @@ private:
 
 }  // namespace
 
+// XmlLite reads through a stream of its own that takes the file's end as the
+// document's: the file is read once its writer is done.
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone) {
+    while (!writerDone.load(std::memory_order_acquire)) ::Sleep(1);
+    return ReadXmlFile(path, events);
+}
+
 Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
     auto file = File::OpenForReading(path);
     if (!file) return file.error();
