@@ -52,23 +52,23 @@ struct PathDialog {
 };
 
 // A dialog with one path field; nullopt when cancelled.
-std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
+std::optional<std::string> AskPath(App& app, const PathDialog& dialog) {
     constexpr int kWidth = 76;
     FarDialogItem items[5]{};
     items[0].Type = DI_DOUBLEBOX;
     items[0].X1 = 3, items[0].Y1 = 1, items[0].X2 = kWidth - 4, items[0].Y2 = 6;
-    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", spec.title.c_str());
+    std::snprintf(items[0].Data, sizeof items[0].Data, "%s", dialog.title.c_str());
     items[1].Type = DI_TEXT;
     items[1].X1 = 5, items[1].Y1 = 2;
-    std::snprintf(items[1].Data, sizeof items[1].Data, "%s", spec.prompt.c_str());
+    std::snprintf(items[1].Data, sizeof items[1].Data, "%s", dialog.prompt.c_str());
     items[2].Type = DI_EDIT;
     items[2].X1 = 5, items[2].Y1 = 3, items[2].X2 = kWidth - 6;
     items[2].Flags = DIF_HISTORY | DIF_SELECTONENTRY;
-    items[2].History = spec.history;
+    items[2].History = dialog.history;
     items[2].Focus = 1;
-    std::snprintf(items[2].Data, sizeof items[2].Data, "%s", spec.initial.c_str());
+    std::snprintf(items[2].Data, sizeof items[2].Data, "%s", dialog.initial.c_str());
     items[3].Type = DI_BUTTON, items[3].Y1 = 5, items[3].Flags = DIF_CENTERGROUP, items[3].DefaultButton = 1;
-    std::snprintf(items[3].Data, sizeof items[3].Data, "%s", spec.okLabel.c_str());
+    std::snprintf(items[3].Data, sizeof items[3].Data, "%s", dialog.okLabel.c_str());
     items[4].Type = DI_BUTTON, items[4].Y1 = 5, items[4].Flags = DIF_CENTERGROUP;
     std::strcpy(items[4].Data, "Cancel");
     DialogRun run(app.TheConsole(), app.History(), DialogRequest{-1, -1, kWidth, 8, items, 5, nullptr, 0});
@@ -76,7 +76,7 @@ std::optional<std::string> AskPath(App& app, const PathDialog& spec) {
     const std::string typed(items[2].Data, strnlen(items[2].Data, sizeof items[2].Data));
     // A full field may have lost its end: acting on the rest would pick another path.
     if (typed.size() + 1 >= sizeof items[2].Data) {
-        ShowError(app.TheConsole(), spec.title, {"The path is too long for the field."});
+        ShowError(app.TheConsole(), dialog.title, {"The path is too long for the field."});
         return std::nullopt;
     }
     return typed;

@@ -61,8 +61,8 @@ const std::vector<SortModeSpec>& SortModes() {
 }
 
 const SortModeSpec& SpecOf(SortMode mode) {
-    for (const SortModeSpec& spec : SortModes())
-        if (spec.mode == mode) return spec;
+    for (const SortModeSpec& entry : SortModes())
+        if (entry.mode == mode) return entry;
     return SortModes().front();
 }
 

@@ -155,11 +155,11 @@ TEST(Discovery, FirstExecutableSvnOnPath) {
 // relative SVN path is refused.
 TEST(Discovery, SvnIsNeverTakenFromTheCurrentFolder) {
     const std::string root = MakeTemporaryFolder();
-    for (const char* planted : {"/work/svn", "/work/bin/svn", "/trusted/svn"}) {
+    for (const char* planted : {"/checkout/svn", "/checkout/bin/svn", "/trusted/svn"}) {
         WriteFile(root + planted, "#!/bin/sh\n");
         chmod((root + planted).c_str(), 0755);
     }
-    ASSERT_EQ(chdir((root + "/work").c_str()), 0);
+    ASSERT_EQ(chdir((root + "/checkout").c_str()), 0);
     const std::string trusted = root + "/trusted";
     struct Case {
         std::optional<std::string> svn;
@@ -186,7 +186,7 @@ TEST(Discovery, SvnIsNeverTakenFromTheCurrentFolder) {
         EXPECT_EQ(quibel::Setup().SvnExecutablePath, c.found);
         EXPECT_EQ(quibel::Setup().RefusedSvnValue, "");
     }
-    for (const char* relative : {"./svn", "bin/svn", "../work/svn"}) {
+    for (const char* relative : {"./svn", "bin/svn", "../checkout/svn"}) {
         setenv("SVN", relative, 1);
         quibel::Setup() = SvnSetup{};
         SvnCommand command;

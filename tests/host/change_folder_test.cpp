@@ -34,18 +34,18 @@ TEST(ChangeFolder, OnlyAPlainCdIsTakenFromTheShell) {
 }
 
 TEST(ChangeFolder, TheTargetIsAbsoluteAndNormalized) {
-    const ChangeFolderContext context{"/work/project", "/tmp/before", "/home/user"};
+    const ChangeFolderContext context{"/srv/project", "/tmp/before", "/home/user"};
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"", "/home/user"},
         {"~", "/home/user"},
         {"~/src/../doc", "/home/user/doc"},
         {"-", "/tmp/before"},
-        {"docs", "/work/project/docs"},
-        {"./docs//api/", "/work/project/docs/api"},
-        {"..", "/work"},
+        {"docs", "/srv/project/docs"},
+        {"./docs//api/", "/srv/project/docs/api"},
+        {"..", "/srv"},
         {"../../../..", "/"},
         {"/etc/./x/..", "/etc"},
-        {"-x", "/work/project/-x"},
+        {"-x", "/srv/project/-x"},
     };
     for (const auto& [argument, expected] : cases)
         EXPECT_EQ(ChangeFolderTarget(argument, context), expected) << argument;
