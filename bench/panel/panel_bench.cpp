@@ -214,13 +214,7 @@ int main(int argc, char** argv) {
 
     std::printf("making a working copy of 100,000 files (a few minutes)...\n");
     const std::string large = MakeWorkingCopy(sandbox, "large", 100000);
-    int items = 0;
-    const long peak = PeakOfListing(host, large, &items);
-    const double array = static_cast<double>(items) * sizeof(far::PluginPanelItem);
-    std::printf(
-        "100,000 files: the plugin's peak memory while listing %.1f MB, the item array %.1f MB: %.2f times "
-        "(goal <= 1.5)\n",
-        static_cast<double>(peak) / 1e6, array / 1e6, static_cast<double>(peak) / array);
+    PrintPeak(host, large, "100,000");
     std::printf(
         "100,000 files, 10,000 modified, 1,000 unversioned, 1,000 ignored (must not exceed the ratio at "
         "10,000)\n");
