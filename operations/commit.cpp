@@ -114,11 +114,6 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     return file && file->WriteAll(text) && file->Close();
 }
 
-void ShowMessageLines(far::DWORD flags, MessageId id) {
-    const char* items[] = {MessageText(MessageId::ResultTitle), MessageText(id), MessageText(MessageId::SuccessLine)};
-    ShowMessage(flags, items, 3, 1);
-}
-
 // The changes svn commit would send for targets, as list lines; nullopt when
 // svn status failed (it has said why).
 std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::string>& targets) {
@@ -144,7 +139,7 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     const auto changes = ChangesToCommit(targets);
     if (!changes) return;
     if (changes->empty()) {
-        ShowMessageLines(0, MessageId::NothingToCommit);
+        ShowResultLine(0, MessageText(MessageId::NothingToCommit));
         return;
     }
 
@@ -182,7 +177,7 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     if (result.ShownByRun()) {
-        if (note) ShowMessageLines(far::FMSG_WARNING, MessageId::CommitMessageKept);
+        if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
         return;
     }
     ShowResult(result, capture->Path(), true, note);

@@ -22,6 +22,7 @@
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/each_item.hpp"
+#include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -129,9 +130,7 @@ bool PutNameOnCommandLine(far::HANDLE handle) {
     // through the command interpreter, which must take the name as one word.
     const std::optional<std::string> quoted = platform::QuoteForCommandInterpreter(name);
     if (!quoted) {
-        const std::string line = FormatMessage(1024, MessageId::NameNotForCommandLine, name.c_str());
-        const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
-        ShowMessage(far::FMSG_WARNING, items, 3, 1);
+        ShowResultLine(far::FMSG_WARNING, FormatMessage(1024, MessageId::NameNotForCommandLine, name.c_str()));
         return true;
     }
     std::string text = *quoted + " ";

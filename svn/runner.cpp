@@ -69,11 +69,6 @@ std::string CaptureFolder(const std::string& capturePath) {
     return folder.empty() ? std::string(".") : std::string(folder);
 }
 
-void ShowBox(const std::string& line, bool warning) {
-    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
-    ShowMessage(warning ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items, 3, 1);
-}
-
 // Standard output goes straight to the capture file (here only where the
 // system could not hand the file to the child); standard error goes to a
 // file of its own beside it as it arrives, so that memory stays flat. That
@@ -256,7 +251,7 @@ private:
 
 // The user who opens the output sees why nothing ran.
 Attempt NotStarted(const std::string& reason) {
-    ShowBox(FormatMessage(1024, MessageId::StartFailedLine, reason.c_str()), true);
+    ShowResultLine(far::FMSG_WARNING, FormatMessage(1024, MessageId::StartFailedLine, reason.c_str()));
     return {RunResult::NotStarted(reason), {}};
 }
 
@@ -282,7 +277,7 @@ Attempt CaptureFailed(const std::string& capturePath, const std::string& reason,
     const auto status = platform::GetFileStatus(capturePath);
     const bool somethingWritten = status && status->size > 0;
     if (!somethingWritten && errorText.empty()) {
-        ShowBox(line, true);
+        ShowResultLine(far::FMSG_WARNING, line);
     } else {
         const std::string cutOff = FormatMessage(1024, MessageId::CaptureCutOffLine, line.c_str());
         const std::vector<std::string> svnLines = FirstLines(errorText, 3);

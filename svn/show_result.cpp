@@ -34,6 +34,11 @@ void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool dir
     ShowCapture(capturePath);
 }
 
+void ShowResultLine(far::DWORD flags, const std::string& line) {
+    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
+    ShowMessage(flags, items, 3, 1);
+}
+
 void ShowCapture(const std::string& capturePath) {
     PostLockKey();
     OpenEditor(capturePath, "SVN log", far::EF_ENABLE_F6);
@@ -43,9 +48,7 @@ void ShowResult(const RunResult& result, const std::string& capturePath, bool di
     if (result.ShownByRun()) return;
     if (result.end == RunEnd::CaptureFailed) {
         // Nothing whole to show: the reason is all there is.
-        const char* items[] = {MessageText(MessageId::ResultTitle), result.reason.c_str(),
-                               MessageText(MessageId::SuccessLine)};
-        ShowMessage(far::FMSG_WARNING, items, 3, 1);
+        ShowResultLine(far::FMSG_WARNING, result.reason);
         return;
     }
     ShowResult(HostCode(result), capturePath, direct, note);

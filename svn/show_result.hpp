@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "api/host_api.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
@@ -15,5 +16,7 @@ void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool dir
 void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note = nullptr);
 // Opens the capture file, locked, in the host's editor.
 void ShowCapture(const std::string& capturePath);
+// A box titled as the result box with one line and OK.
+void ShowResultLine(far::DWORD flags, const std::string& line);
 
 }  // namespace quibel

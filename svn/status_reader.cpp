@@ -222,9 +222,7 @@ void BuildStatusCommand(SvnCommand& command, const StatusQuery& query) {
 }
 
 void ShowUnreadable(const std::string& detail) {
-    const std::string line = FormatMessage(512, MessageId::StatusUnreadable, detail.c_str());
-    const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
-    ShowMessage(far::FMSG_WARNING, items, 3, 1);
+    ShowResultLine(far::FMSG_WARNING, FormatMessage(512, MessageId::StatusUnreadable, detail.c_str()));
 }
 
 platform::Result<void> CheckedDocument(const platform::Result<void>& read, const StatusDocument& document) {
