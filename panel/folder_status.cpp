@@ -1,14 +1,17 @@
 #include "panel/folder_status.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
-#include "platform/xml_reader.hpp"
 #include "svn/capture.hpp"
+#include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -84,15 +87,30 @@ void SortAndMerge(FolderStatus& status) {
     entries.resize(kept);
 }
 
-// The names split into runs that each fit the argument space.
+// How many names a run is worth starting for: below this, one more svn's
+// start costs more than the names it takes from the others.
+constexpr std::size_t kNamesPerRun = 512;
+// The most runs side by side.
+constexpr std::size_t kMostRunsTogether = 8;
+
+// How many runs share the names: svn reads named entries one by one, so the
+// work divides among the system's processors.
+std::size_t RunsFor(std::size_t names) {
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(names / kNamesPerRun, std::size_t{1}, std::min(processors, kMostRunsTogether));
+}
+
+// The names split into runs of about equal size that each fit the argument
+// space.
 std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& names) {
     const std::size_t space = platform::ArgumentSpace();
+    const std::size_t share = (names.size() + RunsFor(names.size()) - 1) / RunsFor(names.size());
     std::vector<std::vector<std::string>> batches(1);
     std::size_t used = 0;
     for (const std::string& name : names) {
         // The name, a possible "./" and '@', quotes on Windows, the pointer.
         const std::size_t cost = name.size() + 4 + sizeof(char*);
-        if (!batches.back().empty() && used + cost > space) {
+        if (!batches.back().empty() && (used + cost > space || batches.back().size() == share)) {
             batches.emplace_back();
             used = 0;
         }
@@ -102,46 +120,117 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
     return batches;
 }
 
-// The names of the folder's versioned entries, from svn info, which reads
-// the working copy's records rather than the folder: it answers where a name
-// svn cannot read keeps svn status from the folder. Entries the disk no longer
-// holds (deleted, missing) are found only this way there.
-class VersionedNames final : public platform::XmlEvents {
+// The folder's versioned entries, from svn info, which reads the working
+// copy's records rather than the folder: it answers where a name svn cannot
+// read keeps svn status from the folder. Entries the disk no longer holds
+// (deleted, missing) are found only this way there. Only the kind is asked
+// for, the quickest of svn info's forms; svn writes one line per entry, the
+// kind in ten columns, a blank, and the path, which holds no line end (svn
+// refuses control characters in names). svn holds the working copy's
+// database for the whole run, as the named status runs beside it do.
+class VersionedNames {
 public:
-    void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
-        if (name != "entry") return;
-        for (const platform::XmlAttribute& attribute : attributes)
-            if (attribute.name == "path" && IsBareName(attribute.value)) names.emplace_back(attribute.value);
+    VersionedNames() {
+        command_.AppendText(" info --show-item kind --depth immediates");
+        command_.AppendText(kHoldDatabaseOption);
+        command_.AppendText(" .");
     }
-    void OnEndElement(std::string_view) override {}
-    void OnText(std::string_view) override {}
 
-    std::vector<std::string> names;
+    bool Ready() const { return capture_.has_value(); }
+    SvnCommand& Command() { return command_; }
+    TemporaryFile& Capture() { return *capture_; }
+
+    std::vector<std::string> Read() const {
+        std::vector<std::string> names;
+        std::ifstream text(capture_->Path(), std::ios::binary);
+        std::string line;
+        while (std::getline(text, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            constexpr std::size_t kPathColumn = 11;
+            const std::size_t kindEnd = line.find(' ');
+            if (kindEnd == std::string::npos) continue;
+            const std::string_view path = std::string_view(line).substr(std::max(kPathColumn, kindEnd + 1));
+            if (IsBareName(path)) names.emplace_back(path);
+        }
+        return names;
+    }
+
+private:
+    SvnCommand command_;
+    std::optional<TemporaryFile> capture_ = TemporaryFile::Create();
 };
 
-std::vector<std::string> ReadVersionedNames() {
-    auto capture = TemporaryFile::Create();
-    if (!capture) return {};
-    SvnCommand command;
-    command.AppendText(" info --xml --depth immediates .");
-    const RunResult result = command.Run(*capture);
-    VersionedNames read;
-    if (!result.Succeeded() || !platform::ReadXmlFile(capture->Path(), read)) return {};
-    return std::move(read.names);
-}
-
-// The names to ask for: those given, and the versioned entries the disk does
-// not hold, where they reach svn as it writes them.
-std::vector<std::string> WithVersionedNames(std::vector<std::string> names, bool namesReachSvnAsUtf8) {
-    std::vector<std::string> sorted = names;
+// The versioned names the disk does not hold (and the readable names do not
+// name), where they reach svn as it writes them.
+std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned,
+                                       const std::vector<std::string>& readable, bool namesReachSvnAsUtf8) {
+    std::vector<std::string> sorted = readable;
     std::sort(sorted.begin(), sorted.end());
-    for (std::string& versioned : ReadVersionedNames()) {
-        const bool ascii = std::all_of(versioned.begin(), versioned.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::vector<std::string> names;
+    for (const std::string& name : versioned) {
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii && !namesReachSvnAsUtf8) continue;
-        if (!std::binary_search(sorted.begin(), sorted.end(), versioned)) names.push_back(std::move(versioned));
+        if (!std::binary_search(sorted.begin(), sorted.end(), name)) names.push_back(name);
     }
     return names;
+}
+
+// The names of the folder's versioned entries, or nullopt when svn info
+// failed (and that was shown).
+std::optional<std::vector<std::string>> ReadVersionedNames() {
+    VersionedNames versioned;
+    if (!versioned.Ready()) return std::nullopt;
+    const RunResult result = versioned.Command().Run(versioned.Capture());
+    if (!result.Succeeded()) {
+        ShowResult(result, versioned.Capture().Path(), true);
+        return std::nullopt;
+    }
+    return versioned.Read();
+}
+
+StatusQuery NamedQuery(RepositoryCheck check, const std::vector<std::string>& names) {
+    StatusQuery query = QueryOf(check, names);
+    query.holdDatabase = true;
+    return query;
+}
+
+// The readable names in runs side by side, with svn info beside them; the
+// names only svn info found afterwards. Local only: nothing here may need a
+// log-in.
+bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachSvnAsUtf8, FolderStatus& status) {
+    const std::vector<std::vector<std::string>> batches = Batches(readable);
+    std::vector<FolderStatus> parts(batches.size());
+    std::vector<std::unique_ptr<StatusRun>> runs;
+    for (std::size_t i = 0; i < batches.size(); ++i)
+        runs.push_back(
+            std::make_unique<StatusRun>(NamedQuery(RepositoryCheck::No, batches[i]),
+                                        [&part = parts[i]](const StatusRecord& record) { Collect(record, part); }));
+    VersionedNames versioned;
+    std::vector<SvnCommand*> commands;
+    std::vector<TemporaryFile*> captures;
+    for (auto& run : runs) {
+        if (!run->Ready()) return false;
+        commands.push_back(&run->Command());
+        captures.push_back(&run->Capture());
+    }
+    if (!versioned.Ready()) return false;
+    commands.push_back(&versioned.Command());
+    captures.push_back(&versioned.Capture());
+
+    const std::vector<RunResult> results = SvnCommand::RunTogether(commands, captures);
+    // Only the first fault is shown.
+    bool failed = false;
+    for (std::size_t i = 0; i < runs.size(); ++i) failed = !runs[i]->Finish(results[i], !failed).ok() || failed;
+    if (failed) return false;
+    if (!results.back().Succeeded()) {
+        ShowResult(results.back(), versioned.Capture().Path(), true);
+        return false;
+    }
+    for (const FolderStatus& part : parts)
+        for (const EntryStatus& entry : part.entries) status.Add(part, entry);
+    const std::vector<std::string> more = OnlyVersioned(versioned.Read(), readable, namesReachSvnAsUtf8);
+    return more.empty() || RunOnce(RepositoryCheck::No, more, status);
 }
 
 }  // namespace
@@ -158,11 +247,21 @@ FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected) {
 FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable,
                              bool namesReachSvnAsUtf8) {
     FolderStatus status;
-    const std::vector<std::string> names = WithVersionedNames(readable, namesReachSvnAsUtf8);
-    status.entries.reserve(names.size());
-    for (const std::vector<std::string>& batch : Batches(names)) {
-        // A run that failed or was broken off ends the listing's status.
-        if (!batch.empty() && !RunOnce(check, batch, status)) return {};
+    status.entries.reserve(readable.size());
+    if (check == RepositoryCheck::No) {
+        if (!ReadNamedLocally(readable, namesReachSvnAsUtf8, status)) return {};
+    } else {
+        // The repository may want a log-in: one run after the other, as
+        // every other command.
+        const auto versioned = ReadVersionedNames();
+        if (!versioned) return {};
+        std::vector<std::string> names = readable;
+        for (std::string& name : OnlyVersioned(*versioned, readable, namesReachSvnAsUtf8))
+            names.push_back(std::move(name));
+        for (const std::vector<std::string>& batch : Batches(names)) {
+            // A run that failed or was broken off ends the listing's status.
+            if (!batch.empty() && !RunOnce(check, batch, status)) return {};
+        }
     }
     status.answered = true;
     SortAndMerge(status);

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -123,31 +126,42 @@ private:
     std::optional<platform::Error> errorError_;
 };
 
+// One child of a run, from its start to the last byte of its capture.
+struct ChildRun {
+    ChildRun(platform::RunningChild started, platform::File& output, const std::string& path)
+        : child(std::move(started)), capture(output), capturePath(path), sink(output, path) {
+        if (auto reader = platform::File::OpenForReading(path)) captureReader = std::move(reader).value();
+    }
+    platform::RunningChild child;
+    platform::File& capture;
+    const std::string& capturePath;
+    CaptureSink sink;
+    platform::File captureReader;  // the host's thread reads how far the capture has come
+    platform::ChildOutcome outcome;
+};
+
 class RunningSvn;
 // The run whose dialog is open: the dialog procedure is given nothing but
 // the dialog's handle, and the dialog is modal.
 std::atomic<RunningSvn*> currentRun{nullptr};
 
-// The running dialog and the watcher of one run. Only the watcher closes the
-// dialog; the host's thread refreshes its text.
+// The running dialog and one watcher per child. Only the watcher of the
+// last child to end closes the dialog; the host's thread refreshes its text.
 class RunningSvn {
 public:
-    RunningSvn(platform::RunningChild child, CaptureSink& sink, const std::string& commandLine,
-               const std::string& capturePath)
-        : child_(std::move(child)), sink_(sink), commandText_(Shortened(commandLine, kTextWidth)) {
+    RunningSvn(std::vector<std::unique_ptr<ChildRun>>& runs, const std::string& commandLine)
+        : runs_(runs), commandText_(Shortened(commandLine, kTextWidth)), running_(runs.size()) {
         if (auto event = platform::Event::Create()) breakRequest_ = std::move(event).value();
         if (auto event = platform::Event::Create()) terminateRequest_ = std::move(event).value();
-        if (auto reader = platform::File::OpenForReading(capturePath)) captureReader_ = std::move(reader).value();
         timings_ = TimingsFromEnvironment();
     }
-    ~RunningSvn() {
-        if (watcher_.joinable()) watcher_.join();
-    }
+    ~RunningSvn() { JoinWatchers(); }
     RunningSvn(const RunningSvn&) = delete;
     RunningSvn& operator=(const RunningSvn&) = delete;
 
-    // Returns what the child came to, after the dialog has closed.
-    platform::ChildOutcome RunUnderDialog() {
+    // Returns when every child has come to its outcome and the dialog has
+    // closed.
+    void RunUnderDialog() {
         started_ = Clock::now();
         far::FarDialogItem items[] = {
             MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, kDialogWidth - 4, 7, 0, 0, 0, MessageText(MessageId::RunningTitle)),
@@ -156,17 +170,19 @@ public:
             MakeDialogItem(far::DI_TEXT, 5, 4, 0, 0, 0, 0, 0, ""),
             MakeDialogItem(far::DI_BUTTON, 0, 6, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::BreakButton)),
         };
-        const int shown = ShowDialogEx(kDialogWidth, 9, items, static_cast<int>(std::size(items)),
-                                       &RunningSvn::DialogProc, reinterpret_cast<far::intptr>(this));
+        (void)ShowDialogEx(kDialogWidth, 9, items, static_cast<int>(std::size(items)), &RunningSvn::DialogProc,
+                           reinterpret_cast<far::intptr>(this));
         currentRun = nullptr;
-        if (watcher_.joinable()) {
-            watcher_.join();
-        } else {
-            // The host showed no dialog: collect the output here, without Break.
-            (void)shown;
-            Watch();
-        }
-        return outcome_;
+        // The host showed no dialog: collect the output here, without Break.
+        if (watchers_.empty()) StartWatchers();
+        JoinWatchers();
+    }
+
+    // Ends every child at once, without a dialog: the run cannot go on.
+    void TerminateAll() {
+        terminateRequest_.Set();
+        StartWatchers();
+        JoinWatchers();
     }
 
     static far::intptr DialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
@@ -174,7 +190,7 @@ public:
             auto* run = reinterpret_cast<RunningSvn*>(param2);
             currentRun = run;
             run->dialog_ = dialog;
-            run->watcher_ = std::thread([run] { run->Watch(); });
+            run->StartWatchers();
             return 1;
         }
         RunningSvn* run = currentRun;
@@ -192,9 +208,24 @@ public:
     }
 
 private:
-    void Watch() {
-        outcome_ = child_.Pump(sink_, {&breakRequest_, &terminateRequest_}, timings_);
-        if (dialog_) SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
+    void StartWatchers() {
+        for (auto& run : runs_) {
+            ChildRun* child = run.get();
+            try {
+                watchers_.emplace_back([this, child] { Watch(*child); });
+            } catch (const std::system_error&) { Watch(*child); }
+        }
+    }
+
+    void JoinWatchers() {
+        for (std::thread& watcher : watchers_)
+            if (watcher.joinable()) watcher.join();
+        watchers_.clear();
+    }
+
+    void Watch(ChildRun& run) {
+        run.outcome = run.child.Pump(run.sink, {&breakRequest_, &terminateRequest_}, timings_);
+        if (--running_ == 0 && dialog_) SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
     }
 
     // The first stop breaks svn; the next ends it at once.
@@ -208,6 +239,23 @@ private:
         Refresh(true);
     }
 
+    // How much output has come from every child, and the latest line of the
+    // first child still running.
+    std::pair<std::uint64_t, std::string> Progress() {
+        std::uint64_t output = 0;
+        std::string latest;
+        bool latestTaken = false;
+        for (auto& run : runs_) {
+            output += run->sink.ErrorBytes();
+            if (!run->captureReader.IsOpen()) continue;
+            if (auto size = run->captureReader.Size()) output += size.value();
+            if (latestTaken) continue;
+            if (auto tail = run->captureReader.ReadTail(512)) latest = LatestLine(std::move(tail).value());
+            latestTaken = !latest.empty();
+        }
+        return {output, latest};
+    }
+
     void Refresh(bool now) {
         const auto at = Clock::now();
         if (!now && at - lastRefresh_ < kRefreshInterval) return;
@@ -215,12 +263,7 @@ private:
         const auto seconds = [&](Clock::time_point since) {
             return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(at - since).count());
         };
-        std::uint64_t output = sink_.ErrorBytes();
-        std::string latest;
-        if (captureReader_.IsOpen()) {
-            if (auto size = captureReader_.Size()) output += size.value();
-            if (auto tail = captureReader_.ReadTail(512)) latest = LatestLine(std::move(tail).value());
-        }
+        const auto [output, latest] = Progress();
         progressText_ = Shortened(
             FormatMessage(200, MessageId::ProgressLine, seconds(started_), AmountText(output).c_str()), kTextWidth);
         latestText_ =
@@ -231,16 +274,14 @@ private:
                           reinterpret_cast<far::intptr>(latestText_.c_str()));
     }
 
-    platform::RunningChild child_;
-    CaptureSink& sink_;
+    std::vector<std::unique_ptr<ChildRun>>& runs_;
     std::string commandText_;
     platform::Event breakRequest_;
     platform::Event terminateRequest_;
     platform::PumpTimings timings_;
-    platform::File captureReader_;
-    std::thread watcher_;
-    far::HANDLE dialog_ = nullptr;
-    platform::ChildOutcome outcome_;
+    std::vector<std::thread> watchers_;
+    std::atomic<std::size_t> running_;
+    std::atomic<far::HANDLE> dialog_{nullptr};
     // The host's thread only.
     Clock::time_point started_;
     Clock::time_point lastRefresh_;
@@ -249,9 +290,14 @@ private:
     std::string latestText_;
 };
 
+// Whether a run tells the user itself what went wrong: of several children
+// run together, only the first to go wrong does.
+enum class Report { Shown, Quiet };
+
 // The user who opens the output sees why nothing ran.
-Attempt NotStarted(const std::string& reason) {
-    ShowResultLine(far::FMSG_WARNING, FormatMessage(1024, MessageId::StartFailedLine, reason.c_str()));
+Attempt NotStarted(const std::string& reason, Report report) {
+    if (report == Report::Shown)
+        ShowResultLine(far::FMSG_WARNING, FormatMessage(1024, MessageId::StartFailedLine, reason.c_str()));
     return {RunResult::NotStarted(reason), {}};
 }
 
@@ -271,9 +317,10 @@ std::vector<std::string> FirstLines(std::string_view text, std::size_t count) {
 // A capture that could not be written whole. Where some of it was written,
 // or svn said why it failed, the box says the output is cut off, shows svn's
 // words, and offers what there is.
-Attempt CaptureFailed(const std::string& capturePath, const std::string& reason, std::string errorText) {
+Attempt CaptureFailed(const std::string& capturePath, const std::string& reason, std::string errorText, Report report) {
     const std::string line =
         FormatMessage(1024, MessageId::CaptureFailedLine, CaptureFolder(capturePath).c_str(), reason.c_str());
+    if (report == Report::Quiet) return {RunResult::CaptureFailed(line), std::move(errorText)};
     const auto status = platform::GetFileStatus(capturePath);
     const bool somethingWritten = status && status->size > 0;
     if (!somethingWritten && errorText.empty()) {
@@ -293,8 +340,9 @@ Attempt CaptureFailed(const std::string& capturePath, const std::string& reason,
     return {std::move(result), std::move(errorText)};
 }
 
-Attempt CaptureFailed(const std::string& capturePath, const platform::Error& error, std::string errorText) {
-    return CaptureFailed(capturePath, platform::SystemErrorText(error.code), std::move(errorText));
+Attempt CaptureFailed(const std::string& capturePath, const platform::Error& error, std::string errorText,
+                      Report report) {
+    return CaptureFailed(capturePath, platform::SystemErrorText(error.code), std::move(errorText), report);
 }
 
 // Puts the command line and standard error in front of the output already in
@@ -367,48 +415,93 @@ platform::Result<platform::File> CaptureFile(const std::string& capturePath, pla
 
 }  // namespace
 
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created) {
-    auto capture = CaptureFile(capturePath, created);
-    if (!capture) return CaptureFailed(capturePath, capture.error(), {});
+namespace {
 
-    const SvnSetup& setup = Setup();
-    if (!setup.RefusedSvnValue.empty())
-        return NotStarted(FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()));
-    auto child = platform::RunningChild::Start(
-        {setup.SvnExecutablePath, command.arguments, command.commandLine, &capture.value(), command.input});
-    if (!child) {
-        const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
-        return NotStarted(program + ": " + platform::SystemErrorText(child.error().code));
-    }
-
-    CaptureSink sink(capture.value(), capturePath);
-    platform::ChildOutcome outcome;
-    {
-        RunningSvn running(std::move(child).value(), sink, command.shownCommandLine, capturePath);
-        outcome = running.RunUnderDialog();
-    }
+// What one child's run came to, once every child of the run has ended: its
+// capture closed and made whole, and what went wrong told where report says.
+Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
+    const std::string& capturePath = run.capturePath;
+    CaptureSink& sink = run.sink;
     std::string errorText = sink.ErrorText();
-    const bool stopped = outcome.breakRequested;
-    RunResult result = outcome.terminated ? RunResult::Terminated()
-                       : stopped          ? RunResult::BrokenOff()
-                                          : RunResult::ExitedWith(outcome.exitCode);
+    const bool stopped = run.outcome.breakRequested;
+    RunResult result = run.outcome.terminated ? RunResult::Terminated()
+                       : stopped              ? RunResult::BrokenOff()
+                                              : RunResult::ExitedWith(run.outcome.exitCode);
 
-    if (sink.WriteError()) return CaptureFailed(capturePath, *sink.WriteError(), std::move(errorText));
-    if (auto closed = capture->Close(); !closed)
-        return CaptureFailed(capturePath, closed.error(), std::move(errorText));
+    if (sink.WriteError()) return CaptureFailed(capturePath, *sink.WriteError(), std::move(errorText), report);
+    if (auto closed = run.capture.Close(); !closed)
+        return CaptureFailed(capturePath, closed.error(), std::move(errorText), report);
     if (sink.ErrorBytes() > 0) {
         if (auto joined = JoinCapture(capturePath, command.shownCommandLine, sink.ErrorFile()); !joined)
-            return CaptureFailed(capturePath, joined.error(), std::move(errorText));
+            return CaptureFailed(capturePath, joined.error(), std::move(errorText), report);
     }
     if (result.Exited() && result.exitCode != 0) {
-        if (auto reason = SvnWriteFailure(errorText)) return CaptureFailed(capturePath, *reason, std::move(errorText));
+        if (auto reason = SvnWriteFailure(errorText))
+            return CaptureFailed(capturePath, *reason, std::move(errorText), report);
     }
     if (stopped) {
-        ShowStopped(capturePath);
+        if (report == Report::Shown) ShowStopped(capturePath);
         // Nothing of a broken-off run is shown again.
         (void)platform::RemoveFile(capturePath);
     }
     return {std::move(result), std::move(errorText)};
+}
+
+// Starts the child of one command into its capture; nullptr when it could
+// not start, with attempt saying why.
+std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, const CaptureTarget& target,
+                                     platform::File& capture, Attempt& attempt, Report report) {
+    auto opened = CaptureFile(target.path, target.created);
+    if (!opened) {
+        attempt = CaptureFailed(target.path, opened.error(), {}, report);
+        return nullptr;
+    }
+    capture = std::move(opened).value();
+    const SvnSetup& setup = Setup();
+    if (!setup.RefusedSvnValue.empty()) {
+        attempt = NotStarted(FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()), report);
+        return nullptr;
+    }
+    auto child = platform::RunningChild::Start(
+        {setup.SvnExecutablePath, command.arguments, command.commandLine, &capture, command.input});
+    if (!child) {
+        const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
+        attempt = NotStarted(program + ": " + platform::SystemErrorText(child.error().code), report);
+        return nullptr;
+    }
+    return std::make_unique<ChildRun>(std::move(child).value(), capture, target.path);
+}
+
+}  // namespace
+
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<const CaptureTarget> targets) {
+    std::vector<Attempt> attempts(commands.size(), Attempt{RunResult::NotStarted({}), {}});
+    std::vector<platform::File> captures(commands.size());
+    std::vector<std::unique_ptr<ChildRun>> runs;
+    // Once something has gone wrong and been told, the rest goes quietly.
+    Report report = Report::Shown;
+    for (std::size_t i = 0; i < commands.size() && report == Report::Shown; ++i) {
+        auto run = StartChild(commands[i], targets[i], captures[i], attempts[i], report);
+        if (!run) report = Report::Quiet;
+        else runs.push_back(std::move(run));
+    }
+    if (runs.empty()) return attempts;
+    {
+        RunningSvn running(runs, commands.front().shownCommandLine);
+        // A child that could not start leaves the others without a purpose.
+        if (report == Report::Quiet) running.TerminateAll();
+        else running.RunUnderDialog();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        attempts[i] = Finish(commands[i], *runs[i], report);
+        if (!attempts[i].result.Succeeded()) report = Report::Quiet;
+    }
+    return attempts;
+}
+
+Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created) {
+    const CaptureTarget target{capturePath, created};
+    return std::move(RunAttempts({&command, 1}, {&target, 1}).front());
 }
 
 }  // namespace quibel

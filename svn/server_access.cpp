@@ -255,6 +255,19 @@ RunResult SvnCommand::Run(TemporaryFile& capture) { return RunInto(capture.Path(
 
 RunResult SvnCommand::Run(const std::string& capturePath) { return RunInto(capturePath, nullptr); }
 
+std::vector<RunResult> SvnCommand::RunTogether(std::span<SvnCommand* const> commands,
+                                               std::span<TemporaryFile* const> captures) {
+    std::vector<AttemptCommand> attempts;
+    std::vector<CaptureTarget> targets;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        attempts.push_back(CommandFor(commands[i]->commandLine_, commands[i]->arguments_, Access{}));
+        targets.push_back(CaptureTarget{captures[i]->Path(), &captures[i]->File()});
+    }
+    std::vector<RunResult> results;
+    for (Attempt& attempt : RunAttempts(attempts, targets)) results.push_back(std::move(attempt.result));
+    return results;
+}
+
 RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* created) {
     Login login;
     Access access;

@@ -218,6 +218,7 @@ void BuildStatusCommand(SvnCommand& command, const StatusQuery& query) {
         AppendOption(command, "depth");
         command.AppendArgument(DepthName(query.depth));
     }
+    if (query.holdDatabase) command.AppendText(kHoldDatabaseOption);
     for (const std::string& target : query.targets) command.AppendPath(target);
 }
 
@@ -230,23 +231,6 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
     if (!document.Fault().empty()) return platform::Error{0, document.Fault()};
     if (!document.SawStatus()) return platform::Error{0, "svn status wrote no status"};
     return {};
-}
-
-// Runs the command while another thread reads the capture as svn writes it,
-// so that reading a long status costs next to nothing after svn's end. The
-// records reach visit before svn's result is known: the caller keeps them
-// only when the outcome is good.
-std::pair<RunResult, platform::Result<void>> RunReadingAsWritten(SvnCommand& command, TemporaryFile& capture,
-                                                                 const StatusVisitor& visit) {
-    std::atomic<bool> written{false};
-    StatusDocument document(visit);
-    platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
-    std::thread reader(
-        [&] { read = CheckedDocument(platform::ReadXmlFileAsWritten(capture.Path(), document, written), document); });
-    RunResult run = command.Run(capture);
-    written.store(true, std::memory_order_release);
-    reader.join();
-    return {std::move(run), std::move(read)};
 }
 
 }  // namespace
@@ -263,23 +247,69 @@ platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& pa
     return records;
 }
 
-StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
+// The capture is read as svn writes it, so that reading a long status costs
+// next to nothing after svn's end. The records reach visit before svn's
+// result is known: the caller keeps them only when the outcome is good.
+struct StatusRun::State {
+    State(const StatusQuery& query, StatusVisitor visit)
+        : capture(TemporaryFile::Create()),
+          showFailure(query.showFailure),
+          visitor(std::move(visit)),
+          document(visitor) {
+        BuildStatusCommand(command, query);
+        if (!capture) return;
+        reader = std::thread([this] {
+            read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->Path(), document, written), document);
+        });
+    }
+    ~State() { EndReading(); }
+
+    void EndReading() {
+        written.store(true, std::memory_order_release);
+        if (reader.joinable()) reader.join();
+    }
+
     SvnCommand command;
-    BuildStatusCommand(command, query);
-    auto capture = TemporaryFile::Create();
-    if (!capture) {
+    std::optional<TemporaryFile> capture;
+    bool showFailure;
+    StatusVisitor visitor;
+    StatusDocument document;
+    std::atomic<bool> written{false};
+    platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
+    std::thread reader;
+};
+
+StatusRun::StatusRun(const StatusQuery& query, StatusVisitor visit)
+    : state_(std::make_unique<State>(query, std::move(visit))) {}
+
+StatusRun::~StatusRun() = default;
+
+bool StatusRun::Ready() const { return state_->capture.has_value(); }
+
+SvnCommand& StatusRun::Command() { return state_->command; }
+
+TemporaryFile& StatusRun::Capture() { return *state_->capture; }
+
+StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
+    state_->EndReading();
+    if (!Ready()) {
         RunResult none = RunResult::CaptureFailed("no temporary file");
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};
     }
-    const auto [run, read] = RunReadingAsWritten(command, *capture, visit);
     if (!run.Succeeded()) {
-        if (query.showFailure) ShowResult(run, capture->Path(), true);
+        if (state_->showFailure && mayShow) ShowResult(run, Capture().Path(), true);
         return {StatusOutcome::Kind::SvnFailed, run, run.reason};
     }
-    if (read) return {};
-    const std::string detail = read.error().Describe();
-    if (query.showFailure) ShowUnreadable(detail);
+    if (state_->read) return {};
+    const std::string detail = state_->read.error().Describe();
+    if (state_->showFailure && mayShow) ShowUnreadable(detail);
     return {StatusOutcome::Kind::Unreadable, run, detail};
+}
+
+StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
+    StatusRun status(query, visit);
+    if (!status.Ready()) return status.Finish(RunResult::CaptureFailed("no temporary file"));
+    return status.Finish(status.Command().Run(status.Capture()));
 }
 
 }  // namespace quibel

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,12 +93,18 @@ platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& pa
 
 enum class StatusDepth { Default, Empty, Files, Immediates, Infinity };
 
+// svn holds the working copy's database for its whole run instead of taking
+// it for each read: far quicker for a run given many targets. Another svn
+// that writes to the working copy waits for the run's end.
+inline constexpr std::string_view kHoldDatabaseOption = " --config-option config:working-copy:exclusive-locking=true";
+
 struct StatusQuery {
     std::vector<std::string> targets{"."};  // path operands
     bool askRepository = false;             // -u
     bool verbose = false;                   // -v
     bool noIgnore = false;                  // --no-ignore
     StatusDepth depth = StatusDepth::Default;
+    bool holdDatabase = false;  // kHoldDatabaseOption
     // Show svn's output, or the reader's error, to the user when the run fails.
     bool showFailure = true;
 };
@@ -112,5 +119,32 @@ struct StatusOutcome {
 };
 
 StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit);
+
+class SvnCommand;
+class TemporaryFile;
+
+// One status run for a caller that runs it together with other commands
+// (SvnCommand::RunTogether): its command, its capture, and a reader that
+// follows the capture on a thread of its own while svn writes it. visit is
+// called on that thread.
+class StatusRun {
+public:
+    StatusRun(const StatusQuery& query, StatusVisitor visit);
+    ~StatusRun();
+    StatusRun(const StatusRun&) = delete;
+    StatusRun& operator=(const StatusRun&) = delete;
+
+    // Whether a capture could be made; without one, Finish says so.
+    bool Ready() const;
+    SvnCommand& Command();
+    TemporaryFile& Capture();
+    // After the run: the reader reads to the capture's end, and what went
+    // wrong is shown where the query says so and mayShow allows.
+    StatusOutcome Finish(const RunResult& run, bool mayShow = true);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quibel

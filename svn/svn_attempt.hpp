@@ -2,6 +2,7 @@
 // wants a log-in or a certificate decision. Internal to svn/.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,19 @@ struct Attempt {
 // written (the result then says ShownByRun). created, when given and open,
 // is the capture as it was created; it is used, not opened again.
 Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created);
+
+// Where one command's output goes: the capture's name, and the capture as it
+// was created when it is still open.
+struct CaptureTarget {
+    const std::string& path;
+    platform::File* created = nullptr;
+};
+
+// Runs the commands side by side under one running dialog, each into its own
+// capture; a break stops them all. Only the first of them to go wrong tells
+// the user, so that one fault is reported once; a command that cannot start
+// ends the run of the others. The attempts in the order of the commands.
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<const CaptureTarget> targets);
 
 // The middle of a text longer than width gives way to "...".
 std::string Shortened(std::string_view text, std::size_t width);

@@ -2,6 +2,7 @@
 // and what a run of it leaves behind.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     // The same into a capture made by TemporaryFile::Create, written through
     // the descriptor of its creation.
     RunResult Run(TemporaryFile& capture);
+    // Runs the commands side by side under one running dialog, each into its
+    // own capture, and says what came of each; a break stops them all, and
+    // only the first fault is shown. For commands that read the working copy
+    // alone: no server is asked, so no log-in is offered.
+    static std::vector<RunResult> RunTogether(std::span<SvnCommand* const> commands,
+                                              std::span<TemporaryFile* const> captures);
 
     const std::string& CommandLine() const { return commandLine_; }
     const std::vector<std::string>& Arguments() const { return arguments_; }

@@ -4,7 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include "platform/files.hpp"
 #include "tests/panel/panel_fixture.hpp"
@@ -117,6 +122,93 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_EQ(Find(items, "caf\xC3\xA9.txt")->description, "Unversioned");
     EXPECT_EQ(Find(items, "b.c")->description, "Modified");
     EXPECT_TRUE(host.editors.empty());
+    ExpectNothingLeftInTmp();
+}
+
+// Enough names for the named status to be split among runs side by side.
+constexpr int kManyNames = 1300;
+
+std::string NumberedName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.c", i);
+    return name;
+}
+
+TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kManyNames; ++i) names.push_back(NumberedName(i));
+    const std::string wc = MakeWorkingCopy(names);
+    WriteFile(wc + "/" + NumberedName(7), "modified\n");
+    WriteFile(wc + "/" + NumberedName(1299), "modified\n");
+    sandbox.Svn({"delete", "-q", NumberedName(1250)}, wc);
+    RunProgram({"rm", wc + "/" + NumberedName(500)});
+    WriteFile(wc + "/new.txt", "unversioned\n");
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    // Each run writes its arguments to a file of its own: the runs go side by side.
+    const std::string runs = sandbox.Root() + "/runs";
+    ASSERT_TRUE(platform::MakeFolder(runs));
+    const std::string script = sandbox.Root() + "/recording-svn";
+    WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + runs + "'/$$\nexec svn \"$@\"\n");
+    ASSERT_EQ(RunProgram({"chmod", "+x", script}).exitCode, 0);
+    setenv("SVN", script.c_str(), 1);
+
+    Open(wc);
+    const std::vector<ListedItem> items = List();
+    EXPECT_EQ(items.size(), static_cast<std::size_t>(kManyNames + 2));
+    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+    for (int i : {7, 1299}) EXPECT_EQ(Find(items, NumberedName(i))->description, "Modified") << i;
+    EXPECT_EQ(Find(items, NumberedName(1250))->description, "Deleted");
+    EXPECT_EQ(Find(items, NumberedName(500))->description, "Missing");
+    EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+    const auto normal =
+        std::count_if(items.begin(), items.end(), [](const ListedItem& item) { return item.description == "Normal"; });
+    EXPECT_EQ(normal, kManyNames - 4);
+    EXPECT_EQ(SvnRuns(), 2);  // the runs side by side under one dialog, then the two names only svn knows
+    EXPECT_TRUE(host.editors.empty());
+
+    // Every readable name on the disk went to exactly one of the runs side by
+    // side, each of which held svn's database for its whole run.
+    std::map<std::string, int> asked;
+    int sideBySide = 0;
+    const auto recorded = platform::ListFolder(runs);
+    ASSERT_TRUE(recorded);
+    for (const platform::FolderEntry& run : recorded.value()) {
+        std::istringstream arguments(ReadFile(runs + "/" + run.name));
+        std::vector<std::string> words;
+        for (std::string word; std::getline(arguments, word);) words.push_back(word);
+        if (std::find(words.begin(), words.end(), "status") == words.end()) continue;
+        const bool named = std::find(words.begin(), words.end(), NumberedName(1)) != words.end() ||
+                           std::find(words.begin(), words.end(), NumberedName(1200)) != words.end() ||
+                           std::find(words.begin(), words.end(), "new.txt") != words.end();
+        if (!named) continue;
+        ++sideBySide;
+        EXPECT_NE(std::find(words.begin(), words.end(), "config:working-copy:exclusive-locking=true"), words.end());
+        for (const std::string& word : words) ++asked[word];
+    }
+    EXPECT_GE(sideBySide, static_cast<int>(std::min(2u, std::thread::hardware_concurrency())));
+    for (int i = 0; i < kManyNames; ++i) {
+        if (i == 500 || i == 1250) continue;
+        EXPECT_EQ(asked[NumberedName(i)], 1) << NumberedName(i);
+    }
+    EXPECT_EQ(asked["new.txt"], 1);
+    ExpectNothingLeftInTmp();
+}
+
+TEST_F(CheckAndNamesTest, RunsSideBySideAreAllStoppedWithEsc) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    for (int i = 0; i < kManyNames; ++i) WriteFile(wc + "/" + NumberedName(i), "unversioned\n");
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+    Open(wc);
+    host.EscapeRunningDialogAfter(std::chrono::milliseconds(300));
+    host.AnswerMessage(1);
+    const auto items = List();
+    EXPECT_EQ(SvnRuns(), 1);
+    ASSERT_EQ(host.messages.size(), 1u);  // one "stopped" box for all the runs
+    EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
+    EXPECT_EQ(Find(items, NumberedName(3))->description, "Unknown");
+    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
     ExpectNothingLeftInTmp();
 }
 
