@@ -139,33 +139,8 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     attributes |= row.outOfDate ? kOutOfDateHighlight : info.highlight;
 }
 
-// Builds the host's array in one block, from rows whose names fit.
-far::PluginPanelItem* BuildItems(const std::string& folder, const std::vector<Row>& rows) {
-    std::size_t textBytes = 0;
-    for (const Row& row : rows) textBytes += TextBytesOf(row);
-    const std::size_t itemBytes = rows.size() * sizeof(far::PluginPanelItem);
-    const std::size_t columnBytes = rows.size() * kColumnCount * sizeof(char*);
-    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes));
-    std::memset(block, 0, itemBytes + columnBytes);
-    auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
-    auto* columns = reinterpret_cast<char**>(block + itemBytes);
-    TextArea texts(block + itemBytes + columnBytes);
-    const std::string prefix = platform::JoinPath(folder, "");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        far::PluginPanelItem& item = items[i];
-        if (row.disk) FillFindData(*row.disk, item.FindData);
-        else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
-        WriteFileName(prefix, ShownName(row), item.FindData);
-        FillTexts(row, item, columns + i * kColumnCount, texts);
-    }
-    return items;
-}
-
 // Not even the bare name fits the record: the entry cannot be shown.
 bool Fits(const Row& row) { return ShownName(row).size() < kNameField; }
-
-bool ByName(const Row& a, const Row& b) { return a.name < b.name; }
 
 // Describes the scanned entries on a thread of its own until it goes.
 class EntryDescriber {
@@ -187,24 +162,40 @@ private:
     std::thread thread_;
 };
 
-// svn's state of each disk entry; unreadable names are kept out of svn's
-// run and asked for by name.
-class StatusOfEntries {
-public:
-    StatusOfEntries(WorkingCopyPanel& panel, std::vector<Row>& rows) : panel_(panel), rows_(rows) {}
+constexpr std::uint32_t kNoStatus = UINT32_MAX;
 
-    void Read() {
+// The folder's entries, sorted by name, with svn's state of each, and the
+// entries svn knows that the disk does not hold. Nothing is kept per item
+// but an index into svn's answer: the item array is built from these in two
+// walks (one to size it, one to fill it), so that a folder of 100,000
+// entries holds no second copy of its items.
+class FolderListing {
+public:
+    FolderListing(WorkingCopyPanel& panel, platform::FolderScan& scan) : panel_(panel), scan_(scan) {
+        std::erase_if(scan_.entries, [&](const platform::ScannedEntry& entry) { return scan_.Name(entry) == ".svn"; });
+        std::sort(scan_.entries.begin(), scan_.entries.end(),
+                  [&](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
+                      return scan_.Name(a) < scan_.Name(b);
+                  });
+        scan_.entries.shrink_to_fit();
+        statusOf_.assign(scan_.entries.size(), kNoStatus);
+    }
+
+    // svn's state of each disk entry; unreadable names are kept out of svn's
+    // run and asked for by name.
+    void ReadStatus() {
+        const std::size_t count = scan_.entries.size();
         platform::ChildNameReader reader;
         // Where svn reads names as UTF-8 they are its own as they are; only
         // names of another encoding need a copy in svn's form.
         sameNames_ = reader.ReadsUtf8();
-        if (!sameNames_) svnNames_.resize(rows_.size());
+        if (!sameNames_) svnNames_.resize(count);
+        unreadable_.assign(count, false);
         bool anyUnreadable = false;
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(rows_[i].name) : ConvertName(reader, i);
-            if (readable) continue;
-            rows_[i].kind = StatusKind::NameNotUtf8;
-            anyUnreadable = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            unreadable_[i] = !readable;
+            anyUnreadable = anyUnreadable || !readable;
         }
         // svn names the entries relative to the folder it runs in.
         if (!platform::EnterFolder(panel_.Folder)) return;
@@ -212,25 +203,50 @@ public:
         panel_.CheckRepository = false;
         if (anyUnreadable) {
             std::vector<std::string> readable;
-            for (const Row& row : rows_)
-                if (row.kind != StatusKind::NameNotUtf8) readable.emplace_back(row.name);
+            for (std::size_t i = 0; i < count; ++i)
+                if (!unreadable_[i]) readable.emplace_back(DiskName(i));
             status_ = ReadNamedStatus(check, readable, sameNames_);
         } else {
-            status_ = ReadFolderStatus(check, rows_.size());
+            status_ = ReadFolderStatus(check, count);
         }
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
-        Apply();
+        Match();
+    }
+
+    // Calls visit with every item in name order.
+    template <typename Visit>
+    void ForEachRow(Visit visit) const {
+        std::size_t extra = 0;
+        for (std::size_t i = 0; i < scan_.entries.size(); ++i) {
+            const Row row = DiskRow(i);
+            for (; extra < extras_.size() && extras_[extra].name < row.name; ++extra) visit(extras_[extra]);
+            visit(row);
+        }
+        for (; extra < extras_.size(); ++extra) visit(extras_[extra]);
     }
 
 private:
+    std::string_view DiskName(std::size_t i) const { return scan_.Name(scan_.entries[i]); }
+
     bool ConvertName(platform::ChildNameReader& reader, std::size_t i) {
-        auto name = reader.AsUtf8(rows_[i].name);
+        auto name = reader.AsUtf8(DiskName(i));
         if (!name) return false;
         svnNames_[i] = std::move(*name);
         return true;
     }
 
-    std::string_view SvnName(std::size_t i) const { return sameNames_ ? rows_[i].name : svnNames_[i]; }
+    std::string_view SvnName(std::size_t i) const { return sameNames_ ? DiskName(i) : svnNames_[i]; }
+
+    Row DiskRow(std::size_t i) const {
+        Row row{DiskName(i), &scan_.entries[i]};
+        if (!unreadable_.empty() && unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (statusOf_[i] == kNoStatus) return row;
+        row.status = &status_.entries[statusOf_[i]];
+        row.source = &status_;
+        row.kind = row.status->kind;
+        row.outOfDate = MarkedNewer(SvnName(i));
+        return row;
+    }
 
     void KeepMarks() {
         panel_.Marks.newer = FolderStatus{};
@@ -248,42 +264,74 @@ private:
 
     bool MarkedNewer(std::string_view name) const { return FindStatus(panel_.Marks.newer, name) != nullptr; }
 
-    void Apply() {
+    // Each disk entry's status, and the rows of what svn knows and the disk
+    // does not hold: deleted, missing, or only in the repository yet.
+    void Match() {
         std::vector<bool> onDisk(status_.entries.size(), false);
-        const std::size_t diskRows = rows_.size();
-        for (std::size_t i = 0; i < diskRows; ++i) {
-            Row& row = rows_[i];
-            if (row.kind == StatusKind::NameNotUtf8) continue;
+        for (std::size_t i = 0; i < scan_.entries.size(); ++i) {
+            if (unreadable_[i]) continue;
             const EntryStatus* entry = FindStatus(status_, SvnName(i));
             if (!entry) continue;
-            onDisk[static_cast<std::size_t>(entry - status_.entries.data())] = true;
-            row.status = entry;
-            row.source = &status_;
-            row.kind = entry->kind;
-            row.outOfDate = MarkedNewer(SvnName(i));
+            const auto index = static_cast<std::uint32_t>(entry - status_.entries.data());
+            onDisk[index] = true;
+            statusOf_[i] = index;
         }
-        // What svn knows and the disk does not hold: deleted, missing, or
-        // only in the repository yet.
         for (std::size_t k = 0; k < status_.entries.size(); ++k) {
             if (onDisk[k]) continue;
             const EntryStatus& entry = status_.entries[k];
             const std::string_view name = status_.Name(entry);
-            rows_.push_back(Row{name, nullptr, &entry, &status_, entry.kind, MarkedNewer(name)});
+            extras_.push_back(Row{name, nullptr, &entry, &status_, entry.kind, MarkedNewer(name)});
         }
         // A plain re-read keeps what the last check found only in the
         // repository.
         const FolderStatus& newer = panel_.Marks.newer;
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
-                rows_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+                extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
     }
 
     WorkingCopyPanel& panel_;
-    std::vector<Row>& rows_;
+    platform::FolderScan& scan_;
+    std::vector<std::uint32_t> statusOf_;  // per disk entry, into status_.entries
+    std::vector<bool> unreadable_;         // per disk entry: svn cannot read the name
     bool sameNames_ = true;
-    std::vector<std::string> svnNames_;  // svn's form of each row's name, where it differs
+    std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
+    std::vector<Row> extras_;  // by name
 };
+
+// The host's array in one block, from the rows whose names fit; null when
+// there are none.
+far::PluginPanelItem* BuildItems(const std::string& folder, const FolderListing& listing, std::size_t& count) {
+    std::size_t textBytes = 0;
+    count = 0;
+    listing.ForEachRow([&](const Row& row) {
+        if (!Fits(row)) return;
+        ++count;
+        textBytes += TextBytesOf(row);
+    });
+    if (count == 0) return nullptr;
+    const std::size_t itemBytes = count * sizeof(far::PluginPanelItem);
+    const std::size_t columnBytes = count * kColumnCount * sizeof(char*);
+    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes));
+    std::memset(block, 0, itemBytes + columnBytes);
+    auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
+    auto* columns = reinterpret_cast<char**>(block + itemBytes);
+    TextArea texts(block + itemBytes + columnBytes);
+    const std::string prefix = platform::JoinPath(folder, "");
+    std::size_t i = 0;
+    listing.ForEachRow([&](const Row& row) {
+        if (!Fits(row)) return;
+        far::PluginPanelItem& item = items[i];
+        if (row.disk) FillFindData(*row.disk, item.FindData);
+        else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
+        WriteFileName(prefix, ShownName(row), item.FindData);
+        FillTexts(row, item, columns + i * kColumnCount, texts);
+        ++i;
+    });
+    return items;
+}
 
 }  // namespace
 
@@ -297,25 +345,17 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
         return;
     }
     panel.ListingProblem.clear();
-    std::vector<Row> rows;
-    rows.reserve(scan->entries.size());
-    for (const platform::ScannedEntry& entry : scan->entries) {
-        const std::string_view name = scan->Name(entry);
-        if (name != ".svn") rows.push_back(Row{name, &entry});
-    }
-    StatusOfEntries status(panel, rows);
+    FolderListing listing(panel, scan.value());
     {
         // The entries' sizes and times are read while svn runs: on a large
         // folder that takes a good part of what svn takes, and neither needs
         // the other.
         EntryDescriber describer(panel.Folder, scan.value());
-        if (panel.IsWorkingCopy) status.Read();
+        if (panel.IsWorkingCopy) listing.ReadStatus();
     }
-    std::sort(rows.begin(), rows.end(), ByName);
-    std::erase_if(rows, [](const Row& row) { return !Fits(row); });
-    if (rows.empty()) return;
-    *items = BuildItems(panel.Folder, rows);
-    *itemsNumber = static_cast<int>(rows.size());
+    std::size_t count = 0;
+    *items = BuildItems(panel.Folder, listing, count);
+    *itemsNumber = static_cast<int>(count);
 }
 
 void ReleasePanelItems(far::PluginPanelItem* items, int) {
