@@ -177,7 +177,6 @@ public:
                   [&](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
                       return scan_.Name(a) < scan_.Name(b);
                   });
-        scan_.entries.shrink_to_fit();
         statusOf_.assign(scan_.entries.size(), kNoStatus);
     }
 
@@ -207,7 +206,7 @@ public:
                 if (!unreadable_[i]) readable.emplace_back(DiskName(i));
             status_ = ReadNamedStatus(check, readable, sameNames_);
         } else {
-            status_ = ReadFolderStatus(check, count);
+            status_ = ReadFolderStatus(check, {count, scan_.names.size()});
         }
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
         Match();

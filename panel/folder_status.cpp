@@ -44,16 +44,23 @@ std::uint32_t Keep(FolderStatus& status, std::string_view text) {
     return offset;
 }
 
+// Authors repeat from entry to entry: a run of one author keeps one text.
+std::uint32_t KeepAuthor(FolderStatus& status, std::string_view author) {
+    if (!status.entries.empty() && status.Author(status.entries.back()) == author)
+        return status.entries.back().authorOffset;
+    return Keep(status, author);
+}
+
 // The panel's view of one record: the folder's own entry and anything below
 // its entries are not the panel's.
 void Collect(const StatusRecord& record, FolderStatus& status) {
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
-    if (!IsBareName(path)) return;
+    if (!IsBareName(path) || path.size() > UINT16_MAX) return;
     EntryStatus entry;
     entry.nameOffset = Keep(status, path);
-    entry.nameLength = static_cast<std::uint32_t>(path.size());
-    entry.authorOffset = Keep(status, record.lastChangedAuthor);
+    entry.nameLength = static_cast<std::uint16_t>(path.size());
+    entry.authorOffset = KeepAuthor(status, record.lastChangedAuthor);
     entry.authorLength = static_cast<std::uint32_t>(record.lastChangedAuthor.size());
     entry.kind = KindOfSvnStatus(record);
     entry.outOfDate = record.outOfDate;
@@ -235,9 +242,13 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
 
 }  // namespace
 
-FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected) {
+FolderStatus ReadFolderStatus(RepositoryCheck check, ExpectedSize expected) {
     FolderStatus status;
-    status.entries.reserve(expected);
+    // Room for every name and a short author each, made once: a text that
+    // grows by doubling leaves its old copies behind in the heap.
+    constexpr std::size_t kAuthorBytes = 8;
+    status.entries.reserve(expected.entries);
+    status.texts.reserve(expected.nameBytes + expected.entries * kAuthorBytes);
     status.answered = RunOnce(check, {}, status);
     if (!status.answered) return {};
     SortAndMerge(status);

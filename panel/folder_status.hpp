@@ -14,15 +14,16 @@ namespace quibel {
 // One entry's state; its texts are kept in its FolderStatus, so that a
 // folder of 100,000 entries holds no string of its own per entry.
 struct EntryStatus {
-    std::uint32_t nameOffset = 0;  // the name as svn writes it: UTF-8, the bare name in the folder
-    std::uint32_t nameLength = 0;
-    std::uint32_t authorOffset = 0;  // the last-changed revision's author
-    std::uint32_t authorLength = 0;
     std::int64_t revision = kNoRevision;         // the working revision
     std::int64_t changedRevision = kNoRevision;  // the last-changed revision
+    std::uint32_t nameOffset = 0;                // the name as svn writes it: UTF-8, the bare name in the folder
+    std::uint32_t authorOffset = 0;              // the last-changed revision's author
+    std::uint32_t authorLength = 0;
+    std::uint16_t nameLength = 0;  // a name of the folder: no system allows one this long
     StatusKind kind = StatusKind::Unknown;
     bool outOfDate = false;  // the repository holds a newer one (status -u)
 };
+static_assert(sizeof(EntryStatus) <= 32, "an entry of a 100,000-entry folder stays small");
 
 enum class RepositoryCheck { No, Yes };
 
@@ -47,8 +48,13 @@ struct FolderStatus {
 // or of the entries named and the versioned ones the disk does not hold (as
 // many runs as the argument limit needs). namesReachSvnAsUtf8: svn reads its
 // arguments as UTF-8, as it writes names.
-// expected: about how many entries the folder holds.
-FolderStatus ReadFolderStatus(RepositoryCheck check, std::size_t expected);
+// expected: about how many entries the folder holds, and how many bytes
+// their names take.
+struct ExpectedSize {
+    std::size_t entries = 0;
+    std::size_t nameBytes = 0;
+};
+FolderStatus ReadFolderStatus(RepositoryCheck check, ExpectedSize expected);
 FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.

@@ -147,9 +147,8 @@ long KilobytesOf(const char* field) {
     return -1;
 }
 
-// The resident memory the listing added at its peak, in bytes.
-long PeakOfListing(TestHost& host, const std::string& wc, int* items) {
-    Panel panel(host, wc);
+// The resident memory one listing added at its peak, in bytes.
+long PeakOfListing(Panel& panel, int* items) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak count
     const long before = KilobytesOf("VmRSS:");
@@ -158,14 +157,19 @@ long PeakOfListing(TestHost& host, const std::string& wc, int* items) {
     return (peak - before) * 1024;
 }
 
+// The first listing of a panel also brings in code and caches that every
+// later one finds there; the second is the listing's own memory.
 void PrintPeak(TestHost& host, const std::string& wc, const char* size) {
+    Panel panel(host, wc);
     int items = 0;
-    const long peak = PeakOfListing(host, wc, &items);
+    const long first = PeakOfListing(panel, &items);
+    const long later = PeakOfListing(panel, &items);
     const double array = static_cast<double>(items) * sizeof(far::PluginPanelItem);
     std::printf(
         "%s files: the plugin's peak memory while listing %.1f MB, the item array %.1f MB: %.2f times "
-        "(goal <= 1.5)\n",
-        size, static_cast<double>(peak) / 1e6, array / 1e6, static_cast<double>(peak) / array);
+        "(goal <= 1.5); the panel's first listing %.1f MB, %.2f times\n",
+        size, static_cast<double>(later) / 1e6, array / 1e6, static_cast<double>(later) / array,
+        static_cast<double>(first) / 1e6, static_cast<double>(first) / array);
 }
 
 }  // namespace

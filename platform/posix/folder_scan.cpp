@@ -71,7 +71,20 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
         ::close(folderFd);
         return Failure(code, "open folder", path);
     }
+    // A first pass counts, so that the entries and their names are each held
+    // in one block made once: a vector grown by doubling leaves its old
+    // copies behind in the heap, which on a folder of 100,000 entries is a
+    // good part of the listing's memory. Entries made between the passes
+    // still find room.
     FolderScan scan;
+    std::size_t entries = 0, nameBytes = 0;
+    while (dirent* found = ::readdir(folder)) {
+        ++entries;
+        nameBytes += std::strlen(found->d_name) + 1;
+    }
+    ::rewinddir(folder);
+    scan.entries.reserve(entries);
+    scan.names.reserve(nameBytes);
     errno = 0;
     while (dirent* found = ::readdir(folder)) {
         const std::string_view name = found->d_name;
