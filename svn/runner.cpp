@@ -422,6 +422,8 @@ namespace {
 Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
     const std::string& capturePath = run.capturePath;
     CaptureSink& sink = run.sink;
+    // Windows renames nothing over a file that is still open.
+    (void)run.captureReader.Close();
     std::string errorText = sink.ErrorText();
     const bool stopped = run.outcome.breakRequested;
     RunResult result = run.outcome.terminated ? RunResult::Terminated()

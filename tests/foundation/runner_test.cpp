@@ -18,6 +18,7 @@
 #include "svn/svn_setup.hpp"
 #include "tests/support/byte_pattern.hpp"
 #include "tests/support/run_result_print.hpp"
+#include "tests/support/run_together_cases.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
@@ -236,6 +237,16 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(platform::PathExists(capture));
+}
+
+TEST_F(RunnerTest, CommandsRunTogetherEachIntoItsOwnCapture) {
+    setenv("QBHELPER_SCRIPT", "warn 'err\\n' sleep 100 say 'out\\n' exit 0", 1);
+    ExpectEachCaptureHoldsItsOwnCommand(host);
+}
+
+TEST_F(RunnerTest, EscapeStopsEveryCommandRunTogether) {
+    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+    ExpectEscStopsThemAll(host);
 }
 
 TEST_F(RunnerTest, ChildKilledBySignalReportsItsNumber) {

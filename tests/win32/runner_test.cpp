@@ -11,6 +11,7 @@
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
 #include "tests/support/run_result_print.hpp"
+#include "tests/support/run_together_cases.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
@@ -56,6 +57,16 @@ TEST_F(Win32Run, StandardOutputOnlyIsTheWholeCapture) {
     EXPECT_EQ(Capture(), "M       a.c\n");
     EXPECT_EQ(platform::FolderPart(capture), tmp.Path() + "\\");
     EXPECT_EQ(host.runningDialogs.size(), 1u);
+}
+
+TEST_F(Win32Run, CommandsRunTogetherEachIntoItsOwnCapture) {
+    ScopedVariable steps("QBHELPER_SCRIPT", "warn 'err\\n' sleep 100 say 'out\\n' exit 0");
+    test::ExpectEachCaptureHoldsItsOwnCommand(host);
+}
+
+TEST_F(Win32Run, EscapeStopsEveryCommandRunTogether) {
+    ScopedVariable steps("QBHELPER_SCRIPT", std::string("sleep 20000"));
+    test::ExpectEscStopsThemAll(host);
 }
 
 TEST_F(Win32Run, TenMegabytesOfMixedOutputLoseNoByte) {
