@@ -108,16 +108,16 @@ std::size_t RunsFor(std::size_t names) {
 }
 
 // The names split into runs of about equal size that each fit the argument
-// space.
+// space; none for no names.
 std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& names) {
     const std::size_t space = platform::ArgumentSpace();
     const std::size_t share = (names.size() + RunsFor(names.size()) - 1) / RunsFor(names.size());
-    std::vector<std::vector<std::string>> batches(1);
+    std::vector<std::vector<std::string>> batches;
     std::size_t used = 0;
     for (const std::string& name : names) {
         // The name, a possible "./" and '@', quotes on Windows, the pointer.
         const std::size_t cost = name.size() + 4 + sizeof(char*);
-        if (!batches.back().empty() && (used + cost > space || batches.back().size() == share)) {
+        if (batches.empty() || used + cost > space || batches.back().size() == share) {
             batches.emplace_back();
             used = 0;
         }
@@ -271,7 +271,7 @@ FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::strin
             names.push_back(std::move(name));
         for (const std::vector<std::string>& batch : Batches(names)) {
             // A run that failed or was broken off ends the listing's status.
-            if (!batch.empty() && !RunOnce(check, batch, status)) return {};
+            if (!RunOnce(check, batch, status)) return {};
         }
     }
     status.answered = true;

@@ -212,6 +212,19 @@ TEST_F(CheckAndNamesTest, RunsSideBySideAreAllStoppedWithEsc) {
     ExpectNothingLeftInTmp();
 }
 
+TEST_F(CheckAndNamesTest, FolderOfUnreadableNamesOnlyStillShowsWhatSvnKnows) {
+    const std::string wc = MakeWorkingCopy({"lost.c"});
+    RunProgram({"rm", wc + "/lost.c"});
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    Open(wc);
+    const std::vector<ListedItem> items = List();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+    EXPECT_EQ(Find(items, "lost.c")->description, "Missing");
+    EXPECT_TRUE(host.editors.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
     const std::string wc = MakeWorkingCopy({"a.c"});
     WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
