@@ -60,10 +60,14 @@ std::string MakeWorkingCopy(SvnSandbox& sandbox, const std::string& name, int fi
     for (int i = 0; i < files; ++i) std::ofstream(import + "/" + FileName(i)) << "line\n";
     const std::string repository = sandbox.Root() + "/" + name + "-repo";
     MustRun({"svnadmin", "create", repository});
-    MustRun({"svn", "import", "-q", "-m", "files", import, "file://" + repository});
+    // The repository's cache must hold the whole folder: with svn's small
+    // default every file added to or fetched from a folder of 100,000 reads
+    // that folder again, and import and checkout take most of an hour.
+    const std::string cache = "config:miscellany:memory-cache-size=1024";
+    MustRun({"svn", "import", "-q", "--config-option", cache, "-m", "files", import, "file://" + repository});
     MustRun({"rm", "-rf", import});
     const std::string wc = sandbox.Root() + "/" + name;
-    MustRun({"svn", "checkout", "-q", "file://" + repository, wc});
+    MustRun({"svn", "checkout", "-q", "--config-option", cache, "file://" + repository, wc});
     for (int i = 0; i < files; i += 10) std::ofstream(wc + "/" + FileName(i)) << "line\nchanged\n";
     for (int i = 0; i < files / 100; ++i) {
         std::ofstream(wc + "/new" + std::to_string(i) + ".txt") << "unversioned\n";
@@ -175,8 +179,8 @@ void PrintPeak(TestHost& host, const std::string& wc, const char* size) {
 }  // namespace
 
 // --small: the 10,000-file figures only. --large DIR: the 100,000-file
-// figures only, on a working copy made before (by an earlier run of this
-// benchmark), to spare the minutes its making takes.
+// figures only, on a working copy made before, to spare the minutes its
+// making takes.
 int main(int argc, char** argv) {
     const std::string option = argc > 1 ? argv[1] : "";
     const bool smallOnly = option == "--small";
@@ -216,7 +220,7 @@ int main(int argc, char** argv) {
     }
     if (smallOnly) return 0;
 
-    std::printf("making a working copy of 100,000 files (a few minutes)...\n");
+    std::printf("making a working copy of 100,000 files (about four minutes)...\n");
     const std::string large = MakeWorkingCopy(sandbox, "large", 100000);
     PrintPeak(host, large, "100,000");
     std::printf(

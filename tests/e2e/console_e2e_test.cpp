@@ -11,6 +11,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace quibel::console::test;
 
+std::string FolderNames(const std::string& folder) {
+    std::string names;
+    if (auto entries = platform::ListFolder(folder))
+        for (const platform::FolderEntry& entry : entries.value()) names += "\"" + entry.name + "\" ";
+    return names;
+}
+
 // --- The host by itself -------------------------------------------------------------
 
 TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
@@ -23,7 +30,9 @@ TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
     ASSERT_TRUE(session.WaitUntilGone("echo made"));
     // The panels come back at once, read again.
     EXPECT_SCREEN(session, "made-by-shell.txt");
-    EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"));
+    EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"))
+        << "the screen:\n"
+        << session.Screen() << "the folder holds " << FolderNames(workingCopy);
     session.Quit();
     EXPECT_FALSE(session.Running());
 }
