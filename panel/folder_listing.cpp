@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <new>
 #include <optional>
 #include <string>
@@ -142,26 +143,6 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
 // Not even the bare name fits the record: the entry cannot be shown.
 bool Fits(const Row& row) { return ShownName(row).size() < kNameField; }
 
-// Describes the scanned entries on a thread of its own until it goes.
-class EntryDescriber {
-public:
-    EntryDescriber(const std::string& folder, platform::FolderScan& scan) : folder_(folder), scan_(scan) {
-        try {
-            thread_ = std::thread([this] { platform::DescribeEntries(folder_, scan_); });
-        } catch (const std::system_error&) { platform::DescribeEntries(folder_, scan_); }
-    }
-    ~EntryDescriber() {
-        if (thread_.joinable()) thread_.join();
-    }
-    EntryDescriber(const EntryDescriber&) = delete;
-    EntryDescriber& operator=(const EntryDescriber&) = delete;
-
-private:
-    const std::string& folder_;
-    platform::FolderScan& scan_;
-    std::thread thread_;
-};
-
 constexpr std::uint32_t kNoStatus = UINT32_MAX;
 
 // The folder's entries, sorted by name, with svn's state of each, and the
@@ -169,54 +150,36 @@ constexpr std::uint32_t kNoStatus = UINT32_MAX;
 // but an index into svn's answer: the item array is built from these in two
 // walks (one to size it, one to fill it), so that a folder of 100,000
 // entries holds no second copy of its items.
+//
+// svn status of the whole folder starts at once, while another thread reads
+// the folder, checks which names svn can read, and then reads the entries'
+// sizes and times: on a large folder each takes a good part of what svn
+// takes, and svn needs none of it. Only where a name svn cannot read made
+// that run fail are the other entries asked for by name.
 class FolderListing {
 public:
-    FolderListing(WorkingCopyPanel& panel, platform::FolderScan& scan) : panel_(panel), scan_(scan) {
-        std::erase_if(scan_.entries, [&](const platform::ScannedEntry& entry) { return scan_.Name(entry) == ".svn"; });
-        std::sort(scan_.entries.begin(), scan_.entries.end(),
-                  [&](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
-                      return scan_.Name(a) < scan_.Name(b);
-                  });
-        statusOf_.assign(scan_.entries.size(), kNoStatus);
-    }
+    explicit FolderListing(WorkingCopyPanel& panel) : panel_(panel) {}
 
-    // svn's state of each disk entry; unreadable names are kept out of svn's
-    // run and asked for by name.
-    void ReadStatus() {
-        const std::size_t count = scan_.entries.size();
-        platform::ChildNameReader reader;
-        // Where svn reads names as UTF-8 they are its own as they are; only
-        // names of another encoding need a copy in svn's form.
-        sameNames_ = reader.ReadsUtf8();
-        if (!sameNames_) svnNames_.resize(count);
-        unreadable_.assign(count, false);
-        bool anyUnreadable = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
-            unreadable_[i] = !readable;
-            anyUnreadable = anyUnreadable || !readable;
+    // false when the folder cannot be read (ListingProblem says why).
+    bool Read() {
+        {
+            FolderReader reader(*this);
+            if (panel_.IsWorkingCopy) ReadStatus(reader);
         }
-        // svn names the entries relative to the folder it runs in.
-        if (!platform::EnterFolder(panel_.Folder)) return;
-        const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
-        panel_.CheckRepository = false;
-        if (anyUnreadable) {
-            std::vector<std::string> readable;
-            for (std::size_t i = 0; i < count; ++i)
-                if (!unreadable_[i]) readable.emplace_back(DiskName(i));
-            status_ = ReadNamedStatus(check, readable, sameNames_);
-        } else {
-            status_ = ReadFolderStatus(check, {count, scan_.names.size()});
+        if (!scan_) {
+            panel_.ListingProblem = "cannot list: " + platform::SystemErrorText(scan_.error().code);
+            return false;
         }
-        if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+        panel_.ListingProblem.clear();
         Match();
+        return true;
     }
 
     // Calls visit with every item in name order.
     template <typename Visit>
     void ForEachRow(Visit visit) const {
         std::size_t extra = 0;
-        for (std::size_t i = 0; i < scan_.entries.size(); ++i) {
+        for (std::size_t i = 0; i < scan_->entries.size(); ++i) {
             const Row row = DiskRow(i);
             for (; extra < extras_.size() && extras_[extra].name < row.name; ++extra) visit(extras_[extra]);
             visit(row);
@@ -225,7 +188,103 @@ public:
     }
 
 private:
-    std::string_view DiskName(std::size_t i) const { return scan_.Name(scan_.entries[i]); }
+    // Reads the folder on a thread of its own: the names first, which the
+    // status waits for, then the entries' sizes and times.
+    class FolderReader {
+    public:
+        explicit FolderReader(FolderListing& listing) : listing_(listing) {
+            try {
+                thread_ = std::thread([this] { ReadAll(); });
+            } catch (const std::system_error&) { ReadAll(); }
+        }
+        ~FolderReader() {
+            if (thread_.joinable()) thread_.join();
+        }
+        FolderReader(const FolderReader&) = delete;
+        FolderReader& operator=(const FolderReader&) = delete;
+
+        void WaitForNames() { namesRead_.wait(); }
+
+    private:
+        void ReadAll() {
+            listing_.ReadNames();
+            names_.set_value();
+            if (listing_.scan_) platform::DescribeEntries(listing_.panel_.Folder, listing_.scan_.value());
+        }
+
+        FolderListing& listing_;
+        std::promise<void> names_;
+        std::future<void> namesRead_ = names_.get_future();
+        std::thread thread_;
+    };
+
+    // The folder's names, sorted, and which of them svn can read.
+    void ReadNames() {
+        scan_ = platform::ScanFolderNames(panel_.Folder);
+        if (!scan_) return;
+        platform::FolderScan& scan = scan_.value();
+        std::erase_if(scan.entries, [&](const platform::ScannedEntry& entry) { return scan.Name(entry) == ".svn"; });
+        std::sort(scan.entries.begin(), scan.entries.end(),
+                  [&](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
+                      return scan.Name(a) < scan.Name(b);
+                  });
+        const std::size_t count = scan.entries.size();
+        statusOf_.assign(count, kNoStatus);
+        platform::ChildNameReader reader;
+        // Where svn reads names as UTF-8 they are its own as they are; only
+        // names of another encoding need a copy in svn's form.
+        sameNames_ = reader.ReadsUtf8();
+        if (!sameNames_) svnNames_.resize(count);
+        unreadable_.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            unreadable_[i] = !readable;
+            anyUnreadable_ = anyUnreadable_ || !readable;
+        }
+    }
+
+    // svn's state of each entry: of the whole folder, or where a name svn
+    // cannot read makes that fail, of the other entries by name.
+    void ReadStatus(FolderReader& reader) {
+        // svn names the entries relative to the folder it runs in.
+        if (!platform::EnterFolder(panel_.Folder)) return;
+        const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
+        panel_.CheckRepository = false;
+        // Where the last listing of this folder met such names, the whole
+        // folder's run would most likely fail again: the names come first.
+        if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
+        else ReadWholeFolderFirst(reader, check);
+        panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
+        panel_.LastStatusSize = SizeOf(status_);
+        if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+    }
+
+    void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {
+        WholeFolderStatus whole(check, panel_.LastStatusSize);
+        whole.Run();
+        reader.WaitForNames();
+        const bool explained = !scan_ || anyUnreadable_;
+        status_ = whole.Finish(!explained);
+        if (!status_.answered && scan_ && anyUnreadable_ && whole.RanToItsEnd()) ReadByName(check);
+    }
+
+    void ReadNamesFirst(FolderReader& reader, RepositoryCheck check) {
+        reader.WaitForNames();
+        if (!scan_) return;
+        if (anyUnreadable_) return ReadByName(check);
+        WholeFolderStatus whole(check, panel_.LastStatusSize);
+        whole.Run();
+        status_ = whole.Finish(true);
+    }
+
+    void ReadByName(RepositoryCheck check) {
+        std::vector<std::string> readable;
+        for (std::size_t i = 0; i < scan_->entries.size(); ++i)
+            if (!unreadable_[i]) readable.emplace_back(DiskName(i));
+        status_ = ReadNamedStatus(check, readable, sameNames_);
+    }
+
+    std::string_view DiskName(std::size_t i) const { return scan_->Name(scan_->entries[i]); }
 
     bool ConvertName(platform::ChildNameReader& reader, std::size_t i) {
         auto name = reader.AsUtf8(DiskName(i));
@@ -237,7 +296,7 @@ private:
     std::string_view SvnName(std::size_t i) const { return sameNames_ ? DiskName(i) : svnNames_[i]; }
 
     Row DiskRow(std::size_t i) const {
-        Row row{DiskName(i), &scan_.entries[i]};
+        Row row{DiskName(i), &scan_->entries[i]};
         if (!unreadable_.empty() && unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
@@ -267,7 +326,7 @@ private:
     // does not hold: deleted, missing, or only in the repository yet.
     void Match() {
         std::vector<bool> onDisk(status_.entries.size(), false);
-        for (std::size_t i = 0; i < scan_.entries.size(); ++i) {
+        for (std::size_t i = 0; i < scan_->entries.size(); ++i) {
             if (unreadable_[i]) continue;
             const EntryStatus* entry = FindStatus(status_, SvnName(i));
             if (!entry) continue;
@@ -291,9 +350,10 @@ private:
     }
 
     WorkingCopyPanel& panel_;
-    platform::FolderScan& scan_;
+    platform::Result<platform::FolderScan> scan_ = platform::Error{0, "not read"};
     std::vector<std::uint32_t> statusOf_;  // per disk entry, into status_.entries
     std::vector<bool> unreadable_;         // per disk entry: svn cannot read the name
+    bool anyUnreadable_ = false;
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
@@ -338,20 +398,8 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
     if (items) *items = nullptr;
     if (itemsNumber) *itemsNumber = 0;
     if (!items || !itemsNumber) return;
-    auto scan = platform::ScanFolderNames(panel.Folder);
-    if (!scan) {
-        panel.ListingProblem = "cannot list: " + platform::SystemErrorText(scan.error().code);
-        return;
-    }
-    panel.ListingProblem.clear();
-    FolderListing listing(panel, scan.value());
-    {
-        // The entries' sizes and times are read while svn runs: on a large
-        // folder that takes a good part of what svn takes, and neither needs
-        // the other.
-        EntryDescriber describer(panel.Folder, scan.value());
-        if (panel.IsWorkingCopy) listing.ReadStatus();
-    }
+    FolderListing listing(panel);
+    if (!listing.Read()) return;
     std::size_t count = 0;
     *items = BuildItems(panel.Folder, listing, count);
     *itemsNumber = static_cast<int>(count);

@@ -242,15 +242,42 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
 
 }  // namespace
 
-FolderStatus ReadFolderStatus(RepositoryCheck check, ExpectedSize expected) {
+ExpectedSize SizeOf(const FolderStatus& status) { return {status.entries.size(), status.texts.size()}; }
+
+struct WholeFolderStatus::State {
+    State(RepositoryCheck check, ExpectedSize expected)
+        : status(Reserved(expected)),
+          run(QueryOf(check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
+
+    static FolderStatus Reserved(ExpectedSize expected) {
+        FolderStatus reserved;
+        reserved.entries.reserve(expected.entries);
+        reserved.texts.reserve(expected.textBytes);
+        return reserved;
+    }
+
     FolderStatus status;
-    // Room for every name and a short author each, made once: a text that
-    // grows by doubling leaves its old copies behind in the heap.
-    constexpr std::size_t kAuthorBytes = 8;
-    status.entries.reserve(expected.entries);
-    status.texts.reserve(expected.nameBytes + expected.entries * kAuthorBytes);
-    status.answered = RunOnce(check, {}, status);
-    if (!status.answered) return {};
+    StatusRun run;
+    std::optional<RunResult> result;
+};
+
+WholeFolderStatus::WholeFolderStatus(RepositoryCheck check, ExpectedSize expected)
+    : state_(std::make_unique<State>(check, expected)) {}
+
+WholeFolderStatus::~WholeFolderStatus() = default;
+
+void WholeFolderStatus::Run() {
+    state_->result = state_->run.Ready() ? state_->run.Command().Run(state_->run.Capture())
+                                         : RunResult::CaptureFailed("no temporary file");
+}
+
+bool WholeFolderStatus::RanToItsEnd() const { return state_->result && state_->result->Exited(); }
+
+FolderStatus WholeFolderStatus::Finish(bool showFailure) {
+    const RunResult result = state_->result.value_or(RunResult::NotStarted({}));
+    if (!state_->run.Finish(result, showFailure).ok()) return {};
+    FolderStatus status = std::move(state_->status);
+    status.answered = true;
     SortAndMerge(status);
     return status;
 }

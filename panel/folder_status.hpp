@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,17 +45,43 @@ struct FolderStatus {
     void Add(const FolderStatus& from, const EntryStatus& entry);
 };
 
-// svn status in the current folder, which is the listed one: of every entry,
-// or of the entries named and the versioned ones the disk does not hold (as
-// many runs as the argument limit needs). namesReachSvnAsUtf8: svn reads its
-// arguments as UTF-8, as it writes names.
-// expected: about how many entries the folder holds, and how many bytes
-// their names take.
+// How large a folder's status is likely to be: the last one of the same
+// folder, so that its vector and texts are each made once (grown by
+// doubling, they leave their old copies behind in the heap).
 struct ExpectedSize {
     std::size_t entries = 0;
-    std::size_t nameBytes = 0;
+    std::size_t textBytes = 0;
 };
-FolderStatus ReadFolderStatus(RepositoryCheck check, ExpectedSize expected);
+ExpectedSize SizeOf(const FolderStatus& status);
+
+// svn status of the whole of the current folder, which is the listed one:
+// started before the caller knows whether svn can read every name in it,
+// and finished once the caller does.
+class WholeFolderStatus {
+public:
+    WholeFolderStatus(RepositoryCheck check, ExpectedSize expected);
+    ~WholeFolderStatus();
+    WholeFolderStatus(const WholeFolderStatus&) = delete;
+    WholeFolderStatus& operator=(const WholeFolderStatus&) = delete;
+
+    // Runs svn under the running dialog until it ends.
+    void Run();
+    // svn ran to its end (whether it succeeded or not): nothing was broken
+    // off, nothing failed to start.
+    bool RanToItsEnd() const;
+    // The status; showFailure: a failure is shown (the caller knows of no
+    // name svn cannot read, which would explain it).
+    FolderStatus Finish(bool showFailure);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// svn status of the entries named and the versioned ones the disk does not
+// hold, in the current folder: side by side where no server is asked, else
+// in as many runs as the argument limit needs. namesReachSvnAsUtf8: svn
+// reads its arguments as UTF-8, as it writes names.
 FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.

@@ -84,6 +84,8 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     if (folder != panel.Folder) {
         panel.Marks = {};
         panel.CheckRepository = false;
+        panel.LastStatusSize = {};
+        panel.LastHadUnreadableNames = false;
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);

@@ -40,6 +40,10 @@ public:
         std::string checkedAt;  // "HH:MM", "" before any check
         FolderStatus newer;     // the entries newer in the repository, by name
     } Marks;
+    // How large the last listing's status was, and whether the folder held
+    // names svn cannot read, for the next listing of the same folder.
+    ExpectedSize LastStatusSize;
+    bool LastHadUnreadableNames = false;
 };
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps

@@ -205,17 +205,20 @@ int main(int argc, char** argv) {
     PrintPeak(host, small, "10,000");
 
     // The same folder with 10 names svn cannot read, against plain status
-    // of the folder without them.
+    // of the folder without them; the rounds alternate, the names made
+    // before each listing and removed before each plain status.
     std::printf("10,000 files and 10 names that are not UTF-8 (goal <= 1.25)\n");
     {
-        for (int i = 0; i < 10; ++i) std::ofstream(small + "/caf\xE9" + std::to_string(i) + ".txt") << "latin-1\n";
+        const auto oddName = [&](int i) { return small + "/caf\xE9" + std::to_string(i) + ".txt"; };
         Panel panel(host, small);
         double listing = 1e9, direct = 1e9;
-        for (int round = 0; round < 9; ++round) listing = std::min(listing, BestSeconds(1, [&] { panel.List(); }));
-        for (int i = 0; i < 10; ++i) std::remove((small + "/caf\xE9" + std::to_string(i) + ".txt").c_str());
-        for (int round = 0; round < 9; ++round)
+        for (int round = 0; round < 15; ++round) {
+            for (int i = 0; i < 10; ++i) std::ofstream(oddName(i)) << "latin-1\n";
+            listing = std::min(listing, BestSeconds(1, [&] { panel.List(); }));
+            for (int i = 0; i < 10; ++i) std::remove(oddName(i).c_str());
             direct =
                 std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kStatus, output, small); }));
+        }
         PrintRatio("  plain status against the listing", "svn", direct, "listing", listing);
     }
     if (smallOnly) return 0;

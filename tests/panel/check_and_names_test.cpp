@@ -163,7 +163,9 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
     const auto normal =
         std::count_if(items.begin(), items.end(), [](const ListedItem& item) { return item.description == "Normal"; });
     EXPECT_EQ(normal, kManyNames - 4);
-    EXPECT_EQ(SvnRuns(), 2);  // the runs side by side under one dialog, then the two names only svn knows
+    // The whole folder's run (which the odd name makes fail), the runs side
+    // by side under one dialog, then the two names only svn knows.
+    EXPECT_EQ(SvnRuns(), 3);
     EXPECT_TRUE(host.editors.empty());
 
     // Every readable name on the disk went to exactly one of the runs side by
@@ -191,24 +193,37 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
         EXPECT_EQ(asked[NumberedName(i)], 1) << NumberedName(i);
     }
     EXPECT_EQ(asked["new.txt"], 1);
+
+    // A re-read knows the folder holds such a name and goes by name at once.
+    const std::vector<ListedItem> again = List();
+    EXPECT_EQ(SvnRuns(), 5);
+    EXPECT_EQ(again.size(), items.size());
+    EXPECT_EQ(Find(again, NumberedName(1250))->description, "Deleted");
+    EXPECT_EQ(Find(again, NumberedName(7))->description, "Modified");
+    EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
 }
 
-TEST_F(CheckAndNamesTest, RunsSideBySideAreAllStoppedWithEsc) {
+TEST_F(CheckAndNamesTest, EscStopsTheWholeFolderRunAndTheRunsSideBySide) {
     const std::string wc = MakeWorkingCopy({"a.c"});
     for (int i = 0; i < kManyNames; ++i) WriteFile(wc + "/" + NumberedName(i), "unversioned\n");
     WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
     setenv("SVN", QUIBEL_TEST_HELPER, 1);
     setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
     Open(wc);
-    host.EscapeRunningDialogAfter(std::chrono::milliseconds(300));
-    host.AnswerMessage(1);
-    const auto items = List();
-    EXPECT_EQ(SvnRuns(), 1);
-    ASSERT_EQ(host.messages.size(), 1u);  // one "stopped" box for all the runs
-    EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
-    EXPECT_EQ(Find(items, NumberedName(3))->description, "Unknown");
-    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+    // The first listing tries the whole folder; the second goes by name at
+    // once. Esc stops each, with one "stopped" box, and nothing runs after it.
+    for (int listing = 1; listing <= 2; ++listing) {
+        SCOPED_TRACE(listing == 1 ? "the whole folder" : "by name");
+        host.EscapeRunningDialogAfter(std::chrono::milliseconds(300));
+        host.AnswerMessage(1);
+        const auto items = List();
+        EXPECT_EQ(SvnRuns(), listing);
+        ASSERT_EQ(host.messages.size(), static_cast<std::size_t>(listing));
+        EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
+        EXPECT_EQ(Find(items, NumberedName(3))->description, "Unknown");
+        EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+    }
     ExpectNothingLeftInTmp();
 }
 
