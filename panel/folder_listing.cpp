@@ -49,9 +49,12 @@ far::uintptr UserDataOf(char letter) {
 }
 
 // The name as the item shows it: a name svn cannot read with its odd bytes
-// escaped, so that the host's texts stay readable.
-std::string ShownName(const Row& row) {
-    return row.kind == StatusKind::NameNotUtf8 ? EscapedName(row.name) : std::string(row.name);
+// escaped (into escaped), so that the host's texts stay readable; any other
+// as it is.
+std::string_view ShownName(const Row& row, std::string& escaped) {
+    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    escaped = EscapedName(row.name);
+    return escaped;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -141,7 +144,10 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
 }
 
 // Not even the bare name fits the record: the entry cannot be shown.
-bool Fits(const Row& row) { return ShownName(row).size() < kNameField; }
+bool Fits(const Row& row) {
+    std::string escaped;
+    return ShownName(row, escaped).size() < kNameField;
+}
 
 constexpr std::uint32_t kNoStatus = UINT32_MAX;
 
@@ -322,13 +328,24 @@ private:
 
     bool MarkedNewer(std::string_view name) const { return FindStatus(panel_.Marks.newer, name) != nullptr; }
 
+    // The entry named name at next or after it, moving next past the names
+    // before it; nullptr when there is none.
+    const EntryStatus* NextWithName(std::string_view name, std::size_t& next) const {
+        const auto& entries = status_.entries;
+        while (next < entries.size() && status_.Name(entries[next]) < name) ++next;
+        return next < entries.size() && status_.Name(entries[next]) == name ? &entries[next] : nullptr;
+    }
+
     // Each disk entry's status, and the rows of what svn knows and the disk
     // does not hold: deleted, missing, or only in the repository yet.
     void Match() {
         std::vector<bool> onDisk(status_.entries.size(), false);
+        // Both are sorted by name: where svn's names are the disk's, one walk
+        // through both finds every pair.
+        std::size_t next = 0;
         for (std::size_t i = 0; i < scan_->entries.size(); ++i) {
             if (unreadable_[i]) continue;
-            const EntryStatus* entry = FindStatus(status_, SvnName(i));
+            const EntryStatus* entry = sameNames_ ? NextWithName(SvnName(i), next) : FindStatus(status_, SvnName(i));
             if (!entry) continue;
             const auto index = static_cast<std::uint32_t>(entry - status_.entries.data());
             onDisk[index] = true;
@@ -385,7 +402,8 @@ far::PluginPanelItem* BuildItems(const std::string& folder, const FolderListing&
         far::PluginPanelItem& item = items[i];
         if (row.disk) FillFindData(*row.disk, item.FindData);
         else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
-        WriteFileName(prefix, ShownName(row), item.FindData);
+        std::string escaped;
+        WriteFileName(prefix, ShownName(row, escaped), item.FindData);
         FillTexts(row, item, columns + i * kColumnCount, texts);
         ++i;
     });

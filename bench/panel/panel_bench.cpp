@@ -73,6 +73,8 @@ std::string MakeWorkingCopy(SvnSandbox& sandbox, const std::string& name, int fi
         std::ofstream(wc + "/new" + std::to_string(i) + ".txt") << "unversioned\n";
         std::ofstream(wc + "/built" + std::to_string(i) + ".o") << "ignored\n";
     }
+    // The disk writes what the making left behind now, not while the rounds run.
+    MustRun({"sync"});
     return wc;
 }
 
