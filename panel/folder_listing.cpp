@@ -377,20 +377,26 @@ private:
     std::vector<Row> extras_;  // by name
 };
 
-// The host's array in one block, from the rows whose names fit; null when
-// there are none.
-far::PluginPanelItem* BuildItems(const std::string& folder, const FolderListing& listing, std::size_t& count) {
+struct BuiltItems {
+    far::PluginPanelItem* items = nullptr;  // null when there are none
+    std::size_t count = 0;
+    bool outOfMemory = false;
+};
+
+// The host's array in one block, from the rows whose names fit.
+BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     std::size_t textBytes = 0;
-    count = 0;
+    std::size_t count = 0;
     listing.ForEachRow([&](const Row& row) {
         if (!Fits(row)) return;
         ++count;
         textBytes += TextBytesOf(row);
     });
-    if (count == 0) return nullptr;
+    if (count == 0) return {};
     const std::size_t itemBytes = count * sizeof(far::PluginPanelItem);
     const std::size_t columnBytes = count * kColumnCount * sizeof(char*);
-    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes));
+    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes, std::nothrow));
+    if (!block) return {nullptr, 0, true};
     std::memset(block, 0, itemBytes + columnBytes);
     auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
     auto* columns = reinterpret_cast<char**>(block + itemBytes);
@@ -407,7 +413,7 @@ far::PluginPanelItem* BuildItems(const std::string& folder, const FolderListing&
         FillTexts(row, item, columns + i * kColumnCount, texts);
         ++i;
     });
-    return items;
+    return {items, count, false};
 }
 
 }  // namespace
@@ -418,14 +424,12 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
     if (!items || !itemsNumber) return;
     FolderListing listing(panel);
     if (!listing.Read()) return;
-    std::size_t count = 0;
-    *items = BuildItems(panel.Folder, listing, count);
-    *itemsNumber = static_cast<int>(count);
+    const BuiltItems built = BuildItems(panel.Folder, listing);
+    if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
+    *items = built.items;
+    *itemsNumber = static_cast<int>(built.count);
 }
 
-void ReleasePanelItems(far::PluginPanelItem* items, int) {
-    if (!items) return;
-    ::operator delete(items);
-}
+void ReleasePanelItems(far::PluginPanelItem* items, int) { ::operator delete(items); }
 
 }  // namespace quibel
