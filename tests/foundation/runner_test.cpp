@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +248,33 @@ TEST_F(RunnerTest, CommandsRunTogetherEachIntoItsOwnCapture) {
 TEST_F(RunnerTest, EscapeStopsEveryCommandRunTogether) {
     setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
     ExpectEscStopsThemAll(host);
+}
+
+// A command that cannot start ends the run of the others: the one started
+// before it is terminated at once, the one after it never starts, and the
+// user sees one box.
+TEST_F(RunnerTest, CommandRunTogetherThatCannotStartEndsTheOthers) {
+    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+    host.runningDialogs.clear();
+    host.messages.clear();
+    static int spawns = 0;
+    spawns = 0;
+    platform::posix::Sys().posix_spawn = [](pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                                            const posix_spawnattr_t* attributes, char* const argv[],
+                                            char* const envp[]) {
+        if (++spawns == 2) return EMFILE;
+        return ::posix_spawn(pid, path, actions, attributes, argv, envp);
+    };
+    const CommandsTogether run = RunThreeTogether();
+    platform::posix::Sys() = platform::posix::SystemCalls{};
+    ASSERT_EQ(run.results.size(), 3u);
+    EXPECT_EQ(run.results[0], RunResult::Terminated());
+    EXPECT_EQ(run.results[1], RunResult::NotStarted(std::string(QUIBEL_TEST_HELPER) + ": Too many open files"));
+    EXPECT_EQ(run.results[2].end, RunEnd::StartFailed);
+    EXPECT_EQ(spawns, 2);
+    EXPECT_TRUE(host.runningDialogs.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn could not be started: " + run.results[1].reason);
 }
 
 TEST_F(RunnerTest, ChildKilledBySignalReportsItsNumber) {
