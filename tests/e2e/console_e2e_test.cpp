@@ -1,7 +1,9 @@
 // Drives quibel-console inside a private tmux server (console_session.hpp).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "console_session.hpp"
 #include "platform/files.hpp"
@@ -11,11 +13,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace quibel::console::test;
 
-std::string FolderNames(const std::string& folder) {
-    std::string names;
-    if (auto entries = platform::ListFolder(folder))
-        for (const platform::FolderEntry& entry : entries.value()) names += "\"" + entry.name + "\" ";
-    return names;
+// Polls for a file the console's shell makes, for at most limit.
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (platform::PathExists(path)) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 // --- The host by itself -------------------------------------------------------------
@@ -26,13 +31,13 @@ TEST_F(ConsoleE2E, ShowsTheFolderAndRunsTheCommandLineThroughTheShell) {
     EXPECT_SCREEN(session, "unversioned.txt");
     session.Type("echo made > made-by-shell.txt");
     session.Keys("Enter");
-    // The typed line holds the name too: the panels count once it is gone.
+    ASSERT_TRUE(WaitForFile(workingCopy + "/made-by-shell.txt")) << session.Screen();
+    // The typed line holds the name too, and so does the terminal's own screen,
+    // where the shell's line is echoed while it runs: the panels count once
+    // neither shows.
     ASSERT_TRUE(session.WaitUntilGone("echo made"));
     // The panels come back at once, read again.
     EXPECT_SCREEN(session, "made-by-shell.txt");
-    EXPECT_TRUE(platform::PathExists(workingCopy + "/made-by-shell.txt"))
-        << "the screen:\n"
-        << session.Screen() << "the folder holds " << FolderNames(workingCopy);
     session.Quit();
     EXPECT_FALSE(session.Running());
 }
