@@ -303,7 +303,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (!unreadable_.empty() && unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;

@@ -111,7 +111,8 @@ std::size_t RunsFor(std::size_t names) {
 // space; none for no names.
 std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& names) {
     const std::size_t space = platform::ArgumentSpace();
-    const std::size_t share = (names.size() + RunsFor(names.size()) - 1) / RunsFor(names.size());
+    const std::size_t runs = RunsFor(names.size());
+    const std::size_t share = (names.size() + runs - 1) / runs;
     std::vector<std::vector<std::string>> batches;
     std::size_t used = 0;
     for (const std::string& name : names) {
@@ -147,6 +148,16 @@ public:
     SvnCommand& Command() { return command_; }
     TemporaryFile& Capture() { return *capture_; }
 
+    // The names, or nullopt when svn info failed (which is shown).
+    std::optional<std::vector<std::string>> Answer(const RunResult& result) {
+        if (!result.Succeeded()) {
+            ShowResult(result, Capture().Path(), true);
+            return std::nullopt;
+        }
+        return Read();
+    }
+
+private:
     std::vector<std::string> Read() const {
         std::vector<std::string> names;
         std::ifstream text(capture_->Path(), std::ios::binary);
@@ -162,7 +173,6 @@ public:
         return names;
     }
 
-private:
     SvnCommand command_;
     std::optional<TemporaryFile> capture_ = TemporaryFile::Create();
 };
@@ -188,12 +198,7 @@ std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned
 std::optional<std::vector<std::string>> ReadVersionedNames() {
     VersionedNames versioned;
     if (!versioned.Ready()) return std::nullopt;
-    const RunResult result = versioned.Command().Run(versioned.Capture());
-    if (!result.Succeeded()) {
-        ShowResult(result, versioned.Capture().Path(), true);
-        return std::nullopt;
-    }
-    return versioned.Read();
+    return versioned.Answer(versioned.Command().Run(versioned.Capture()));
 }
 
 StatusQuery NamedQuery(RepositoryCheck check, const std::vector<std::string>& names) {
@@ -230,13 +235,11 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
     bool failed = false;
     for (std::size_t i = 0; i < runs.size(); ++i) failed = !runs[i]->Finish(results[i], !failed).ok() || failed;
     if (failed) return false;
-    if (!results.back().Succeeded()) {
-        ShowResult(results.back(), versioned.Capture().Path(), true);
-        return false;
-    }
+    const auto names = versioned.Answer(results.back());
+    if (!names) return false;
     for (const FolderStatus& part : parts)
         for (const EntryStatus& entry : part.entries) status.Add(part, entry);
-    const std::vector<std::string> more = OnlyVersioned(versioned.Read(), readable, namesReachSvnAsUtf8);
+    const std::vector<std::string> more = OnlyVersioned(*names, readable, namesReachSvnAsUtf8);
     return more.empty() || RunOnce(RepositoryCheck::No, more, status);
 }
 
@@ -266,10 +269,7 @@ WholeFolderStatus::WholeFolderStatus(RepositoryCheck check, ExpectedSize expecte
 
 WholeFolderStatus::~WholeFolderStatus() = default;
 
-void WholeFolderStatus::Run() {
-    state_->result = state_->run.Ready() ? state_->run.Command().Run(state_->run.Capture())
-                                         : RunResult::CaptureFailed("no temporary file");
-}
+void WholeFolderStatus::Run() { state_->result = state_->run.Run(); }
 
 bool WholeFolderStatus::RanToItsEnd() const { return state_->result && state_->result->Exited(); }
 

@@ -233,6 +233,8 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
     return {};
 }
 
+RunResult NoCapture() { return RunResult::CaptureFailed("no temporary file"); }
+
 }  // namespace
 
 platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit) {
@@ -290,10 +292,12 @@ SvnCommand& StatusRun::Command() { return state_->command; }
 
 TemporaryFile& StatusRun::Capture() { return *state_->capture; }
 
+RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture()) : NoCapture(); }
+
 StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
     state_->EndReading();
     if (!Ready()) {
-        RunResult none = RunResult::CaptureFailed("no temporary file");
+        const RunResult none = NoCapture();
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};
     }
     if (!run.Succeeded()) {
@@ -308,8 +312,7 @@ StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
 
 StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
     StatusRun status(query, visit);
-    if (!status.Ready()) return status.Finish(RunResult::CaptureFailed("no temporary file"));
-    return status.Finish(status.Command().Run(status.Capture()));
+    return status.Finish(status.Run());
 }
 
 }  // namespace quibel

@@ -138,6 +138,8 @@ public:
     bool Ready() const;
     SvnCommand& Command();
     TemporaryFile& Capture();
+    // Runs the command alone into the capture (where there is one).
+    RunResult Run();
     // After the run: the reader reads to the capture's end, and what went
     // wrong is shown where the query says so and mayShow allows.
     StatusOutcome Finish(const RunResult& run, bool mayShow = true);
