@@ -17,8 +17,8 @@ namespace quibel {
 namespace {
 
 WorkingCopyPanel* PanelOf(far::HANDLE handle) {
-    if (!handle || handle == far::INVALID_HANDLE_VALUE) return nullptr;
-    return static_cast<WorkingCopyPanel*>(handle);
+    if (!IsPanelOfKind(handle, PanelKind::WorkingCopy)) return nullptr;
+    return static_cast<WorkingCopyPanel*>(PanelOfHandle(handle));
 }
 
 // The active panel's folder. A folder that fills the host's field may have
@@ -53,10 +53,10 @@ far::HANDLE OpenWorkingCopyPanel() {
     }
     auto* panel = new WorkingCopyPanel(info.ViewMode);
     SetFolder(*panel, std::move(*folder));
-    return panel;
+    return HandleOf(panel);
 }
 
-void ClosePanel(far::HANDLE handle) { delete PanelOf(handle); }
+void ClosePanel(far::HANDLE handle) { delete PanelOfHandle(handle); }
 
 int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {
     if (WorkingCopyPanel* panel = PanelOf(handle)) {
