@@ -397,13 +397,28 @@ int HistoryGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* it
     return 1;
 }
 
-void HistoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int) {
-    HistoryPanel* panel = HistoryOf(handle);
-    if (!panel) return;
-    auto& blocks = panel->Blocks;
+namespace {
+
+bool FreeBlockOf(PluginPanel* panel, far::PluginPanelItem* items) {
+    if (!panel || panel->Kind != PanelKind::History) return false;
+    auto& blocks = static_cast<HistoryPanel*>(panel)->Blocks;
     const auto found = std::find_if(blocks.begin(), blocks.end(),
                                     [items](const auto& block) { return block->items.data() == items; });
-    if (found != blocks.end()) blocks.erase(found);
+    if (found == blocks.end()) return false;
+    blocks.erase(found);
+    return true;
+}
+
+}  // namespace
+
+bool HistoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int) {
+    // The items may be of a history the host has just stepped out of.
+    for (PluginPanel* panel = RootOfHandle(handle); panel; panel = panel->Over.get()) {
+        if (FreeBlockOf(panel, items)) return true;
+        for (auto& gone : panel->SteppedOut)
+            if (FreeBlockOf(gone.get(), items)) return true;
+    }
+    return false;
 }
 
 void HistoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) {
@@ -411,7 +426,9 @@ void HistoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) {
     if (!panel || !info) return;
     WriteTitle(*panel);
     info->StructSize = sizeof(far::OpenPluginInfo);
-    info->Flags = far::OPIF_USEHIGHLIGHTING | (panel->Opened ? far::DWORD{far::OPIF_ADDDOTS} : far::DWORD{0});
+    // ".." leads out of a revision, and out of a history shown over another panel.
+    const bool dots = panel->Opened || panel->Under;
+    info->Flags = far::OPIF_USEHIGHLIGHTING | (dots ? far::DWORD{far::OPIF_ADDDOTS} : far::DWORD{0});
     info->CurDir = panel->CurDir.c_str();
     info->PanelTitle = panel->Title;
     info->PanelModesArray = panel->Opened ? Modes().paths : Modes().revisions;
@@ -427,7 +444,11 @@ int HistorySetDirectory(far::HANDLE handle, const char* dir, int) {
     const std::string_view request(dir);
     const bool up = request == ".." || request.empty() || (request.size() == 1 && platform::IsPathSeparator(request[0]));
     if (up) {
-        if (!panel->Opened) return 0;
+        if (!panel->Opened) {
+            if (request != ".." || !panel->Under) return 0;
+            panel->Under->CloseOver();
+            return 1;
+        }
         panel->Opened.reset();
         panel->CurDir.clear();
         return 1;

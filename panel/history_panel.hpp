@@ -116,13 +116,13 @@ const RepositoryPlace* PlaceOf(HistoryPanel& panel);
 bool IsHistoryCommand(const char* text);
 far::HANDLE OpenHistoryFromCommandLine(const char* text);
 int HistoryGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int opMode);
-void HistoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int itemsNumber);
+// False when the items are not a history's.
+bool HistoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int itemsNumber);
 void HistoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info);
 int HistorySetDirectory(far::HANDLE handle, const char* dir, int opMode);
 int HistoryProcessKey(far::HANDLE handle, int key, unsigned controlState);
 
-// The panel on the targets of the active file panel: its cursor item, its
-// selection (the first item's history) or its folder.
+// A history panel of target, or INVALID_HANDLE_VALUE (svn has said why).
 far::HANDLE OpenHistoryOf(const std::string& target, const std::string& workingCopy);
 
 }  // namespace quibel

@@ -56,7 +56,7 @@ far::HANDLE OpenWorkingCopyPanel() {
     return HandleOf(panel);
 }
 
-void ClosePanel(far::HANDLE handle) { delete PanelOfHandle(handle); }
+void ClosePanel(far::HANDLE handle) { delete RootOfHandle(handle); }
 
 int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {
     if (WorkingCopyPanel* panel = PanelOf(handle)) {

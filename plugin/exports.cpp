@@ -55,7 +55,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
 }
 
 QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
-    if (IsHistory(plugin)) return quibel::HistoryFreeFindData(plugin, items, itemsNumber);
+    if (quibel::HistoryFreeFindData(plugin, items, itemsNumber)) return;
     quibel::PanelFreeFindData(plugin, items, itemsNumber);
 }
 
