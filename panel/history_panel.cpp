@@ -90,7 +90,9 @@ void AddEntry(PageRead& page, std::uint32_t textsIndex, std::size_t pathBase, Lo
 LogQuery QueryOf(const HistoryPanel& panel) {
     LogQuery query;
     query.target = panel.Target;
-    query.limit = kHistoryPageSize;
+    // svn's limit counts the revisions a search looks at, not the matches:
+    // a search reads them all at once.
+    query.limit = panel.Choices.search.empty() ? kHistoryPageSize : 0;
     query.stopOnCopy = panel.Choices.stopOnCopy;
     query.mergeHistory = panel.Choices.mergeHistory;
     query.search = panel.Choices.search;
@@ -116,7 +118,7 @@ bool ReadPage(HistoryPanel& panel, std::int64_t start) {
     PageRead page;
     if (!ReadInto(panel, query, page)) return false;
     panel.Revisions.insert(panel.Revisions.end(), page.revisions.begin(), page.revisions.end());
-    panel.Complete = page.topLevel < kHistoryPageSize || page.lowest <= 1;
+    panel.Complete = query.limit == 0 || page.topLevel < kHistoryPageSize || page.lowest <= 1;
     panel.NextStart = page.lowest - 1;
     return true;
 }
