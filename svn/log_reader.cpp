@@ -292,7 +292,11 @@ platform::Result<void> ReadLogFile(const std::string& path, const LogVisitor& vi
 }
 
 LogOutcome RunLog(const LogQuery& query, const LogVisitor& visit) {
-    LogDocument document(visit);
+    // The entries wait for svn's end: a run that logs in again writes its
+    // answer afresh, and only the last answer counts.
+    std::vector<LogEntry> entries;
+    const LogVisitor keep = [&entries](LogEntry&& entry) { entries.push_back(std::move(entry)); };
+    LogDocument document(keep);
     ReadWhileWritten<LogDocument> reading(document);
     SvnCommand command;
     BuildLogCommand(command, query);
@@ -302,15 +306,23 @@ LogOutcome RunLog(const LogQuery& query, const LogVisitor& visit) {
         return {LogOutcome::Kind::SvnFailed, none, none.reason};
     }
     const RunResult run = command.Run(reading.Capture());
-    const platform::Result<void>& read = reading.End();
+    platform::Result<void> read = reading.End();
     if (!run.Succeeded()) {
         ShowResult(run, reading.Capture().Path(), true);
         return {LogOutcome::Kind::SvnFailed, run, run.reason};
     }
-    if (read) return {LogOutcome::Kind::Complete, run, {}};
-    const std::string detail = read.error().Describe();
-    ShowUnreadable(detail);
-    return {LogOutcome::Kind::Unreadable, run, detail};
+    if (!read) {
+        // Read the answer as it stands now that svn has ended.
+        entries.clear();
+        read = ReadLogFile(reading.Capture().Path(), keep);
+    }
+    if (!read) {
+        const std::string detail = read.error().Describe();
+        ShowUnreadable(detail);
+        return {LogOutcome::Kind::Unreadable, run, detail};
+    }
+    for (LogEntry& entry : entries) visit(std::move(entry));
+    return {LogOutcome::Kind::Complete, run, {}};
 }
 
 namespace {
