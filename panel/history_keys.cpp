@@ -467,7 +467,6 @@ bool ReachesTheEnd(const far::PanelInfo& info, int key) {
     const int last = info.ItemsNumber - 1;
     switch (key) {
         case far::VK_DOWN: return info.CurrentItem >= last;
-        case far::VK_END: return true;
         case far::VK_NEXT: {
             const int height = std::max(1, static_cast<int>(info.PanelRect.bottom - info.PanelRect.top) - 3);
             return info.CurrentItem + height >= last;
@@ -481,13 +480,16 @@ bool ReachesTheEnd(const far::PanelInfo& info, int key) {
 std::span<const HistoryMenuRow> HistoryMenuRows() { return kMenuRows; }
 
 int ProcessHistoryKey(HistoryPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
+    if (controlState == 0 && (key == far::VK_DOWN || key == far::VK_NEXT || key == far::VK_END)) {
+        if (panel.Opened || panel.Complete) return 0;
+        // End always goes past what is loaded; the others only near its end.
+        const auto info = key == far::VK_END ? std::optional<far::PanelInfo>() : Describe(handle);
+        if ((key == far::VK_END || (info && ReachesTheEnd(*info, key))) && LoadNextPage(panel)) Relist(handle);
+        return 0;
+    }
     const auto info = Describe(handle);
     if (!info) return 0;
     const Pointed pointed = PointedBy(panel, *info);
-    if (controlState == 0 && (key == far::VK_DOWN || key == far::VK_NEXT || key == far::VK_END)) {
-        if (!panel.Opened && !panel.Complete && ReachesTheEnd(*info, key) && LoadNextPage(panel)) Relist(handle);
-        return 0;
-    }
     if (key == far::VK_F3 && controlState == 0) {
         if (!pointed.revision) return 0;
         ViewDiff(panel, pointed);
