@@ -27,8 +27,8 @@ constexpr HistoryMenuRow kMenuRows[] = {
     {HistoryAction::CopyFile, static_cast<int>(MessageId::HistoryMenuCopy), HistoryOffer::ChangedFile, false},
     {HistoryAction::Update, static_cast<int>(MessageId::HistoryMenuUpdate), HistoryOffer::WorkingCopy, true},
     {HistoryAction::Merge, static_cast<int>(MessageId::HistoryMenuMerge), HistoryOffer::WorkingCopy, true},
-    {HistoryAction::MergeSelected, static_cast<int>(MessageId::HistoryMenuMergeSelected),
-     HistoryOffer::SelectedInCopy, true},
+    {HistoryAction::MergeSelected, static_cast<int>(MessageId::HistoryMenuMergeSelected), HistoryOffer::SelectedInCopy,
+     true},
     {HistoryAction::RevertChange, static_cast<int>(MessageId::HistoryMenuRevert), HistoryOffer::WorkingCopy, true},
     {HistoryAction::EditMessage, static_cast<int>(MessageId::HistoryMenuMessage), HistoryOffer::Revision, false},
     {HistoryAction::Find, static_cast<int>(MessageId::HistoryMenuFind), HistoryOffer::Always, false},
@@ -61,8 +61,8 @@ std::optional<std::size_t> PathOfItem(const HistoryPanel& panel, const far::Plug
     const HistoryRevision& revision = panel.Revisions[*panel.Opened];
     const std::size_t index = item.UserData;
     if (index >= revision.pathCount) return std::nullopt;
-    const std::string name = KeepEnd(panel.Text(panel.Paths[revision.firstPath + index], kPathName),
-                                     sizeof item.FindData.cFileName - 1);
+    const std::string name =
+        KeepEnd(panel.Text(panel.Paths[revision.firstPath + index], kPathName), sizeof item.FindData.cFileName - 1);
     if (NameOf(item) != name) return std::nullopt;
     return index;
 }
@@ -110,8 +110,7 @@ bool Offered(const HistoryPanel& panel, const HistoryMenuRow& row, const Pointed
         case HistoryOffer::Revision: return pointed.revision.has_value() && !panel.Opened;
         case HistoryOffer::FileAt:
             if (path) return IsFile(*path) && path->letter != 'D';
-            return pointed.revision.has_value() && !panel.Opened && panel.Place &&
-                   panel.Place->kind == NodeKind::File;
+            return pointed.revision.has_value() && !panel.Opened && panel.Place && panel.Place->kind == NodeKind::File;
         case HistoryOffer::ChangedFile: return path && IsFile(*path) && path->letter != 'D';
         case HistoryOffer::WorkingCopy: return pointed.revision.has_value() && !panel.WorkingCopy.empty();
         case HistoryOffer::SelectedInCopy: return pointed.selected.size() > 1 && !panel.WorkingCopy.empty();
@@ -167,8 +166,8 @@ void ViewDiff(HistoryPanel& panel, const Pointed& pointed) {
         command.AppendArgument(place->root);
         shown = panel.ShownTarget;
     }
-    ViewCommandOutput(command, FormatMessage(1024, MessageId::HistoryViewTitle, shown.c_str(),
-                                             static_cast<long long>(revision)));
+    ViewCommandOutput(
+        command, FormatMessage(1024, MessageId::HistoryViewTitle, shown.c_str(), static_cast<long long>(revision)));
 }
 
 // The file as it was at the revision: a changed file, or the target itself.
@@ -197,8 +196,8 @@ void ViewFileAt(HistoryPanel& panel, const Pointed& pointed, const char* subcomm
 }
 
 bool Confirm(const std::string& text) {
-    const char* items[] = {MessageText(MessageId::HistoryConfirmTitle), text.c_str(),
-                           MessageText(MessageId::OkButton), MessageText(MessageId::CancelButton)};
+    const char* items[] = {MessageText(MessageId::HistoryConfirmTitle), text.c_str(), MessageText(MessageId::OkButton),
+                           MessageText(MessageId::CancelButton)};
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
@@ -210,7 +209,8 @@ std::vector<std::string> SvnWords(const std::string& capturePath) {
     if (!text) return lines;
     std::string_view rest = text.value();
     constexpr std::string_view kMarker = "------ command line ------\n";
-    if (const std::size_t at = rest.find(kMarker); at != std::string_view::npos) rest.remove_prefix(at + kMarker.size());
+    if (const std::size_t at = rest.find(kMarker); at != std::string_view::npos)
+        rest.remove_prefix(at + kMarker.size());
     while (!rest.empty() && lines.size() < 6) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -261,7 +261,7 @@ std::string RevisionList(const std::vector<std::int64_t>& revisions, bool revers
     return list;
 }
 
-void Merge(HistoryPanel& panel, std::vector<std::int64_t> revisions, bool reverse) {
+void Merge(HistoryPanel& panel, const std::vector<std::int64_t>& revisions, bool reverse) {
     const RepositoryPlace* place = PlaceOf(panel);
     if (!place || revisions.empty()) return;
     std::int64_t newest = 0;
@@ -357,8 +357,8 @@ void CopyFileAt(HistoryPanel& panel, far::HANDLE handle, const Pointed& pointed)
         return;
     }
     auto content = platform::ReadWholeFile(capture->Path());
-    auto written = content ? platform::WriteFileAtomically(destination, content.value())
-                           : platform::Result<void>(content.error());
+    auto written =
+        content ? platform::WriteFileAtomically(destination, content.value()) : platform::Result<void>(content.error());
     if (!written) {
         ShowResultLine(far::FMSG_WARNING, FormatMessage(1024, MessageId::HistoryCopyFailed, destination.c_str(),
                                                         written.error().Describe().c_str()));
@@ -392,8 +392,7 @@ void FindInHistory(HistoryPanel& panel, far::HANDLE handle) {
         MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, MessageText(MessageId::HistoryFindPrompt)),
         MakeHistoryEdit(5, 3, 66, 0, kHistoryName),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
-        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0,
-                       MessageText(MessageId::CancelButton)),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
     };
     items[kEdit].Focus = 1;
     SetDialogItemText(items[kEdit], panel.Choices.search);

@@ -144,8 +144,8 @@ void WriteTitle(HistoryPanel& panel) {
         range = FormatMessage(200, MessageId::HistoryRevisionRange, static_cast<long long>(row.revision));
     }
     const std::string target = KeepEnd(panel.ShownTarget, sizeof panel.Title - 1 - range.size() - 16);
-    const std::string title = FormatMessage(sizeof panel.Title - 1, MessageId::HistoryTitle, target.c_str(),
-                                            range.c_str());
+    const std::string title =
+        FormatMessage(sizeof panel.Title - 1, MessageId::HistoryTitle, target.c_str(), range.c_str());
     std::snprintf(panel.Title, sizeof panel.Title, "%s", title.c_str());
 }
 
@@ -194,8 +194,7 @@ const ModeSet& Modes() {
 
 constexpr far::KeyBarTitles kKeyBar{};
 
-void FillRevisionItem(const HistoryPanel& panel, std::size_t index, far::PluginPanelItem& item,
-                      const char** columns) {
+void FillRevisionItem(const HistoryPanel& panel, std::size_t index, far::PluginPanelItem& item, const char** columns) {
     const HistoryRevision& row = panel.Revisions[index];
     std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", panel.Text(row, kRevisionName));
     // A revision opens like a folder: the host's Enter and ".." walk into
@@ -404,8 +403,8 @@ namespace {
 bool FreeBlockOf(PluginPanel* panel, far::PluginPanelItem* items) {
     if (!panel || panel->Kind != PanelKind::History) return false;
     auto& blocks = static_cast<HistoryPanel*>(panel)->Blocks;
-    const auto found = std::find_if(blocks.begin(), blocks.end(),
-                                    [items](const auto& block) { return block->items.data() == items; });
+    const auto found =
+        std::find_if(blocks.begin(), blocks.end(), [items](const auto& block) { return block->items.data() == items; });
     if (found == blocks.end()) return false;
     blocks.erase(found);
     return true;
@@ -444,7 +443,8 @@ int HistorySetDirectory(far::HANDLE handle, const char* dir, int) {
     HistoryPanel* panel = HistoryOf(handle);
     if (!panel || !dir) return 0;
     const std::string_view request(dir);
-    const bool up = request == ".." || request.empty() || (request.size() == 1 && platform::IsPathSeparator(request[0]));
+    const bool up =
+        request == ".." || request.empty() || (request.size() == 1 && platform::IsPathSeparator(request[0]));
     if (up) {
         if (!panel->Opened) {
             if (request != ".." || !panel->Under) return 0;

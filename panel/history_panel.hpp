@@ -30,7 +30,7 @@ struct HistoryTexts {
 struct HistoryPath {
     std::uint32_t texts = 0;  // which HistoryTexts
     std::uint32_t text = 0;   // the path, then what it was copied from ("" when not copied)
-    char letter = 'M';       // A, M, D or R
+    char letter = 'M';        // A, M, D or R
     NodeKind kind = NodeKind::Unknown;
 };
 

@@ -113,13 +113,13 @@ enum class MessageId : int {
     HistoryUnreadable,  // format: the reader's reason (string)
     HistoryCopiedFrom,  // format: path (string), revision (long long)
     HistoryNoRevisions,
-    HistoryRange,  // format: newest, oldest (long long)
+    HistoryRange,      // format: newest, oldest (long long)
     HistoryRangeMore,  // format: newest, oldest (long long)
     HistoryStopOnCopyMark,
     HistoryMergedMark,
-    HistorySearchMark,  // format: text (string)
+    HistorySearchMark,     // format: text (string)
     HistoryRevisionRange,  // format: revision (long long)
-    HistoryTitle,  // format: target, range (string)
+    HistoryTitle,          // format: target, range (string)
     HistoryColumnRevision,
     HistoryColumnAuthor,
     HistoryColumnDate,
@@ -141,15 +141,15 @@ enum class MessageId : int {
     HistoryMenuStopOnCopy,
     HistoryMenuMergeHistory,
     HistoryMenuTitle,
-    HistoryViewTitle,  // format: path (string), revision (long long)
+    HistoryViewTitle,   // format: path (string), revision (long long)
     HistoryBlameTitle,  // format: path (string), revision (long long)
     HistoryConfirmTitle,
-    HistoryConfirmUpdate,  // format: working copy (string), revision (long long)
-    HistoryConfirmMerge,  // format: revisions, source, working copy (string)
-    HistoryConfirmRevert,  // format: revisions, source, working copy (string)
-    HistoryMessageTitle,  // format: revision (long long)
-    HistoryConfirmMessage,  // format: revision (long long), repository (string)
-    HistoryConfirmCopy,  // format: path (string), revision (long long), destination (string)
+    HistoryConfirmUpdate,     // format: working copy (string), revision (long long)
+    HistoryConfirmMerge,      // format: revisions, source, working copy (string)
+    HistoryConfirmRevert,     // format: revisions, source, working copy (string)
+    HistoryMessageTitle,      // format: revision (long long)
+    HistoryConfirmMessage,    // format: revision (long long), repository (string)
+    HistoryConfirmCopy,       // format: path (string), revision (long long), destination (string)
     HistoryConfirmOverwrite,  // format: path (string), revision (long long), destination (string)
     HistoryNoFolderToCopyTo,
     HistoryCopyFailed,  // format: destination, reason (string)

@@ -280,8 +280,7 @@ std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text) {
         nanoseconds = *digits;
         for (std::size_t i = fraction.size(); i < 9; ++i) nanoseconds *= 10;
     }
-    const std::int64_t days =
-        DaysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+    const std::int64_t days = DaysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
     const std::int64_t seconds = days * 86400 + *hour * 3600 + *minute * 60 + *second;
     return platform::FileTimeFromUnix(seconds, nanoseconds);
 }
@@ -412,8 +411,8 @@ std::string UrlOfRepositoryPath(const std::string& root, std::string_view path) 
     for (char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || std::string_view("/-._~!$&'()*+,;=:").find(c) !=
-                                                              std::string_view::npos;
+                           (byte >= '0' && byte <= '9') ||
+                           std::string_view("/-._~!$&'()*+,;=:").find(c) != std::string_view::npos;
         if (plain) {
             url += c;
         } else {

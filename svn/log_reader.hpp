@@ -82,13 +82,13 @@ platform::Result<void> ReadLogFile(const std::string& path, const LogVisitor& vi
 std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text);
 
 struct LogQuery {
-    std::string target;                         // a path or a URL, with a peg revision if any
-    std::int64_t startRevision = kNoRevision;   // -r START:1; svn's default range without it
-    std::int64_t onlyRevision = kNoRevision;    // -r REV (with limit 1), instead of a range
-    int limit = 100;                            // -l; 0 for none
-    bool stopOnCopy = false;                    // --stop-on-copy
-    bool mergeHistory = false;                  // -g
-    std::string search;                         // --search, "" for none
+    std::string target;                        // a path or a URL, with a peg revision if any
+    std::int64_t startRevision = kNoRevision;  // -r START:1; svn's default range without it
+    std::int64_t onlyRevision = kNoRevision;   // -r REV (with limit 1), instead of a range
+    int limit = 100;                           // -l; 0 for none
+    bool stopOnCopy = false;                   // --stop-on-copy
+    bool mergeHistory = false;                 // -g
+    std::string search;                        // --search, "" for none
 };
 
 struct LogOutcome {

@@ -112,8 +112,8 @@ int main() {
         history.List();
         for (int round = 0; round < 21; ++round) {
             const std::int64_t next = kRevisions - 100 * (round + 1);
-            const std::vector<std::string> page = {"/usr/bin/svn", "log", "--xml", "-v", "-r",
-                                                   std::to_string(next) + ":1", "-l", "100", url};
+            const std::vector<std::string> page = {
+                "/usr/bin/svn", "log", "--xml", "-v", "-r", std::to_string(next) + ":1", "-l", "100", url};
             pageDirect =
                 std::min(pageDirect, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(page, output); }));
             pagePanel = std::min(pagePanel, BestSeconds(1, [&] { history.End(); }));

@@ -11,9 +11,9 @@ protected:
     void SetUp() override {
         quibel::test::LoadRepository(folder / "repo", quibel::test::SuiteHistory());
         workingCopy = folder / "wc";
-        ASSERT_EQ(Shell("svn checkout -q " + Quoted("file://" + (folder / "repo") + "/trunk") + " " +
-                        Quoted(workingCopy)),
-                  0);
+        ASSERT_EQ(
+            Shell("svn checkout -q " + Quoted("file://" + (folder / "repo") + "/trunk") + " " + Quoted(workingCopy)),
+            0);
     }
 
     TempFolder folder;

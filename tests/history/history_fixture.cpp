@@ -49,8 +49,8 @@ std::vector<HistoryItem> HistoryTest::List(const std::string& cursorName) {
         for (int k = 0; k < item.CustomColumnNumber; ++k)
             copy.columns.emplace_back(item.CustomColumnData[k] ? item.CustomColumnData[k] : "");
         copy.userData = item.UserData;
-        copy.writeTime =
-            (std::uint64_t{item.FindData.ftLastWriteTime.dwHighDateTime} << 32) | item.FindData.ftLastWriteTime.dwLowDateTime;
+        copy.writeTime = (std::uint64_t{item.FindData.ftLastWriteTime.dwHighDateTime} << 32) |
+                         item.FindData.ftLastWriteTime.dwLowDateTime;
         copies.push_back(copy);
         PanelItemSpec spec;
         spec.name = copy.name;

@@ -88,9 +88,7 @@ TEST_F(HistoryTest, ARevisionListsItsChangedPathsAndDotsGoBackToIt) {
             EXPECT_EQ(paths[i].description, expected.descriptions[i]);
         }
         // A changed folder is no place to go.
-        if (expected.folders.front()) {
-            EXPECT_EQ(SetDirectory(expected.names.front().c_str()), 0);
-        }
+        if (expected.folders.front()) { EXPECT_EQ(SetDirectory(expected.names.front().c_str()), 0); }
         ASSERT_EQ(SetDirectory(".."), 1);
         EXPECT_EQ(CurDir(), "");
         EXPECT_EQ(NamesOf(List()).size(), 50u);
@@ -110,7 +108,9 @@ TEST_F(HistoryTest, F3ShowsTheChangeOfAPathOrOfTheWholeRevisionAndShiftF3TheFile
     EXPECT_NE(host.viewers[0].content.find("+unicode changed"), std::string::npos);
 
     ASSERT_EQ(SetDirectory("210"), 1);
-    const std::string unicode = "/trunk/\xC3\xBCn\xC3\xAF" "code.txt";
+    const std::string unicode =
+        "/trunk/\xC3\xBCn\xC3\xAF"
+        "code.txt";
     List(unicode);
     ASSERT_EQ(Key(far::VK_F3), 1);
     ASSERT_EQ(host.viewers.size(), 2u);
@@ -155,8 +155,8 @@ TEST_F(HistoryTest, FindInHistoryListsOnlyTheMatchingRevisionsAndAnEmptyTextAllA
         std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "change 24");
     });
     ASSERT_EQ(Key(far::VK_F7, far::PKF_ALT), 1);
-    EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"249", "248", "247", "246", "245", "244", "243", "242",
-                                                          "241", "240", "24"}));
+    EXPECT_EQ(NamesOf(List()),
+              (std::vector<std::string>{"249", "248", "247", "246", "245", "244", "243", "242", "241", "240", "24"}));
     EXPECT_NE(Title().find("[search: change 24]"), std::string::npos) << Title();
     // svn's limit counts the revisions searched: a search reads them all.
     EXPECT_EQ(Title().find("more below"), std::string::npos);

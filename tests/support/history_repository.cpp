@@ -101,7 +101,10 @@ DumpWriter SuiteHistory() {
     dump.AddFile("trunk/merge.txt", "one\ntwo\nthree\n");
     dump.AddFile("trunk/name with blanks.txt", "blanks\n");
     dump.AddFile("trunk/at@sign.txt", "at\n");
-    dump.AddFile("trunk/\xC3\xBCn\xC3\xAF" "code.txt", "unicode\n");
+    dump.AddFile(
+        "trunk/\xC3\xBCn\xC3\xAF"
+        "code.txt",
+        "unicode\n");
     for (int revision = 2; revision <= kHistoryRevisions; ++revision) {
         const std::string author = revision == 41 ? std::string() : kAuthors[revision % 3];
         const std::string message = revision == 40 ? std::string() : "change " + std::to_string(revision);
@@ -116,7 +119,12 @@ DumpWriter SuiteHistory() {
                 break;
             case 100: dump.Copy("branches/b1", true, "trunk", 99); break;
             case 200: dump.ChangeFile("trunk/merge.txt", "one\nTWO\nthree\n"); break;
-            case 210: dump.ChangeFile("trunk/\xC3\xBCn\xC3\xAF" "code.txt", "unicode changed\n"); break;
+            case 210:
+                dump.ChangeFile(
+                    "trunk/\xC3\xBCn\xC3\xAF"
+                    "code.txt",
+                    "unicode changed\n");
+                break;
             default:
                 a += "line " + std::to_string(revision) + "\n";
                 dump.ChangeFile("trunk/a.txt", a);
