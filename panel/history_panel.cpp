@@ -278,11 +278,14 @@ std::pair<std::string, std::string> SplitPegRevision(const std::string& typed) {
 }
 
 std::string TargetOperand(const std::string& typed) {
-    auto [target, peg] = SplitPegRevision(typed);
-    // A trailing '@' keeps a name with an '@' of its own whole.
-    if (peg.empty() && target.find('@') != std::string::npos) return target + "@";
-    std::string operand = std::move(target);
-    if (!operand.empty() && operand.front() == '-') operand.insert(0, "./");
+    const std::pair<std::string, std::string> split = SplitPegRevision(typed);
+    const std::string& target = split.first;
+    const std::string& peg = split.second;
+    // A leading "./" keeps a name that begins with '-' from being an option,
+    // a trailing '@' a name with an '@' of its own whole.
+    const std::string_view lead = !target.empty() && target.front() == '-' ? "./" : "";
+    const std::string operand = std::string(lead) + target;
+    if (peg.empty() && target.find('@') != std::string::npos) return operand + "@";
     return operand + peg;
 }
 
