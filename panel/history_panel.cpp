@@ -18,6 +18,7 @@ namespace quibel {
 struct HistoryItemBlock {
     std::vector<far::PluginPanelItem> items;
     std::vector<const char*> columns;
+    std::uint32_t generation = 0;  // the panel's Generation when it was made
 };
 
 HistoryPanel::HistoryPanel() : PluginPanel(PanelKind::History) {}
@@ -310,11 +311,10 @@ bool Reload(HistoryPanel& panel) {
     fresh.Target = panel.Target;
     fresh.Choices = panel.Choices;
     if (!ReadPage(fresh, kNoRevision)) return false;
-    // The host may still hold items that point into the old texts: they
-    // stay until the panel goes.
-    for (auto& texts : panel.Texts) fresh.Texts.insert(fresh.Texts.begin(), std::move(texts));
-    const auto moved = static_cast<std::uint32_t>(panel.Texts.size());
-    for (HistoryRevision& row : fresh.Revisions) row.texts += moved;
+    // The host may still hold items that point into the old texts: they stay
+    // until it has given back every item made before.
+    for (auto& texts : panel.Texts) panel.RetiredTexts.push_back(std::move(texts));
+    ++panel.Generation;
     panel.Texts = std::move(fresh.Texts);
     panel.Revisions = std::move(fresh.Revisions);
     panel.Paths = std::move(fresh.Paths);
@@ -397,6 +397,7 @@ int HistoryGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* it
     if (block->items.empty()) return 1;
     *items = block->items.data();
     *itemsNumber = static_cast<int>(block->items.size());
+    block->generation = panel->Generation;
     panel->Blocks.push_back(std::move(block));
     return 1;
 }
@@ -410,6 +411,11 @@ bool FreeBlockOf(PluginPanel* panel, far::PluginPanelItem* items) {
         std::find_if(blocks.begin(), blocks.end(), [items](const auto& block) { return block->items.data() == items; });
     if (found == blocks.end()) return false;
     blocks.erase(found);
+    auto& history = *static_cast<HistoryPanel*>(panel);
+    const bool oldItemsOut = std::any_of(blocks.begin(), blocks.end(), [&history](const auto& block) {
+        return block->generation != history.Generation;
+    });
+    if (!oldItemsOut) history.RetiredTexts.clear();
     return true;
 }
 

@@ -83,6 +83,9 @@ public:
     std::string CurDir;
     // The item arrays the host holds, each until its FreeFindData.
     std::vector<std::unique_ptr<HistoryItemBlock>> Blocks;
+    // The texts of a list read before the last reload, and which reload that was.
+    std::vector<std::unique_ptr<HistoryTexts>> RetiredTexts;
+    std::uint32_t Generation = 0;
 
     const char* Text(const HistoryRevision& row, int field) const;
     const char* Text(const HistoryPath& path, int field) const;

@@ -61,10 +61,10 @@ struct QuickChoice {
 constexpr QuickChoice kQuickChoices[] = {
     {"&View ", Offer::Readable, Action::HostView, nullptr},
     {"&Log ", Offer::Versioned, Action::RunOnCursor, "log"},
-    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
     {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
     {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
     {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
+    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
     {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
     {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
     {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},

@@ -160,6 +160,11 @@ TEST_F(HistoryTest, FindInHistoryListsOnlyTheMatchingRevisionsAndAnEmptyTextAllA
     EXPECT_NE(Title().find("[search: change 24]"), std::string::npos) << Title();
     // svn's limit counts the revisions searched: a search reads them all.
     EXPECT_EQ(Title().find("more below"), std::string::npos);
+    // The revisions found open as any other.
+    List("245");
+    ASSERT_EQ(SetDirectory("245"), 1);
+    EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"/trunk/a.txt"}));
+    ASSERT_EQ(SetDirectory(".."), 1);
 
     host.AnswerDialog(3, [](std::span<far::FarDialogItem> items) { items[2].Data[0] = '\0'; });
     ASSERT_EQ(Key(far::VK_F7, far::PKF_ALT), 1);
