@@ -70,6 +70,27 @@ TEST_F(HistoryActionTest, MergesARevisionOrTheSelectedOnesIntoTheWorkingCopyTheH
     EXPECT_NE(both.find("+unicode changed"), std::string::npos) << both;
 }
 
+TEST_F(HistoryActionTest, MergedRevisionsFollowTheRevisionThatMergedThemWithG) {
+    MakeRepository();
+    const std::string branch = sandbox.Checkout(url + "/branches/b1", "branch");
+    sandbox.Svn({"merge", "-q", "-c", "200", url + "/trunk", "."}, branch);
+    sandbox.Svn({"commit", "-q", "-m", "Merge r200"}, branch);
+    ASSERT_NE(OpenLog(url + "/branches/b1", sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(NamesOf(List()).front(), "251");
+    host.ChooseMenuText("Include mer&ged revisions (-g)");
+    ASSERT_EQ(Key(kMenuKey), 1);
+    const std::vector<HistoryItem> items = List("+200");
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(NamesOf(items)[0], "251");
+    EXPECT_EQ(NamesOf(items)[1], "+200");
+    EXPECT_EQ(items[1].description, "change 200");
+    EXPECT_NE(Title().find("[with merged revisions]"), std::string::npos) << Title();
+    ASSERT_EQ(SetDirectory("+200"), 1);
+    EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"/trunk/merge.txt"}));
+    ASSERT_EQ(SetDirectory(".."), 1);
+    EXPECT_EQ(List("+200").size(), items.size());
+}
+
 TEST_F(HistoryActionTest, RevertsTheChangeOfARevisionInTheWorkingCopy) {
     MakeRepository();
     const std::string wc = sandbox.Checkout(url + "/trunk", "wc");
