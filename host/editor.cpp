@@ -77,10 +77,16 @@ std::string TextDocument::ToText() const {
 }
 
 EditorWindow::EditorWindow(TextDocument document, std::string title)
-    : document_(std::move(document)), title_(std::move(title)) {}
+    : document_(std::move(document)), title_(std::move(title)) {
+    std::string head;
+    const auto lines = std::min(document_.lines.size(), static_cast<std::size_t>(kRecognizedLines));
+    for (std::size_t i = 0; i < lines && head.size() < kRecognizedBytes; ++i)
+        head.append(document_.lines[i]).push_back('\n');
+    kind_ = RecognizeText(head);
+}
 
 EditorWindow::EditorWindow(std::unique_ptr<LineSource> source, std::string title)
-    : source_(std::move(source)), title_(std::move(title)) {}
+    : source_(std::move(source)), title_(std::move(title)), kind_(RecognizeText(source_->Head(kRecognizedBytes))) {}
 
 platform::Result<void> EditorWindow::Load() {
     if (!source_) return {};
@@ -286,7 +292,7 @@ void EditorWindow::Draw(Grid& grid) {
     for (int row = 0; row < pageRows_ && HasLine(top_ + row); ++row) {
         std::optional<LineMark> mark;
         if (found_ && found_->line == top_ + row) mark = LineMark{found_->byte, found_->byte + found_->length};
-        DrawTextLine(grid, row + 1, LineText(top_ + row), left_, Color::EditorText, mark);
+        DrawTextLine(grid, row + 1, LineText(top_ + row), left_, kind_, mark);
     }
     const int bottom = grid.Rows() - 1;
     if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, width);

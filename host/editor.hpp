@@ -10,6 +10,7 @@
 #include "host/console.hpp"
 #include "host/history.hpp"
 #include "host/line_source.hpp"
+#include "host/text_kind.hpp"
 #include "host/text_view.hpp"
 #include "platform/result.hpp"
 
@@ -103,6 +104,7 @@ private:
     TextDocument document_;
     std::unique_ptr<LineSource> source_;  // while the text is not read whole
     std::string title_;
+    TextKind kind_ = TextKind::Plain;  // told once, from the text it opened with
     std::string status_;
     std::optional<Found> found_;
     int line_ = 0, column_ = 0;  // column: character index
