@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/dialog.hpp"
@@ -151,26 +152,18 @@ std::optional<std::uint64_t> ViewerWindow::FoundAt() const {
     return found_->at;
 }
 
-std::uint64_t ViewerWindow::LinesDown(std::uint64_t start, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::optional<std::uint64_t> next = source_.NextLineStart(start);
+std::uint64_t ViewerWindow::LinesAway(std::uint64_t start, int count) {
+    for (int i = 0; i < std::abs(count); ++i) {
+        const std::optional<std::uint64_t> next =
+            count > 0 ? source_.NextLineStart(start) : source_.PreviousLineStart(start);
         if (!next) break;
         start = *next;
     }
     return start;
 }
 
-std::uint64_t ViewerWindow::LinesUp(std::uint64_t start, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::optional<std::uint64_t> previous = source_.PreviousLineStart(start);
-        if (!previous) break;
-        start = *previous;
-    }
-    return start;
-}
-
 std::uint64_t ViewerWindow::ScreenEnd() {
-    const std::uint64_t last = LinesDown(top_, pageRows_ - 1);
+    const std::uint64_t last = LinesAway(top_, pageRows_ - 1);
     return source_.NextLineStart(last).value_or(source_.Size());
 }
 
@@ -188,17 +181,17 @@ ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
     if (key.Is(VK_F7, PKF_SHIFT)) return Outcome::SearchNext;
     const std::uint64_t before = top_;
     // The last page shows the last line at its bottom.
-    auto lastTop = [&] { return LinesUp(source_.LastLineStart(), pageRows_ - 1); };
+    auto lastTop = [&] { return LinesAway(source_.LastLineStart(), 1 - pageRows_); };
     // Moving down stops at the last page (and never moves up).
     auto down = [&](int lines) {
-        const std::uint64_t top = LinesDown(top_, lines);
-        if (source_.NextLineStart(LinesDown(top, pageRows_ - 1))) top_ = top;
+        const std::uint64_t top = LinesAway(top_, lines);
+        if (source_.NextLineStart(LinesAway(top, pageRows_ - 1))) top_ = top;
         else top_ = std::max(top_, std::min(top, lastTop()));
     };
     if (key.Is(VK_DOWN)) down(1);
-    else if (key.Is(VK_UP)) top_ = LinesUp(top_, 1);
+    else if (key.Is(VK_UP)) top_ = LinesAway(top_, -1);
     else if (key.Is(VK_NEXT) || key.Is(VK_SPACE)) down(pageRows_);
-    else if (key.Is(VK_PRIOR)) top_ = LinesUp(top_, pageRows_);
+    else if (key.Is(VK_PRIOR)) top_ = LinesAway(top_, -pageRows_);
     else if (key.Is(VK_HOME) || key.Is(VK_HOME, PKF_CONTROL)) top_ = 0, left_ = 0;
     else if (key.Is(VK_END) || key.Is(VK_END, PKF_CONTROL)) top_ = lastTop();
     else if (key.Is(VK_RIGHT)) left_ += 1;

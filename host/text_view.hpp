@@ -77,10 +77,9 @@ public:
     bool CountLines();
 
 private:
-    // The start of the line count lines below (above) start, or of the last
-    // (first) line when there are fewer.
-    std::uint64_t LinesDown(std::uint64_t start, int count);
-    std::uint64_t LinesUp(std::uint64_t start, int count);
+    // The start of the line count lines below start (above it when count is
+    // negative), or of the last (first) line when there are fewer.
+    std::uint64_t LinesAway(std::uint64_t start, int count);
     // Where the line after the screen's last starts (the size at the end).
     std::uint64_t ScreenEnd();
     void ShowLine(std::uint64_t lineStart, int column, int length);
