@@ -133,37 +133,33 @@ std::optional<std::string> UrlAt(HistoryPanel& panel, const HistoryPath& path, s
 
 // Runs the command into a capture and shows it in the viewer under title;
 // svn's failure in the result box.
-void ViewCommandOutput(SvnCommand& command, const std::string& title) {
-    auto capture = TemporaryFile::Create();
-    if (!capture) {
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
-        return;
-    }
+void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
+    auto capture = Capture::Create();
+    if (!capture) return;
     const RunResult result = command.Run(*capture);
     if (result.ShownByRun()) return;
     if (!result.Succeeded()) {
-        ShowResult(result, capture->Path(), true);
+        ShowResult(result, *capture, true);
         return;
     }
-    OpenViewer(capture->Path(), title.c_str(), far::VF_DISABLEHISTORY);
+    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
 }
 
 void ViewDiff(HistoryPanel& panel, const Pointed& pointed) {
     if (!pointed.revision) return;
     const std::int64_t revision = RevisionPointed(panel, pointed);
-    SvnCommand command;
-    command.AppendText(" diff -c");
-    command.AppendArgument(Revision(revision));
+    SvnCommand command("diff", panel.Folder);
+    command.AddOption("-c", Revision(revision));
     std::string shown;
     if (const HistoryPath* path = PathPointed(panel, pointed)) {
         const auto url = UrlAt(panel, *path, revision);
         if (!url) return;
-        command.AppendArgument(*url);
+        command.AddOperand(*url);
         shown = panel.Text(*path, kPathName);
     } else {
         const RepositoryPlace* place = PlaceOf(panel);
         if (!place) return;
-        command.AppendArgument(place->root);
+        command.AddOperand(place->root);
         shown = panel.ShownTarget;
     }
     ViewCommandOutput(
@@ -187,10 +183,8 @@ void ViewFileAt(HistoryPanel& panel, const Pointed& pointed, const char* subcomm
     if (!pointed.revision) return;
     const auto file = FileAt(panel, pointed);
     if (!file) return;
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText(subcommand);
-    command.AppendArgument(file->first);
+    SvnCommand command(subcommand, panel.Folder);
+    command.AddOperand(file->first);
     ViewCommandOutput(command, FormatMessage(1024, title, file->second.c_str(),
                                              static_cast<long long>(RevisionPointed(panel, pointed))));
 }
@@ -201,54 +195,14 @@ bool Confirm(const std::string& text) {
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
-// svn's own words after a failure: the lines of its standard error that the
-// capture holds in front of the output.
-std::vector<std::string> SvnWords(const std::string& capturePath) {
-    std::vector<std::string> lines;
-    auto text = platform::ReadWholeFile(capturePath);
-    if (!text) return lines;
-    std::string_view rest = text.value();
-    constexpr std::string_view kMarker = "------ command line ------\n";
-    if (const std::size_t at = rest.find(kMarker); at != std::string_view::npos)
-        rest.remove_prefix(at + kMarker.size());
-    while (!rest.empty() && lines.size() < 6) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) lines.push_back(KeepEnd(line, 100));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 // Runs a command that changes something and says how it went: svn's output
-// in the editor on success, svn's words in a box on a failure.
-bool RunChange(SvnCommand& command) {
-    auto capture = TemporaryFile::Create();
-    if (!capture) {
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
-        return false;
-    }
+// in the editor, its first words in the box where it failed.
+bool RunChange(const SvnCommand& command) {
+    auto capture = Capture::Create();
+    if (!capture) return false;
     const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return false;
-    if (result.Succeeded()) {
-        ShowResult(result, capture->Path(), true);
-        return true;
-    }
-    if (!result.Exited()) {
-        ShowResult(result, capture->Path(), true);
-        return false;
-    }
-    const std::string line = FormatMessage(200, MessageId::ExitCodeLine, static_cast<int>(result.exitCode));
-    const std::vector<std::string> words = SvnWords(capture->Path());
-    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), line.c_str()};
-    for (const std::string& word : words) items.push_back(word.c_str());
-    items.push_back(MessageText(MessageId::ShowOutputButton));
-    items.push_back(MessageText(MessageId::OkButton));
-    if (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2) == 0)
-        ShowCapture(capture->Path());
-    return false;
+    ShowResult(result, *capture, true);
+    return result.Succeeded();
 }
 
 std::string RevisionList(const std::vector<std::int64_t>& revisions, bool reverse) {
@@ -270,11 +224,10 @@ void Merge(HistoryPanel& panel, const std::vector<std::int64_t>& revisions, bool
     const MessageId question = reverse ? MessageId::HistoryConfirmRevert : MessageId::HistoryConfirmMerge;
     if (!Confirm(FormatMessage(1024, question, list.c_str(), panel.ShownTarget.c_str(), panel.WorkingCopy.c_str())))
         return;
-    SvnCommand command;
-    command.AppendText(" merge -c");
-    command.AppendArgument(RevisionList(revisions, reverse));
-    command.AppendArgument(place->url + "@" + Revision(newest));
-    command.AppendArgument(SafePathOperand(panel.WorkingCopy));
+    SvnCommand command("merge", panel.Folder);
+    command.AddOption("-c", RevisionList(revisions, reverse));
+    command.AddOperand(place->url + "@" + Revision(newest));
+    command.AddPath(panel.WorkingCopy);
     if (RunChange(command)) RefreshBothPanels();
 }
 
@@ -282,10 +235,9 @@ void UpdateTo(HistoryPanel& panel, std::int64_t revision) {
     if (!Confirm(FormatMessage(1024, MessageId::HistoryConfirmUpdate, panel.WorkingCopy.c_str(),
                                static_cast<long long>(revision))))
         return;
-    SvnCommand command;
-    command.AppendText(" update -r");
-    command.AppendArgument(Revision(revision));
-    command.AppendArgument(SafePathOperand(panel.WorkingCopy));
+    SvnCommand command("update", panel.Folder);
+    command.AddOption("-r", Revision(revision));
+    command.AddPath(panel.WorkingCopy);
     if (RunChange(command)) RefreshBothPanels();
 }
 
@@ -308,12 +260,12 @@ void EditMessage(HistoryPanel& panel, far::HANDLE handle, std::size_t index) {
     if (!Confirm(FormatMessage(1024, MessageId::HistoryConfirmMessage, static_cast<long long>(revision),
                                place->root.c_str())))
         return;
-    SvnCommand command;
-    command.AppendText(" propset --revprop -r");
-    command.AppendArgument(Revision(revision));
-    command.AppendText(" svn:log -F");
-    command.AppendArgument(SafePathOperand(message->Path(), PegRevisions::Literal));
-    command.AppendArgument(place->root);
+    SvnCommand command("propset", panel.Folder);
+    command.AddOption("--revprop");
+    command.AddOption("-r", Revision(revision));
+    command.AddOption("-F", message->Path());
+    command.AddOperand("svn:log");
+    command.AddOperand(place->root);
     if (!RunChange(command)) return;
     if (RereadRevision(panel, index)) {
         ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
@@ -342,21 +294,17 @@ void CopyFileAt(HistoryPanel& panel, far::HANDLE handle, const Pointed& pointed)
         return;
     const auto url = UrlAt(panel, *path, revision);
     if (!url) return;
-    SvnCommand command;
-    command.AppendText(" cat");
-    command.AppendArgument(*url);
-    auto capture = TemporaryFile::Create();
-    if (!capture) {
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
-        return;
-    }
+    SvnCommand command("cat", panel.Folder);
+    command.AddOperand(*url);
+    auto capture = Capture::Create();
+    if (!capture) return;
     const RunResult result = command.Run(*capture);
     if (result.ShownByRun()) return;
     if (!result.Succeeded()) {
-        ShowResult(result, capture->Path(), true);
+        ShowResult(result, *capture, true);
         return;
     }
-    auto content = platform::ReadWholeFile(capture->Path());
+    auto content = platform::ReadWholeFile(capture->OutputPath());
     auto written =
         content ? platform::WriteFileAtomically(destination, content.value()) : platform::Result<void>(content.error());
     if (!written) {

@@ -90,6 +90,7 @@ void AddEntry(PageRead& page, std::uint32_t textsIndex, std::size_t pathBase, Lo
 
 LogQuery QueryOf(const HistoryPanel& panel) {
     LogQuery query;
+    query.folder = panel.Folder;
     query.target = panel.Target;
     // svn's limit counts the revisions a search looks at, not the matches:
     // a search reads them all at once.
@@ -291,8 +292,9 @@ std::string TargetOperand(const std::string& typed) {
 }
 
 std::unique_ptr<HistoryPanel> OpenHistory(const std::string& target, const std::string& workingCopy,
-                                          const HistoryChoices& choices) {
+                                          const std::string& folder, const HistoryChoices& choices) {
     auto panel = std::make_unique<HistoryPanel>();
+    panel->Folder = folder;
     panel->Target = TargetOperand(target);
     panel->ShownTarget = target;
     panel->WorkingCopy = workingCopy;
@@ -308,6 +310,7 @@ bool LoadNextPage(HistoryPanel& panel) {
 
 bool Reload(HistoryPanel& panel) {
     HistoryPanel fresh;
+    fresh.Folder = panel.Folder;
     fresh.Target = panel.Target;
     fresh.Choices = panel.Choices;
     if (!ReadPage(fresh, kNoRevision)) return false;
@@ -342,12 +345,12 @@ bool RereadRevision(HistoryPanel& panel, std::size_t index) {
 }
 
 const RepositoryPlace* PlaceOf(HistoryPanel& panel) {
-    if (!panel.Place) panel.Place = FindRepositoryPlace(panel.Target);
+    if (!panel.Place) panel.Place = FindRepositoryPlace(panel.Target, panel.Folder);
     return panel.Place ? &*panel.Place : nullptr;
 }
 
-far::HANDLE OpenHistoryOf(const std::string& target, const std::string& workingCopy) {
-    std::unique_ptr<HistoryPanel> panel = OpenHistory(target, workingCopy);
+far::HANDLE OpenHistoryOf(const std::string& target, const std::string& workingCopy, const std::string& folder) {
+    std::unique_ptr<HistoryPanel> panel = OpenHistory(target, workingCopy, folder);
     if (!panel) return far::INVALID_HANDLE_VALUE;
     return HandleOf(panel.release());
 }
@@ -372,7 +375,7 @@ far::HANDLE OpenHistoryFromCommandLine(const char* text) {
     } else if (IsInsideWorkingCopy(folder)) {
         workingCopy = folder;
     }
-    return OpenHistoryOf(target, workingCopy);
+    return OpenHistoryOf(target, workingCopy, folder);
 }
 
 int HistoryGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {

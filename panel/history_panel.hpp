@@ -62,6 +62,8 @@ public:
     // The target as svn is given it (a peg revision kept), and as the title shows it.
     std::string Target;
     std::string ShownTarget;
+    // Where svn runs: the folder the panel was opened in.
+    std::string Folder;
     // Where a change is applied: the target when it is a working-copy path,
     // else the working copy the panel was opened from; "" when none.
     std::string WorkingCopy;
@@ -104,7 +106,7 @@ std::string TargetOperand(const std::string& typed);
 // A new panel with its first page read; nullptr when svn could not list it
 // (it has said why). workingCopy as HistoryPanel::WorkingCopy.
 std::unique_ptr<HistoryPanel> OpenHistory(const std::string& target, const std::string& workingCopy,
-                                          const HistoryChoices& choices = {});
+                                          const std::string& folder, const HistoryChoices& choices = {});
 // Reads the next page. False when the read failed or was broken off: what
 // was loaded before stays.
 bool LoadNextPage(HistoryPanel& panel);
@@ -126,6 +128,6 @@ int HistorySetDirectory(far::HANDLE handle, const char* dir, int opMode);
 int HistoryProcessKey(far::HANDLE handle, int key, unsigned controlState);
 
 // A history panel of target, or INVALID_HANDLE_VALUE (svn has said why).
-far::HANDLE OpenHistoryOf(const std::string& target, const std::string& workingCopy);
+far::HANDLE OpenHistoryOf(const std::string& target, const std::string& workingCopy, const std::string& folder);
 
 }  // namespace quibel

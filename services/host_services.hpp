@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     HistoryUnreadable,  // format: the reader's reason (string)
     HistoryCopiedFrom,  // format: path (string), revision (long long)
     HistoryNoRevisions,

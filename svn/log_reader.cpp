@@ -197,30 +197,19 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
     return {};
 }
 
-void AppendRevisionOption(SvnCommand& command, const std::string& value) {
-    command.AppendText(" -r");
-    command.AppendArgument(value);
-}
-
-void BuildLogCommand(SvnCommand& command, const LogQuery& query) {
-    command.AppendText(" log --xml -v");
-    if (query.onlyRevision != kNoRevision) {
-        AppendRevisionOption(command, std::to_string(query.onlyRevision));
-    } else if (query.startRevision != kNoRevision) {
-        AppendRevisionOption(command, std::to_string(query.startRevision) + ":1");
-    }
-    if (query.limit > 0) {
-        command.AppendText(" -l");
-        command.AppendArgument(std::to_string(query.limit));
-    }
-    if (query.stopOnCopy) command.AppendText(" --stop-on-copy");
-    if (query.mergeHistory) command.AppendText(" -g");
-    if (!query.search.empty()) {
-        command.AppendText(" --search");
-        command.AppendArgument(query.search);
-    }
+SvnCommand LogCommand(const LogQuery& query) {
+    SvnCommand command("log", query.folder);
+    command.AddOption("--xml");
+    command.AddOption("-v");
+    if (query.onlyRevision != kNoRevision) command.AddOption("-r", std::to_string(query.onlyRevision));
+    else if (query.startRevision != kNoRevision) command.AddOption("-r", std::to_string(query.startRevision) + ":1");
+    if (query.limit > 0) command.AddOption("-l", std::to_string(query.limit));
+    if (query.stopOnCopy) command.AddOption("--stop-on-copy");
+    if (query.mergeHistory) command.AddOption("-g");
+    if (!query.search.empty()) command.AddOption("--search", query.search);
     // The target keeps the peg revision it was given with.
-    command.AppendArgument(SafePathOperand(query.target, PegRevisions::Literal));
+    command.AddOperand(SafePathOperand(query.target, PegRevisions::Literal));
+    return command;
 }
 
 void ShowUnreadable(const std::string& detail) {
@@ -231,10 +220,11 @@ void ShowUnreadable(const std::string& detail) {
 template <typename Document>
 class ReadWhileWritten {
 public:
-    explicit ReadWhileWritten(Document& document) : capture_(TemporaryFile::Create()), document_(document) {
+    explicit ReadWhileWritten(Document& document) : capture_(Capture::Create()), document_(document) {
         if (!capture_) return;
         reader_ = std::thread([this] {
-            read_ = CheckedDocument(platform::ReadXmlFileAsWritten(capture_->Path(), document_, written_), document_);
+            read_ =
+                CheckedDocument(platform::ReadXmlFileAsWritten(capture_->OutputPath(), document_, written_), document_);
         });
     }
     ~ReadWhileWritten() { End(); }
@@ -242,7 +232,7 @@ public:
     ReadWhileWritten& operator=(const ReadWhileWritten&) = delete;
 
     bool Ready() const { return capture_.has_value(); }
-    TemporaryFile& Capture() { return *capture_; }
+    quibel::Capture& Output() { return *capture_; }
     const platform::Result<void>& End() {
         written_.store(true, std::memory_order_release);
         if (reader_.joinable()) reader_.join();
@@ -250,7 +240,7 @@ public:
     }
 
 private:
-    std::optional<TemporaryFile> capture_;
+    std::optional<quibel::Capture> capture_;
     Document& document_;
     std::atomic<bool> written_{false};
     platform::Result<void> read_ = platform::Error{0, "svn wrote nothing"};
@@ -297,23 +287,21 @@ LogOutcome RunLog(const LogQuery& query, const LogVisitor& visit) {
     const LogVisitor keep = [&entries](LogEntry&& entry) { entries.push_back(std::move(entry)); };
     LogDocument document(keep);
     ReadWhileWritten<LogDocument> reading(document);
-    SvnCommand command;
-    BuildLogCommand(command, query);
     if (!reading.Ready()) {
+        // Capture::Create has said why.
         const RunResult none = RunResult::CaptureFailed("no temporary file");
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
         return {LogOutcome::Kind::SvnFailed, none, none.reason};
     }
-    const RunResult run = command.Run(reading.Capture());
+    const RunResult run = LogCommand(query).Run(reading.Output());
     platform::Result<void> read = reading.End();
     if (!run.Succeeded()) {
-        ShowResult(run, reading.Capture().Path(), true);
+        ShowResult(run, reading.Output(), true);
         return {LogOutcome::Kind::SvnFailed, run, run.reason};
     }
     if (!read) {
         // Read the answer as it stands now that svn has ended.
         entries.clear();
-        read = ReadLogFile(reading.Capture().Path(), keep);
+        read = ReadLogFile(reading.Output().OutputPath(), keep);
     }
     if (!read) {
         const std::string detail = read.error().Describe();
@@ -381,20 +369,17 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
 
 }  // namespace
 
-std::optional<RepositoryPlace> FindRepositoryPlace(const std::string& target) {
+std::optional<RepositoryPlace> FindRepositoryPlace(const std::string& target, const std::string& folder) {
     InfoDocument document;
     ReadWhileWritten<InfoDocument> reading(document);
-    if (!reading.Ready()) {
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
-        return std::nullopt;
-    }
-    SvnCommand command;
-    command.AppendText(" info --xml");
-    command.AppendArgument(SafePathOperand(target, PegRevisions::Literal));
-    const RunResult run = command.Run(reading.Capture());
+    if (!reading.Ready()) return std::nullopt;
+    SvnCommand command("info", folder);
+    command.AddOption("--xml");
+    command.AddOperand(SafePathOperand(target, PegRevisions::Literal));
+    const RunResult run = command.Run(reading.Output());
     const platform::Result<void>& read = reading.End();
     if (!run.Succeeded()) {
-        ShowResult(run, reading.Capture().Path(), true);
+        ShowResult(run, reading.Output(), true);
         return std::nullopt;
     }
     if (!read) {

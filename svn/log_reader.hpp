@@ -82,6 +82,7 @@ platform::Result<void> ReadLogFile(const std::string& path, const LogVisitor& vi
 std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text);
 
 struct LogQuery {
+    std::string folder;                        // where svn runs
     std::string target;                        // a path or a URL, with a peg revision if any
     std::int64_t startRevision = kNoRevision;  // -r START:1; svn's default range without it
     std::int64_t onlyRevision = kNoRevision;   // -r REV (with limit 1), instead of a range
@@ -115,7 +116,7 @@ struct RepositoryPlace {
 
 // nullopt when svn info failed (its words have been shown) or its answer
 // could not be read (said too).
-std::optional<RepositoryPlace> FindRepositoryPlace(const std::string& target);
+std::optional<RepositoryPlace> FindRepositoryPlace(const std::string& target, const std::string& folder);
 
 // A repository path ("/trunk/a b.txt") as a URL under root, each byte that a
 // URL cannot hold as it is written as %XX.

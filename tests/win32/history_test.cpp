@@ -36,7 +36,7 @@ TEST(Win32History, ListsTheRevisionsAndEnterListsARevisionsPaths) {
     host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
     FillHostContext(host.StartupInfo());
 
-    std::unique_ptr<HistoryPanel> history = OpenHistory("svn://host/repo", "");
+    std::unique_ptr<HistoryPanel> history = OpenHistory("svn://host/repo", "", tmp.Path());
     ASSERT_NE(history, nullptr);
     const far::HANDLE panel = HandleOf(history.get());
     Listing revisions;
