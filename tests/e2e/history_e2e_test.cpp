@@ -49,5 +49,22 @@ TEST_F(HistoryE2E, SvnLogOpensTheHistoryEnterAndF3ShowARevisionAndDotsGoBack) {
     EXPECT_TRUE(session.Running());
 }
 
+TEST_F(HistoryE2E, TheWorkingCopyPanelsF3MenuShowsAFilesHistoryOverItAndDotsComeBack) {
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "merge.txt");
+    session.Type("svn:");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    // "..", the folder newdir, then a.txt, copied.txt, merge.txt.
+    session.Keys("Home Down Down Down Down F3");
+    ASSERT_SCREEN(session, "History merge.txt");
+    session.Keys("h");
+    ASSERT_SCREEN(session, "merge.txt: r200 to r1");
+    EXPECT_SCREEN(session, "change 200");
+    session.Keys("Home Enter");
+    EXPECT_SCREEN(session, "SVN:" + workingCopy);
+    EXPECT_TRUE(session.WaitUntilGone("r200 to r1")) << session.Screen();
+}
+
 }  // namespace
 }  // namespace quibel::console::test
