@@ -194,7 +194,20 @@ const ModeSet& Modes() {
     return modes;
 }
 
-constexpr far::KeyBarTitles kKeyBar{};
+// The keys the panel gives a meaning of its own; the host keeps the others.
+const far::KeyBarTitles& KeyBar() {
+    static const far::KeyBarTitles keys = [] {
+        const auto text = [](MessageId id) { return const_cast<char*>(MessageText(id)); };
+        far::KeyBarTitles titles{};
+        titles.Titles[1] = text(MessageId::HistoryKeyMenu);
+        titles.Titles[2] = text(MessageId::HistoryKeyDiff);
+        titles.Titles[4] = text(MessageId::HistoryKeyCopy);
+        titles.ShiftTitles[2] = text(MessageId::HistoryKeyFile);
+        titles.AltTitles[6] = text(MessageId::HistoryKeyFind);
+        return titles;
+    }();
+    return keys;
+}
 
 void FillRevisionItem(const HistoryPanel& panel, std::size_t index, far::PluginPanelItem& item, const char** columns) {
     const HistoryRevision& row = panel.Revisions[index];
@@ -448,7 +461,7 @@ void HistoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) {
     info->PanelModesNumber = 10;
     // The revisions come newest first, as svn gives them.
     info->StartSortMode = far::SM_UNSORTED;
-    info->KeyBar = &kKeyBar;
+    info->KeyBar = &KeyBar();
 }
 
 int HistorySetDirectory(far::HANDLE handle, const char* dir, int) {

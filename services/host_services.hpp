@@ -156,6 +156,11 @@ enum class MessageId : int {
     HistoryCopyFailed,  // format: destination, reason (string)
     HistoryFindTitle,
     HistoryFindPrompt,
+    HistoryKeyMenu,
+    HistoryKeyDiff,
+    HistoryKeyFile,
+    HistoryKeyCopy,
+    HistoryKeyFind,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

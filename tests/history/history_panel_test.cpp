@@ -23,6 +23,14 @@ TEST_F(HistoryTest, OpensWithTheFirstHundredAndReadsTheNextAtTheEndOfTheList) {
     std::vector<HistoryItem> items = List("151");
     EXPECT_EQ(NamesOf(items), Descending(250, 151));
     EXPECT_EQ(Title(), "History " + url + ": r250 to r151, more below");
+    far::OpenPluginInfo info{};
+    host.Plugin().GetOpenPluginInfo(panel, &info);
+    ASSERT_NE(info.KeyBar, nullptr);
+    EXPECT_STREQ(info.KeyBar->Titles[1], "Menu");
+    EXPECT_STREQ(info.KeyBar->Titles[2], "Diff");
+    EXPECT_STREQ(info.KeyBar->ShiftTitles[2], "File");
+    EXPECT_EQ(info.KeyBar->Titles[3], nullptr);
+    EXPECT_EQ(info.StartSortMode, far::SM_UNSORTED);
     const HistoryItem& newest = items.front();
     EXPECT_TRUE(newest.folder);
     EXPECT_EQ(newest.columns, (std::vector<std::string>{"bob", "1", "change 250"}));
