@@ -238,9 +238,20 @@ TEST_F(HistoryActionTest, TheWorkingCopyPanelsF3MenuShowsAnItemsHistoryOverItAnd
     EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"/trunk/merge.txt"}));
     ASSERT_EQ(SetDirectory(".."), 1);
     List("200");
+    // As a host does it: the new items first, then the old ones given back,
+    // each to the panel that made them.
+    far::PluginPanelItem* revisions = nullptr;
+    int revisionCount = 0;
+    ASSERT_EQ(host.Plugin().GetFindData(panel, &revisions, &revisionCount, 0), 1);
     ASSERT_EQ(SetDirectory(".."), 1);
+    far::PluginPanelItem* listing = nullptr;
+    int listingCount = 0;
+    ASSERT_EQ(host.Plugin().GetFindData(panel, &listing, &listingCount, 0), 1);
+    host.Plugin().FreeFindData(panel, revisions, revisionCount);
+    EXPECT_EQ(static_cast<std::size_t>(listingCount), entries.size());
     EXPECT_EQ(CurDir(), wc);
     EXPECT_EQ(NamesOf(List()), NamesOf(entries));
+    host.Plugin().FreeFindData(panel, listing, listingCount);
 }
 
 }  // namespace
