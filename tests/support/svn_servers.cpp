@@ -77,7 +77,7 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users) {
+SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users) : root_(root) {
     std::string passwd = "[users]\n";
     for (const auto& [name, password] : users) passwd += name + " = " + password + "\n";
     WriteFile(root + "/passwd", passwd);
@@ -85,12 +85,14 @@ SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::str
                                            "/passwd\nrealm = Quibel Test\n");
     port_ = FreeLoopbackPort();
     pid_ = Spawn({"svnserve", "-d", "--foreground", "-r", root, "--config-file", root + "/svnserve.conf",
-                  "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_)});
+                  "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_), "--log-file", root + "/svnserve.log"});
     if (pid_ < 0) ADD_FAILURE() << "svnserve did not start";
     else WaitUntilAccepting(port_, "svnserve");
 }
 
 SvnServe::~SvnServe() { Stop(pid_); }
+
+std::string SvnServe::Log() const { return ReadFile(root_ + "/svnserve.log"); }
 
 std::string SvnServe::Server() const { return "svn://127.0.0.1:" + std::to_string(port_); }
 
@@ -119,7 +121,10 @@ HttpsSvnServer::HttpsSvnServer(const std::string& root, const std::map<std::stri
     std::string config = "ServerRoot " + folder_ + "\nPidFile " + folder_ + "/httpd.pid\nErrorLog " + folder_ +
                          "/error.log\nLogFormat \"%u %m %U %>s\" quibel\nCustomLog " + folder_ +
                          "/access.log quibel\nListen 127.0.0.1:" + std::to_string(port_) +
-                         "\nServerName 127.0.0.1\n";
+                         "\nServerName 127.0.0.1\n"
+                         // One process (-X) serves one connection at a time: a
+                         // second session of svn would wait for the first to time out.
+                         "KeepAlive Off\n";
     for (const char* module :
          {"mpm_prefork", "authz_core", "authn_core", "authn_file", "auth_basic", "authz_user", "dav", "dav_svn", "ssl"})
         config += std::string("LoadModule ") + module + "_module " + kModules + "mod_" + module + ".so\n";

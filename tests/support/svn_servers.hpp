@@ -28,8 +28,11 @@ public:
     std::string Url(const std::string& name) const;
     // svn://127.0.0.1:PORT
     std::string Server() const;
+    // svnserve's log: a line per request, with the user it logged in.
+    std::string Log() const;
 
 private:
+    std::string root_;
     int port_ = 0;
     int pid_ = -1;
 };
