@@ -96,7 +96,8 @@ Result<void> RemoveFolderTree(const std::string& path) {
     if (!entries) return entries.error();
     for (const FolderEntry& entry : entries.value()) {
         const std::string inner = JoinPath(path, entry.name);
-        auto removed = entry.status.isDirectory && !entry.status.isSymlink ? RemoveFolderTree(inner) : RemoveFile(inner);
+        auto removed =
+            entry.status.isDirectory && !entry.status.isSymlink ? RemoveFolderTree(inner) : RemoveFile(inner);
         if (!removed) return removed;
     }
     return RemoveEmptyFolder(path);

@@ -110,16 +110,16 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
-    LoginRealm,              // format: realm (string)
+    LoginRealm,  // format: realm (string)
     LoginAskedAgain,
     CertificateDiffers,
     AcceptPermanentlyButton,
     PlainTextRefusedLine,
-    PlainTextOfferLine,      // format: realm (string)
+    PlainTextOfferLine,  // format: realm (string)
     StorePlainTextButton,
     DoNotStoreButton,
-    PasswordNotStoredLine,   // format: svn's reason (string)
-    PrivateFolderFailedLine, // format: the reason (string)
+    PasswordNotStoredLine,    // format: svn's reason (string)
+    PrivateFolderFailedLine,  // format: the reason (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

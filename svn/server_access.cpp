@@ -226,8 +226,8 @@ bool SettleLogin(const std::string& url, const std::string& realm, std::string_v
     std::string reason;
     if (known != access.logins.end()) {
         login->userName = (*known)->userName;
-        reason = ErrorLine(errorText, "E170001").empty() ? ErrorLine(errorText, "E215004")
-                                                          : ErrorLine(errorText, "E170001");
+        reason =
+            ErrorLine(errorText, "E170001").empty() ? ErrorLine(errorText, "E215004") : ErrorLine(errorText, "E170001");
     } else if (auto last = Setup().LastUserNames.find(realm); last != Setup().LastUserNames.end()) {
         login->userName = last->second;
     } else {
@@ -291,7 +291,10 @@ AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std:
     constexpr std::string_view kProgram = "svn";
     const std::string rest = commandLine.substr(std::min(commandLine.size(), kProgram.size()));
     AttemptCommand command{added, std::string(kProgram), std::string(kProgram) + rest, {}};
-    for (const std::string& argument : added) command.commandLine += " " + platform::QuoteCommandLineArgument(argument);
+    for (const std::string& argument : added) {
+        command.commandLine += ' ';
+        command.commandLine += platform::QuoteCommandLineArgument(argument);
+    }
     command.commandLine += rest;
     command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
     return command;

@@ -28,6 +28,16 @@ constexpr std::string_view kUrlEnds = "'\"`\n\r \t";
 // svn's code of a failed connection: as an error, and as an external's warning.
 constexpr std::string_view kUnreachableCodes[] = {"E170013", "W170013"};
 
+// "svn" and the arguments, as a command-line text.
+std::string CommandLineOf(const std::vector<std::string>& arguments) {
+    std::string text = "svn";
+    for (const std::string& argument : arguments) {
+        text += ' ';
+        text += platform::QuoteCommandLineArgument(argument);
+    }
+    return text;
+}
+
 struct ProbeOutcome {
     Attempt attempt;
     std::string output;  // what svn wrote on its standard output
@@ -42,12 +52,8 @@ ProbeOutcome RunProbe(const std::vector<std::string>& options, const std::vector
     AttemptCommand command;
     command.arguments = options;
     command.arguments.insert(command.arguments.end(), shown.begin(), shown.end());
-    command.commandLine = "svn";
-    for (const std::string& argument : command.arguments)
-        command.commandLine += " " + platform::QuoteCommandLineArgument(argument);
-    command.shownCommandLine = "svn";
-    for (const std::string& argument : shown)
-        command.shownCommandLine += " " + platform::QuoteCommandLineArgument(argument);
+    command.commandLine = CommandLineOf(command.arguments);
+    command.shownCommandLine = CommandLineOf(shown);
     command.input = input;
     ProbeOutcome outcome{RunAttempt(command, capture->Path(), &capture->File()), {}};
     if (auto text = platform::ReadWholeFile(capture->Path())) outcome.output = std::move(text).value();
@@ -69,7 +75,9 @@ std::string_view LineFrom(std::string_view text, std::size_t at) {
 // record's end.
 std::vector<std::string> CertificateDetails(std::string_view listing, std::string_view realm) {
     std::vector<std::string> details;
-    const std::string named = " " + std::string(realm) + "\n";
+    std::string named(1, ' ');
+    named += realm;
+    named += '\n';
     std::size_t at = listing.find(named);
     if (at == std::string_view::npos) return details;
     at += named.size();
@@ -134,7 +142,8 @@ ServerDemand AskWhatServerWants(const std::string& url, const RunTrust& trust) {
     }
     // Nothing on svn's input: every prompt ends at once, before anything of
     // the user's is sent.
-    const ProbeOutcome probe = RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, InfoOf(url), {});
+    const ProbeOutcome probe =
+        RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, InfoOf(url), {});
     demand.run = probe.attempt.result;
     const std::string_view said = probe.attempt.errorText;
     const std::string server = ServerOfUrl(url);

@@ -235,8 +235,8 @@ platform::Result<void> PrivateConfiguration::Fill(const RunTrust& trust) {
     for (const char* kind : kRecordKinds) {
         const std::string records = JoinAll(folder_, {"auth", kind});
         if (auto made = platform::MakeOwnerOnlyFolder(records); !made) return made;
-        const bool copied = trust.userRecords == UserRecords::All ||
-                            (trust.userRecords == UserRecords::Certificates && std::string_view(kind) == kCertificateRecords);
+        const bool copied = trust.userRecords == UserRecords::All || (trust.userRecords == UserRecords::Certificates &&
+                                                                      std::string_view(kind) == kCertificateRecords);
         if (!copied || !user) continue;
         const std::string theirs = JoinAll(*user, {"auth", kind});
         auto entries = platform::ListFolder(theirs);
@@ -251,7 +251,8 @@ platform::Result<void> PrivateConfiguration::Fill(const RunTrust& trust) {
         }
     }
     for (const ServerCertificate* certificate : trust.certificates)
-        if (auto written = Write(kCertificateRecords, certificate->realm, certificate->record); !written) return written;
+        if (auto written = Write(kCertificateRecords, certificate->realm, certificate->record); !written)
+            return written;
     for (const RealmLogin* login : trust.logins) {
         AuthRecord record = {{"passtype", "simple"},
                              {"username", login->userName},

@@ -251,10 +251,9 @@ TEST_F(CertificateTest, TheBoxShowsTheCertificateAndAcceptOnceHoldsForTheFileMan
     const std::vector<std::string>& items = host.messages[0].items;
     ASSERT_EQ(items.size(), 13u) << testing::PrintToString(items);
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4),
-              (std::vector<std::string>{"Server certificate",
-                                        "The certificate of " + server.Server() + " failed verification:",
-                                        "- it is not issued by a trusted authority",
-                                        "- it is issued for another host name"}));
+              (std::vector<std::string>{
+                  "Server certificate", "The certificate of " + server.Server() + " failed verification:",
+                  "- it is not issued by a trusted authority", "- it is issued for another host name"}));
     EXPECT_EQ(items[4], "Subject: CN=quibel.invalid");
     EXPECT_EQ(items[5].rfind("Valid from: ", 0), 0u) << items[5];
     EXPECT_EQ(items[6].rfind("Valid until: ", 0), 0u) << items[6];

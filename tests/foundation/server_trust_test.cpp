@@ -324,10 +324,9 @@ TEST(AuthRecords, NamesAndTextAreSvnsOwn) {
     const std::string folder = sandbox.Root() + "/config";
     const std::string url = sandbox.CreateRepository("r");
     SvnServe server{sandbox.Root(), {{"alice", kPasswordA}}};
-    const ProcessResult stored =
-        RunProgram({"svn", "info", "--non-interactive", "--config-dir", folder, "--config-option",
-                    "servers:global:store-plaintext-passwords=yes", "--username", "alice", "--password", kPasswordA,
-                    server.Url("r")});
+    const ProcessResult stored = RunProgram({"svn", "info", "--non-interactive", "--config-dir", folder,
+                                             "--config-option", "servers:global:store-plaintext-passwords=yes",
+                                             "--username", "alice", "--password", kPasswordA, server.Url("r")});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     const std::vector<std::string> names = FolderNames(folder + "/auth/svn.simple");
     ASSERT_EQ(names.size(), 1u);

@@ -320,7 +320,8 @@ int main(int argc, char** argv) {
                 if (std::strcmp(argv[a], "--password-from-stdin") == 0) fromInput = true;
                 if (std::strcmp(argv[a], "--force-interactive") == 0) prompts = true;
             }
-            constexpr char kUnreachable[] = "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n";
+            constexpr char kUnreachable[] =
+                "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n";
             if (prompts) {
                 std::fprintf(stderr, "Authentication realm: %s\nUsername: %ssvn: E070014: End of file\n", kHelperRealm,
                              kUnreachable);

@@ -84,8 +84,9 @@ SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::str
     WriteFile(root + "/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = " + root +
                                            "/passwd\nrealm = Quibel Test\n");
     port_ = FreeLoopbackPort();
-    pid_ = Spawn({"svnserve", "-d", "--foreground", "-r", root, "--config-file", root + "/svnserve.conf",
-                  "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_), "--log-file", root + "/svnserve.log"});
+    pid_ =
+        Spawn({"svnserve", "-d", "--foreground", "-r", root, "--config-file", root + "/svnserve.conf", "--listen-host",
+               "127.0.0.1", "--listen-port", std::to_string(port_), "--log-file", root + "/svnserve.log"});
     if (pid_ < 0) ADD_FAILURE() << "svnserve did not start";
     else WaitUntilAccepting(port_, "svnserve");
 }

@@ -48,8 +48,10 @@ TEST(Win32Login, PasswordReachesSvnUnderItsRealmOnly) {
     EXPECT_STREQ(host.dialogs[0].before[kRealmLine].Data, "Realm: <svn://server:3690> Helper");
     EXPECT_STREQ(host.dialogs[1].before[kReasonLine].Data, "Authentication error from server: Password incorrect");
     // Nothing of the runs' configuration folders is left in TMP.
-    for (const platform::FolderEntry& entry : platform::ListFolder(tmp.Path()).value())
-        EXPECT_NE(entry.name.rfind("quibel-svn-", 0), 0u) << entry.name;
+    auto left = platform::ListFolder(tmp.Path());
+    ASSERT_TRUE(left);
+    const std::vector<platform::FolderEntry> entries = std::move(left).value();
+    for (const platform::FolderEntry& entry : entries) EXPECT_NE(entry.name.rfind("quibel-svn-", 0), 0u) << entry.name;
 }
 
 }  // namespace
