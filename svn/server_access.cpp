@@ -75,7 +75,7 @@ std::string ErrorLine(std::string_view errorText, std::string_view code) {
 std::string RepositoryIn(std::string_view errorText, const std::vector<std::string>& arguments) {
     if (std::string url = UnreachableRepository(errorText); !url.empty()) return url;
     for (const std::string& argument : arguments)
-        if (argument.find("://") != std::string::npos) return argument;
+        if (argument.find("://") != std::string::npos && argument.front() != '-') return argument;
     return {};
 }
 

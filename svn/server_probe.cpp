@@ -60,7 +60,8 @@ ProbeOutcome RunProbe(const std::vector<std::string>& options, const std::vector
     return outcome;
 }
 
-std::vector<std::string> InfoOf(const std::string& url) { return {"info", "--depth", "empty", "--", url}; }
+// url starts with its scheme (kUrlStarts), never with a '-'.
+std::vector<std::string> InfoOf(const std::string& url) { return {"info", "--depth", "empty", url}; }
 
 // The line of text that starts at, without its line end.
 std::string_view LineFrom(std::string_view text, std::size_t at) {
