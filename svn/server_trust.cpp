@@ -216,10 +216,15 @@ PrivateConfiguration::PrivateConfiguration(PrivateConfiguration&& other) noexcep
 
 PrivateConfiguration::~PrivateConfiguration() {
     if (folder_.empty()) return;
-    const std::string passwords = JoinAll(folder_, {"auth", kPasswordRecords});
-    if (auto entries = platform::ListFolder(passwords))
-        for (const platform::FolderEntry& entry : entries.value()) WipeFile(platform::JoinPath(passwords, entry.name));
-    (void)platform::RemoveFolderTree(folder_);
+    // Only memory can run out here; what could be removed is gone then.
+    try {
+        const std::string passwords = JoinAll(folder_, {"auth", kPasswordRecords});
+        if (auto entries = platform::ListFolder(passwords))
+            for (const platform::FolderEntry& entry : entries.value())
+                WipeFile(platform::JoinPath(passwords, entry.name));
+        (void)platform::RemoveFolderTree(folder_);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor reports to nobody
+    }
 }
 
 platform::Result<void> PrivateConfiguration::Fill(const RunTrust& trust) {
