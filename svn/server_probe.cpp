@@ -220,6 +220,7 @@ SavedLogin SaveLoginThroughSvn(const RealmLogin& login, const RunTrust& certific
     const auto passtype = record->find("passtype");
     const bool passwordKept =
         record->count("password") != 0 || (passtype != record->end() && passtype->second != "simple");
+    if (auto password = record->find("password"); password != record->end()) WipeString(password->second);
     // Even without the password, svn's record keeps the user name, as svn
     // itself would have kept it.
     if (auto stored = StoreUserRecord(kPasswordRecords, login.realm, *text); !stored) {
