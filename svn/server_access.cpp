@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/command_line.hpp"
+#include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -44,6 +45,19 @@ constexpr RefusalSign kRefusalSigns[] = {
     {"W170013", Refusal::External},
 };
 
+// The subcommands that write to the repository and never stop to resolve a
+// conflict: a server that lets anyone read may want a log-in for these alone.
+constexpr std::string_view kWritingSubcommands[] = {"commit", "ci",     "import",  "mkdir",  "copy",    "cp",
+                                                    "move",   "mv",     "rename",  "delete", "remove",  "rm",
+                                                    "lock",   "unlock", "propset", "pset",   "propdel", "pdel"};
+
+bool WritesToRepository(const std::vector<std::string>& arguments) {
+    const auto subcommand = std::find_if(arguments.begin(), arguments.end(),
+                                         [](const std::string& argument) { return argument.front() != '-'; });
+    return subcommand != arguments.end() && std::find(std::begin(kWritingSubcommands), std::end(kWritingSubcommands),
+                                                      *subcommand) != std::end(kWritingSubcommands);
+}
+
 // The failures svn keeps in a certificate's record, as the box names them.
 struct CertificateFailure {
     unsigned bit;
@@ -71,11 +85,14 @@ std::string ErrorLine(std::string_view errorText, std::string_view code) {
     return std::string(line);
 }
 
-// The repository svn could not reach, else the first URL among the operands.
+// The repository svn could not reach, else the first URL among the operands,
+// else the repository of the last working-copy path among them.
 std::string RepositoryIn(std::string_view errorText, const std::vector<std::string>& arguments) {
     if (std::string url = UnreachableRepository(errorText); !url.empty()) return url;
     for (const std::string& argument : arguments)
         if (argument.find("://") != std::string::npos && argument.front() != '-') return argument;
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
+        if (argument->front() != '-' && platform::PathExists(*argument)) return RepositoryRootOf(*argument);
     return {};
 }
 
@@ -338,7 +355,7 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
         }();
         if (!attempt.result.Exited()) return attempt.result;
         const Refusal refusal = attempt.result.exitCode == 0 ? Refusal::None : RefusalIn(attempt.errorText);
-        const std::string url = RepositoryIn(attempt.errorText, arguments_);
+        const std::string url = refusal == Refusal::None ? std::string() : RepositoryIn(attempt.errorText, arguments_);
         if (refusal == Refusal::SshWithoutTerminal && url.rfind("svn+ssh://", 0) == 0)
             ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
         if (refusal == Refusal::None || refusal == Refusal::SshWithoutTerminal || url.empty()) {
@@ -348,8 +365,16 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
         // svn says which server refused, not always why: svn itself, asked
         // about that server alone, shows what it wants. The user's passwords
         // stay out of it, so that nothing is sent before the user answers.
-        const ServerDemand demand = AskWhatServerWants(url, TrustOf(RunAccess{}, UserRecords::Certificates));
+        const RunTrust certificates = TrustOf(RunAccess{}, UserRecords::Certificates);
+        ServerDemand demand = AskWhatServerWants(url, certificates);
         if (demand.run.ShownByRun()) return demand.run;
+        // A server that lets anyone read wants a log-in only for what the
+        // command writes: the command itself shows the realm.
+        if (demand.kind == ServerDemand::Kind::Nothing && refusal == Refusal::Credentials &&
+            WritesToRepository(arguments_)) {
+            demand = AskWhatCommandWants(arguments_, url, certificates);
+            if (demand.run.ShownByRun()) return demand.run;
+        }
         bool again = false;
         if (demand.kind == ServerDemand::Kind::Certificate) again = SettleCertificate(url, access);
         else if (demand.kind == ServerDemand::Kind::Login)

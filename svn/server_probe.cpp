@@ -134,17 +134,34 @@ std::string UnreachableRepository(std::string_view errorText) {
     return {};
 }
 
+std::string RepositoryRootOf(const std::string& path) {
+    const ProbeOutcome info = RunProbe({"--non-interactive"}, {"info", "--show-item", "repos-root-url", path}, {});
+    if (!info.attempt.result.Succeeded()) return {};
+    std::string_view output = info.output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.remove_suffix(1);
+    const std::size_t lineStart = output.find_last_of('\n');
+    output = lineStart == std::string_view::npos ? output : output.substr(lineStart + 1);
+    return output.find("://") == std::string_view::npos ? std::string() : std::string(output);
+}
+
 ServerDemand AskWhatServerWants(const std::string& url, const RunTrust& trust) {
+    return AskWhatCommandWants(InfoOf(url), url, trust);
+}
+
+ServerDemand AskWhatCommandWants(const std::vector<std::string>& command, const std::string& url,
+                                 const RunTrust& trust) {
     ServerDemand demand;
     auto configuration = PrivateConfiguration::Create(trust);
     if (!configuration) {
         demand.run = RunResult::NotStarted(configuration.error().Describe());
         return demand;
     }
+    std::vector<std::string> shown;
+    for (const std::string& argument : command)
+        if (argument != "--non-interactive") shown.push_back(argument);
     // Nothing on svn's input: every prompt ends at once, before anything of
     // the user's is sent.
-    const ProbeOutcome probe =
-        RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, InfoOf(url), {});
+    const ProbeOutcome probe = RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, shown, {});
     demand.run = probe.attempt.result;
     const std::string_view said = probe.attempt.errorText;
     const std::string server = ServerOfUrl(url);

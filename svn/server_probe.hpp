@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "svn/run_result.hpp"
 #include "svn/server_trust.hpp"
@@ -21,6 +22,10 @@ std::string ServerOfUrl(std::string_view url);
 // for an external, a warning), or "".
 std::string UnreachableRepository(std::string_view errorText);
 
+// The root URL of the repository of a working-copy path, read from the
+// working copy alone (svn info), or "".
+std::string RepositoryRootOf(const std::string& path);
+
 struct ServerDemand {
     enum class Kind { Nothing, Certificate, Login };
     Kind kind = Kind::Nothing;
@@ -28,8 +33,13 @@ struct ServerDemand {
     RunResult run;      // the probe's own run
 };
 
-// What the server of url asks for when svn meets it with what trust gives.
+// What the server of url asks for when svn meets it with what trust gives:
+// through svn info of url, or, where the server wants a log-in only for
+// what the command itself does (a commit to a server that lets anyone
+// read), through the command (its arguments after the program) itself.
 ServerDemand AskWhatServerWants(const std::string& url, const RunTrust& trust);
+ServerDemand AskWhatCommandWants(const std::vector<std::string>& command, const std::string& url,
+                                 const RunTrust& trust);
 
 struct FetchedCertificate {
     std::optional<ServerCertificate> certificate;  // nullopt: svn was shown none to ask about

@@ -141,6 +141,34 @@ TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
     EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion", "alice"), std::vector<std::string>{});
 }
 
+// A server that lets anyone read wants the log-in for the commit alone: svn
+// info of it asks for nothing, so the commit itself shows the realm.
+TEST(ReadableServerTest, CommitLogsInWithTheRealmTheCommitShows) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    sandbox.CreateRepository("repo", {{"a.c", "int a;\n"}});
+    SvnServe server{sandbox.Root(), {{"alice", kPassword1}}, "read"};
+    const std::string wc = sandbox.Checkout(server.Url("repo"), "wc");
+    WriteFile(wc + "/a.c", "int a = 2;\n");
+    host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "alice");
+        std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", kPassword1);
+    });
+    SvnCommand command;
+    command.AppendText(" commit -m");
+    command.AppendArgument("by alice");
+    command.AppendPath(wc);
+    auto capture = TemporaryFile::Create();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(0)) << ReadFile(capture->Path());
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_STREQ(host.dialogs[0].before[kRealmLine].Data, ("Realm: <" + server.Server() + "> Quibel Test").c_str());
+    EXPECT_NE(sandbox.Svn({"log", "-l1", server.Url("repo")}).out.find("alice"), std::string::npos);
+}
+
 TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
     auto log = [&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); };
     AnswerLogin("alice", "wrong");

@@ -77,11 +77,14 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users) : root_(root) {
+SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users,
+                   const std::string& anonymousAccess)
+    : root_(root) {
     std::string passwd = "[users]\n";
     for (const auto& [name, password] : users) passwd += name + " = " + password + "\n";
     WriteFile(root + "/passwd", passwd);
-    WriteFile(root + "/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = " + root +
+    WriteFile(root + "/svnserve.conf", "[general]\nanon-access = " + anonymousAccess +
+                                           "\nauth-access = write\npassword-db = " + root +
                                            "/passwd\nrealm = Quibel Test\n");
     port_ = FreeLoopbackPort();
     pid_ =

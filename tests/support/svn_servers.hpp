@@ -19,7 +19,9 @@ int FreeLoopbackPort();
 // the users given (name, password).
 class SvnServe {
 public:
-    SvnServe(const std::string& root, const std::map<std::string, std::string>& users);
+    // anonymousAccess: svnserve's anon-access (none, read).
+    SvnServe(const std::string& root, const std::map<std::string, std::string>& users,
+             const std::string& anonymousAccess = "none");
     ~SvnServe();
     SvnServe(const SvnServe&) = delete;
     SvnServe& operator=(const SvnServe&) = delete;
