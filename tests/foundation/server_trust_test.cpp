@@ -15,6 +15,7 @@
 #include "platform/files.hpp"
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
+#include "svn/server_probe.hpp"
 #include "svn/server_trust.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -345,6 +346,27 @@ TEST(AuthRecords, NamesAndTextAreSvnsOwn) {
         SCOPED_TRACE(damaged);
         EXPECT_EQ(ParseAuthRecord(damaged), std::nullopt);
     }
+}
+
+// svn names a server in its realms with the port written out; the URL svn
+// could not reach is found in an error and in an external's warning.
+TEST(AuthRecords, ServersAreNamedAsSvnNamesThemInItsRealms) {
+    const std::pair<std::string, std::string> servers[] = {
+        {"https://host/svn/repo", "https://host:443"},    {"https://host:8443/svn", "https://host:8443"},
+        {"http://user@host/x", "http://host:80"},         {"svn://127.0.0.1/repo", "svn://127.0.0.1:3690"},
+        {"svn+ssh://host/repo", "svn+ssh://host"},        {"https://[::1]/svn", "https://[::1]:443"},
+        {"https://[::1]:8443/svn", "https://[::1]:8443"},
+    };
+    for (const auto& [url, server] : servers) EXPECT_EQ(ServerOfUrl(url), server) << url;
+
+    EXPECT_EQ(UnreachableRepository("svn: E170013: Commit failed (details follow):\n"
+                                    "svn: E170013: Unable to connect to a repository at URL 'svn://h/r'\n"),
+              "svn://h/r");
+    EXPECT_EQ(UnreachableRepository("svn: warning: W205011: Error handling externals definition for 'x':\n"
+                                    "svn: warning: W170013: Unable to connect to a repository at URL "
+                                    "'https://h:1/svn/b'\nsvn: E205011: Failure\n"),
+              "https://h:1/svn/b");
+    EXPECT_EQ(UnreachableRepository("svn: E155007: '/x' is not a working copy\n"), "");
 }
 
 }  // namespace
