@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     LoginRealm,  // format: realm (string)
     LoginAskedAgain,
     CertificateDiffers,

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.hpp"
 #include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -51,11 +51,9 @@ constexpr std::string_view kWritingSubcommands[] = {"commit", "ci",     "import"
                                                     "move",   "mv",     "rename",  "delete", "remove",  "rm",
                                                     "lock",   "unlock", "propset", "pset",   "propdel", "pdel"};
 
-bool WritesToRepository(const std::vector<std::string>& arguments) {
-    const auto subcommand = std::find_if(arguments.begin(), arguments.end(),
-                                         [](const std::string& argument) { return argument.front() != '-'; });
-    return subcommand != arguments.end() && std::find(std::begin(kWritingSubcommands), std::end(kWritingSubcommands),
-                                                      *subcommand) != std::end(kWritingSubcommands);
+bool WritesToRepository(std::string_view subcommand) {
+    return std::find(std::begin(kWritingSubcommands), std::end(kWritingSubcommands), subcommand) !=
+           std::end(kWritingSubcommands);
 }
 
 // The failures svn keeps in a certificate's record, as the box names them.
@@ -87,12 +85,16 @@ std::string ErrorLine(std::string_view errorText, std::string_view code) {
 
 // The repository svn could not reach, else the first URL among the operands,
 // else the repository of the last working-copy path among them.
-std::string RepositoryIn(std::string_view errorText, const std::vector<std::string>& arguments) {
+std::string RepositoryIn(std::string_view errorText, const SvnCommand& command) {
     if (std::string url = UnreachableRepository(errorText); !url.empty()) return url;
-    for (const std::string& argument : arguments)
-        if (argument.find("://") != std::string::npos && argument.front() != '-') return argument;
-    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
-        if (argument->front() != '-' && platform::PathExists(*argument)) return RepositoryRootOf(*argument);
+    const std::vector<std::string>& operands = command.Operands();
+    for (const std::string& operand : operands)
+        if (operand.find("://") != std::string::npos && operand.front() != '-') return operand;
+    for (auto operand = operands.rbegin(); operand != operands.rend(); ++operand) {
+        const std::string path =
+            platform::IsAbsolutePath(*operand) ? *operand : platform::JoinPath(command.WorkingFolder(), *operand);
+        if (platform::PathExists(path)) return RepositoryRootOf(path);
+    }
     return {};
 }
 
@@ -197,7 +199,7 @@ bool SvnReadsPasswordFromInput() {
         std::string text;
     } version;
     auto child = platform::RunningChild::Start(
-        {setup.SvnExecutablePath, {"--version", "--quiet"}, "svn --version --quiet", nullptr, {}});
+        {setup.SvnExecutablePath, {"--version", "--quiet"}, "svn --version --quiet", {}, nullptr, {}});
     bool reads = true;
     if (child) {
         (void)child->Pump(version, {}, {});
@@ -294,55 +296,44 @@ void SaveLogins(RunAccess& access) {
     }
 }
 
-// The command with what every run carries (--non-interactive: svn never
-// waits for an answer nobody can give; the run's own configuration folder
-// where it has one), all in front of the subcommand. The shown command line
-// leaves out what every run carries.
-AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std::string>& arguments,
-                          const std::string* configurationFolder) {
-    std::vector<std::string> added;
-    if (std::find(arguments.begin(), arguments.end(), "--non-interactive") == arguments.end())
-        added.emplace_back("--non-interactive");
-    if (configurationFolder) added.insert(added.end(), {"--config-dir", *configurationFolder});
+// What every run carries and the shown command line leaves out: svn never
+// waits for an answer nobody can give.
+constexpr std::string_view kHiddenOptions[] = {"--non-interactive"};
 
-    constexpr std::string_view kProgram = "svn";
-    const std::string rest = commandLine.substr(std::min(commandLine.size(), kProgram.size()));
-    AttemptCommand command{added, std::string(kProgram), std::string(kProgram) + rest, {}};
-    for (const std::string& argument : added) {
-        command.commandLine += ' ';
-        command.commandLine += platform::QuoteCommandLineArgument(argument);
-    }
-    command.commandLine += rest;
-    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-    return command;
+// The command rendered for the child, with what every run carries and, where
+// the run has one, its own configuration folder (neither shown).
+AttemptCommand CommandFor(const SvnCommand& command, const std::string* configurationFolder) {
+    std::vector<std::string> arguments;
+    const std::vector<std::string> given = command.Arguments();
+    for (std::string_view hidden : kHiddenOptions)
+        if (std::find(given.begin(), given.end(), hidden) == given.end()) arguments.emplace_back(hidden);
+    if (configurationFolder) arguments.insert(arguments.end(), {"--config-dir", *configurationFolder});
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    AttemptCommand rendered{
+        command.Program(),      {}, RenderCommandLine(arguments), command.CommandLine(), command.WorkingFolder(),
+        command.StandardInput()};
+    rendered.arguments = std::move(arguments);
+    return rendered;
 }
 
 }  // namespace
 
-RunResult SvnCommand::Run(TemporaryFile& capture) { return RunInto(capture.Path(), &capture.File()); }
-
-RunResult SvnCommand::Run(const std::string& capturePath) { return RunInto(capturePath, nullptr); }
-
-std::vector<RunResult> SvnCommand::RunTogether(std::span<SvnCommand* const> commands,
-                                               std::span<TemporaryFile* const> captures) {
+std::vector<RunResult> SvnCommand::RunTogether(std::span<const SvnCommand* const> commands,
+                                               std::span<Capture* const> captures) {
     std::vector<AttemptCommand> attempts;
-    std::vector<CaptureTarget> targets;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        attempts.push_back(CommandFor(commands[i]->commandLine_, commands[i]->arguments_, nullptr));
-        targets.push_back(CaptureTarget{captures[i]->Path(), &captures[i]->File()});
-    }
+    for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, nullptr));
     std::vector<RunResult> results;
-    for (Attempt& attempt : RunAttempts(attempts, targets)) results.push_back(std::move(attempt.result));
+    for (Attempt& attempt : RunAttempts(attempts, captures)) results.push_back(std::move(attempt.result));
     return results;
 }
 
-RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* created) {
+RunResult SvnCommand::Run(Capture& capture) const {
     RunAccess access;
     while (true) {
         Attempt attempt = [&] {
             const RunTrust trust = TrustOf(access);
             if (trust.certificates.empty() && trust.logins.empty())
-                return RunAttempt(CommandFor(commandLine_, arguments_, nullptr), capturePath, created);
+                return RunAttempt(CommandFor(*this, nullptr), capture);
             // Wiped and removed as soon as svn has ended, also after a break.
             auto configuration = PrivateConfiguration::Create(trust);
             if (!configuration) {
@@ -351,11 +342,11 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
                 ShowLines({line.c_str()});
                 return Attempt{RunResult::NotStarted(line), {}};
             }
-            return RunAttempt(CommandFor(commandLine_, arguments_, &configuration->Folder()), capturePath, created);
+            return RunAttempt(CommandFor(*this, &configuration->Folder()), capture);
         }();
         if (!attempt.result.Exited()) return attempt.result;
         const Refusal refusal = attempt.result.exitCode == 0 ? Refusal::None : RefusalIn(attempt.errorText);
-        const std::string url = refusal == Refusal::None ? std::string() : RepositoryIn(attempt.errorText, arguments_);
+        const std::string url = refusal == Refusal::None ? std::string() : RepositoryIn(attempt.errorText, *this);
         if (refusal == Refusal::SshWithoutTerminal && url.rfind("svn+ssh://", 0) == 0)
             ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
         if (refusal == Refusal::None || refusal == Refusal::SshWithoutTerminal || url.empty()) {
@@ -371,8 +362,8 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
         // A server that lets anyone read wants a log-in only for what the
         // command writes: the command itself shows the realm.
         if (demand.kind == ServerDemand::Kind::Nothing && refusal == Refusal::Credentials &&
-            WritesToRepository(arguments_)) {
-            demand = AskWhatCommandWants(arguments_, url, certificates);
+            WritesToRepository(subcommand_)) {
+            demand = AskWhatCommandWants(*this, url, certificates);
             if (demand.run.ShownByRun()) return demand.run;
         }
         bool again = false;

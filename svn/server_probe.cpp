@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_attempt.hpp"
+#include "svn/svn_command.hpp"
+#include "svn/svn_setup.hpp"
 
 namespace quibel {
 
@@ -28,35 +29,27 @@ constexpr std::string_view kUrlEnds = "'\"`\n\r \t";
 // svn's code of a failed connection: as an error, and as an external's warning.
 constexpr std::string_view kUnreachableCodes[] = {"E170013", "W170013"};
 
-// "svn" and the arguments, as a command-line text.
-std::string CommandLineOf(const std::vector<std::string>& arguments) {
-    std::string text = "svn";
-    for (const std::string& argument : arguments) {
-        text += ' ';
-        text += platform::QuoteCommandLineArgument(argument);
-    }
-    return text;
-}
-
 struct ProbeOutcome {
     Attempt attempt;
     std::string output;  // what svn wrote on its standard output
 };
 
 // Runs svn with options (the configuration folder and how svn may ask)
-// before the shown command, under the running dialog.
+// before the shown arguments, in folder, under the running dialog.
 ProbeOutcome RunProbe(const std::vector<std::string>& options, const std::vector<std::string>& shown,
-                      std::string_view input) {
-    auto capture = TemporaryFile::Create();
+                      std::string_view input, const std::string& folder = {}) {
+    auto capture = Capture::Create();
     if (!capture) return {{RunResult::NotStarted("no temporary file"), {}}, {}};
     AttemptCommand command;
+    command.program = Setup().SvnExecutablePath;
     command.arguments = options;
     command.arguments.insert(command.arguments.end(), shown.begin(), shown.end());
-    command.commandLine = CommandLineOf(command.arguments);
-    command.shownCommandLine = CommandLineOf(shown);
+    command.commandLine = RenderCommandLine(command.arguments);
+    command.shownCommandLine = RenderCommandLine(shown);
+    command.workingFolder = folder;
     command.input = input;
-    ProbeOutcome outcome{RunAttempt(command, capture->Path(), &capture->File()), {}};
-    if (auto text = platform::ReadWholeFile(capture->Path())) outcome.output = std::move(text).value();
+    ProbeOutcome outcome{RunAttempt(command, *capture), {}};
+    if (auto text = platform::ReadWholeFile(capture->OutputPath())) outcome.output = std::move(text).value();
     return outcome;
 }
 
@@ -145,11 +138,13 @@ std::string RepositoryRootOf(const std::string& path) {
 }
 
 ServerDemand AskWhatServerWants(const std::string& url, const RunTrust& trust) {
-    return AskWhatCommandWants(InfoOf(url), url, trust);
+    SvnCommand info("info");
+    info.AddOption("--depth", "empty");
+    info.AddOperand(url);
+    return AskWhatCommandWants(info, url, trust);
 }
 
-ServerDemand AskWhatCommandWants(const std::vector<std::string>& command, const std::string& url,
-                                 const RunTrust& trust) {
+ServerDemand AskWhatCommandWants(const SvnCommand& command, const std::string& url, const RunTrust& trust) {
     ServerDemand demand;
     auto configuration = PrivateConfiguration::Create(trust);
     if (!configuration) {
@@ -157,11 +152,12 @@ ServerDemand AskWhatCommandWants(const std::vector<std::string>& command, const 
         return demand;
     }
     std::vector<std::string> shown;
-    for (const std::string& argument : command)
+    for (const std::string& argument : command.Arguments())
         if (argument != "--non-interactive") shown.push_back(argument);
     // Nothing on svn's input: every prompt ends at once, before anything of
     // the user's is sent.
-    const ProbeOutcome probe = RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, shown, {});
+    const ProbeOutcome probe =
+        RunProbe({"--force-interactive", "--config-dir", configuration->Folder()}, shown, {}, command.WorkingFolder());
     demand.run = probe.attempt.result;
     const std::string_view said = probe.attempt.errorText;
     const std::string server = ServerOfUrl(url);

@@ -14,6 +14,8 @@
 
 namespace quibel {
 
+class SvnCommand;
+
 // "scheme://host:port" of a URL, the port written out where the URL leaves
 // it to the scheme: how svn names a server in its realms.
 std::string ServerOfUrl(std::string_view url);
@@ -22,8 +24,8 @@ std::string ServerOfUrl(std::string_view url);
 // for an external, a warning), or "".
 std::string UnreachableRepository(std::string_view errorText);
 
-// The root URL of the repository of a working-copy path, read from the
-// working copy alone (svn info), or "".
+// The root URL of the repository of a working-copy path (a full one), read
+// from the working copy alone (svn info), or "".
 std::string RepositoryRootOf(const std::string& path);
 
 struct ServerDemand {
@@ -38,8 +40,7 @@ struct ServerDemand {
 // what the command itself does (a commit to a server that lets anyone
 // read), through the command (its arguments after the program) itself.
 ServerDemand AskWhatServerWants(const std::string& url, const RunTrust& trust);
-ServerDemand AskWhatCommandWants(const std::vector<std::string>& command, const std::string& url,
-                                 const RunTrust& trust);
+ServerDemand AskWhatCommandWants(const SvnCommand& command, const std::string& url, const RunTrust& trust);
 
 struct FetchedCertificate {
     std::optional<ServerCertificate> certificate;  // nullopt: svn was shown none to ask about

@@ -69,14 +69,15 @@ protected:
         });
     }
 
+    // svn SUBCOMMAND OPERAND...
     RunResult Svn(const std::vector<std::string>& arguments) {
-        SvnCommand command;
-        for (const std::string& argument : arguments) command.AppendArgument(argument);
-        auto capture = TemporaryFile::Create();
+        SvnCommand command(arguments.front());
+        for (std::size_t i = 1; i < arguments.size(); ++i) command.AddOperand(arguments[i]);
+        auto capture = Capture::Create();
         EXPECT_TRUE(capture.has_value());
         if (!capture) return {};
-        RunResult result = command.Run(capture->Path());
-        captured = ReadFile(capture->Path());
+        RunResult result = command.Run(*capture);
+        captured = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
         return result;
     }
 
