@@ -301,13 +301,16 @@ void SaveLogins(RunAccess& access) {
 constexpr std::string_view kHiddenOptions[] = {"--non-interactive"};
 
 // The command rendered for the child, with what every run carries and, where
-// the run has one, its own configuration folder (neither shown).
+// the run has one, its own configuration folder, read only (neither shown).
 AttemptCommand CommandFor(const SvnCommand& command, const std::string* configurationFolder) {
     std::vector<std::string> arguments;
     const std::vector<std::string> given = command.Arguments();
     for (std::string_view hidden : kHiddenOptions)
         if (std::find(given.begin(), given.end(), hidden) == given.end()) arguments.emplace_back(hidden);
-    if (configurationFolder) arguments.insert(arguments.end(), {"--config-dir", *configurationFolder});
+    // svn writes nothing there: it is removed after the run anyway, and a
+    // password svn wrote again would leave one more copy on the disk.
+    if (configurationFolder)
+        arguments.insert(arguments.end(), {"--config-dir", *configurationFolder, "--no-auth-cache"});
     arguments.insert(arguments.end(), given.begin(), given.end());
     AttemptCommand rendered{
         command.Program(),      {}, RenderCommandLine(arguments), command.CommandLine(), command.WorkingFolder(),
