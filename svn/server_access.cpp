@@ -2,7 +2,6 @@
 // decision on its certificate, so that every operation gets both.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
