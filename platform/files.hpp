@@ -87,8 +87,8 @@ Result<void> ReplaceFile(const std::string& from, const std::string& to);
 Result<void> MakeFolder(const std::string& path);
 // The folder and every missing folder above it; nothing when it exists.
 Result<void> MakeFolders(const std::string& path);
-// A new folder that only its owner can enter, read or write (also declared,
-// for the file operations, in file_tree.hpp).
+// A new folder that only its owner can enter, read or write (a run's own
+// configuration, a copy still being filled).
 Result<void> MakeOwnerOnlyFolder(const std::string& path);
 // The folder and everything in it; a link inside is removed, never followed.
 Result<void> RemoveFolderTree(const std::string& path);
