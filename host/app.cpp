@@ -256,6 +256,13 @@ void App::RereadFilePanels() {
     }
 }
 
+void App::RereadAfterFileOperation() {
+    RereadFilePanels();
+    for (auto& panel : panels_)
+        if (panel->IsPlugin()) (void)panel->Reread();
+    AfterPluginCall();
+}
+
 void App::WatchFilePanels() {
     std::vector<std::string> folders;
     for (auto& panel : panels_)

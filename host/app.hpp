@@ -77,6 +77,12 @@ public:
     void ExecuteCommandLine();
     // Reads the file panels again; one whose folder went shows the nearest folder above it.
     void RereadFilePanels();
+    // After the host's own file operation: the file panels and a plugin panel
+    // (which cannot notice the change) read again.
+    void RereadAfterFileOperation();
+    // The watcher follows the folders the file panels show now.
+    void WatchFilePanels();
+    PanelWatcher& Watcher() { return *watcher_; }
 
 private:
     Panel* PanelOfPlugin(far::HANDLE plugin);
@@ -99,7 +105,6 @@ private:
     void ShowTerminalScreen();
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
-    void WatchFilePanels();
 
     Console& console_;
     HistoryStore& history_;

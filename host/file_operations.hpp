@@ -13,7 +13,7 @@
 namespace quibel::console {
 
 enum class ExistsAnswer { Overwrite, Skip, All, Cancel };
-enum class ErrorAnswer { Retry, Skip, Cancel };
+enum class ErrorAnswer { Retry, Skip, SkipAll, Cancel };
 enum class FolderAnswer { Delete, Skip, All, Cancel };
 
 struct OperationProgress {
@@ -27,8 +27,10 @@ struct OperationProgress {
 class OperationQuestions {
 public:
     virtual ~OperationQuestions() = default;
-    // The target of a file or link exists already.
-    virtual ExistsAnswer TargetExists(const std::string& target) = 0;
+    // The target of a file or link exists already (existing), source would replace it.
+    virtual ExistsAnswer TargetExists(const std::string& target, const platform::NodeStatus& source,
+                                      const platform::NodeStatus& existing) = 0;
+    // SkipAll: this error and every later one of the operation are skipped.
     virtual ErrorAnswer Failed(const platform::Error& error) = 0;
     // Delete: a folder that holds entries.
     virtual FolderAnswer DeleteFolderWithContents(const std::string& folder) = 0;

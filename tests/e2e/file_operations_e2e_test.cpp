@@ -31,14 +31,6 @@ protected:
         return content ? content.value() : "<missing>";
     }
     bool Exists(const std::string& relative) { return platform::PathExists(root + "/" + relative); }
-    // The copies' temporary files in a folder.
-    int Leftovers(const std::string& relative) {
-        auto nodes = platform::ListNodes(root + "/" + relative, platform::ListDetail::KindOnly);
-        int count = 0;
-        for (const platform::Node& node : nodes ? nodes.value() : std::vector<platform::Node>{})
-            count += node.name.starts_with(".quibel-copy-") ? 1 : 0;
-        return count;
-    }
     // Types a path into the focused field (its old text is selected, so it goes) and confirms.
     void Confirm(const std::string& text) {
         session.Type(text);
@@ -194,11 +186,18 @@ TEST_F(FileOperationsE2E, DeleteAsksOnceForFilesTwiceForFoldersWithEntriesAndRem
     EXPECT_EQ(Read("keep.txt"), "k");
 }
 
-TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetName) {
+TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNothingInTheTargetFolder) {
     Write("dest/.keep", "");
     // A sparse source: gigabytes to copy (for a copy that lasts) that take no room to make.
     ASSERT_TRUE(platform::File::CreateExclusive(root + "/big.bin").ok());
     ASSERT_EQ(::truncate((root + "/big.bin").c_str(), 4LL << 30), 0);
+    const auto destEntries = [&] {
+        auto nodes = platform::ListNodes(root + "/dest", platform::ListDetail::KindOnly);
+        std::string names;
+        for (const platform::Node& node : nodes ? nodes.value() : std::vector<platform::Node>{})
+            names += node.name + " ";
+        return names;
+    };
     session.Start(root);
     ASSERT_SCREEN(session, "big.bin");
     session.Keys("Down Down F5");
@@ -209,9 +208,8 @@ TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetN
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (session.Running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
     ASSERT_FALSE(session.Running());
-    EXPECT_FALSE(Exists("dest/big.bin"));
-    // The copy was under way: its temporary file is what the kill left.
-    EXPECT_EQ(Leftovers("dest"), 1);
+    // The copy was under way in an unnamed file: the kill took it along.
+    EXPECT_EQ(destEntries(), ".keep ");
 
     ConsoleSession again(folder);
     again.Start(root);
@@ -226,8 +224,7 @@ TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetN
     ASSERT_SCREEN(again, "Do you want to stop?");
     again.Keys("y");
     ASSERT_SCREEN(again, "Copied 0 of 1 item.");
-    EXPECT_FALSE(Exists("dest/big.bin"));
-    EXPECT_EQ(Leftovers("dest"), 1);  // still only the killed copy's
+    EXPECT_EQ(destEntries(), ".keep ");
 }
 
 TEST_F(FileOperationsE2E, ACopyOntoAFullFileSystemAsksAndLeavesNothingBehind) {

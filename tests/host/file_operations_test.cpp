@@ -27,12 +27,15 @@ public:
     std::deque<ErrorAnswer> errors;
     std::deque<FolderAnswer> folders;
     std::vector<std::string> asked;  // "exists PATH", "error TEXT", "folder PATH"
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> comparedSizes;  // per exists question: new, existing
     int continueLimit = -1;          // Continue answers false after this many calls
     int continues = 0;
     OperationProgress last;
 
-    ExistsAnswer TargetExists(const std::string& target) override {
+    ExistsAnswer TargetExists(const std::string& target, const platform::NodeStatus& source,
+                              const platform::NodeStatus& existing) override {
         asked.push_back("exists " + target);
+        comparedSizes.emplace_back(source.size, existing.size);
         return Take(exists, ExistsAnswer::Cancel);
     }
     ErrorAnswer Failed(const platform::Error& error) override {
