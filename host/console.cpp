@@ -43,6 +43,11 @@ InputEvent Console::Read(int timeoutMs) {
         const bool sequencePending = decoder_.HasPending();
         const int wait = sequencePending ? escapeDelayMs : timeoutMs;
         const platform::InputReadiness ready = platform::WaitForInput(inputFd_, wake_, wait);
+        if (ready.ended) {
+            // Asked to end: every window closes as when the keyboard is gone.
+            inputClosed_ = true;
+            continue;
+        }
         if (ready.resize) {
             Resize();
             Redraw();

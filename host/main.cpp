@@ -69,13 +69,21 @@ int main(int argc, char** argv) {
     HistoryStore history(HistoryStore::DefaultPath());
     (void)history.Load();
     (void)platform::WatchTerminalResize();
-    CursesOutput output(stdout, stdin);
-    if (!output.IsOpen()) {
-        std::fputs("quibel-console: cannot use this terminal (is TERM set?)\n", stderr);
-        return 2;
+    // Before the screen is set up, so that these signals are ours alone.
+    (void)platform::WatchTerminationSignals();
+    int status = 0;
+    {
+        CursesOutput output(stdout, stdin);
+        if (!output.IsOpen()) {
+            std::fputs("quibel-console: cannot use this terminal (is TERM set?)\n", stderr);
+            return 2;
+        }
+        Console console(output, 0);
+        App app(console, history, options);
+        app.LoadAllPlugins();
+        status = app.Run();
     }
-    Console console(output, 0);
-    App app(console, history, options);
-    app.LoadAllPlugins();
-    return app.Run();
+    // Ended by a signal: its windows closed, the plugins cleaned up, the terminal given back.
+    if (const int signal = platform::TerminationSignal()) platform::EndBySignal(signal);
+    return status;
 }
