@@ -78,8 +78,9 @@ public:
     // Reads the file panels again; one whose folder went shows the nearest folder above it.
     void RereadFilePanels();
     // After the host's own file operation: the file panels and a plugin panel
-    // (which cannot notice the change) read again.
-    void RereadAfterFileOperation();
+    // (which cannot notice the change) read again; unchanged: a panel whose
+    // folder the operation only read (a copy's source), left as it is.
+    void RereadAfterFileOperation(const Panel* unchanged = nullptr);
     // The watcher follows the folders the file panels show now.
     void WatchFilePanels();
     PanelWatcher& Watcher() { return *watcher_; }
@@ -105,6 +106,7 @@ private:
     void ShowTerminalScreen();
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
+    void RereadFilePanelsBut(const Panel* unchanged);
 
     Console& console_;
     HistoryStore& history_;

@@ -114,15 +114,23 @@ void Deselect(Panel& panel, const std::vector<std::string>& names, const Operati
 // wake nobody while it works, and it reads the panels again (a plugin panel
 // too, which cannot see the change itself) once it is done.
 template <class Operation>
-OperationOutcome RunOperation(App& app, const char* progressTitle, Operation operation) {
+OperationOutcome RunOperation(App& app, const char* progressTitle, Operation operation,
+                              const Panel* unchanged = nullptr) {
     OperationOutcome outcome;
     {
         PanelWatcher::Hold hold(app.Watcher());
         ConsoleQuestions questions(app.TheConsole(), progressTitle);
         outcome = operation(questions);
     }
-    app.RereadAfterFileOperation();
+    app.RereadAfterFileOperation(unchanged);
     return outcome;
+}
+
+// Whether two paths name the same folder, links resolved.
+bool SameFolder(const std::string& a, std::string_view b) {
+    const auto first = platform::CanonicalPath(a);
+    const auto second = platform::CanonicalPath(std::string(b.empty() ? "." : b));
+    return !first || !second || first.value() == second.value();
 }
 
 // A path typed into a field, `~` expanded.
@@ -160,9 +168,16 @@ void RunTransfer(App& app, TransferKind kind) {
     if (!destination) return;
     auto plan = PlanTransfers(panel.FileFolder(), names, TypedPath(*destination), kind);
     if (!plan) return ShowError(app.TheConsole(), title, {plan.error().Describe()});
-    const OperationOutcome outcome = RunOperation(app, copy ? "Copying" : "Moving", [&](OperationQuestions& questions) {
-        return copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
-    });
+    // A copy changes only where it goes: the panel it comes from is read again
+    // only when that is its own folder.
+    const bool sourceUnchanged =
+        copy && !plan->empty() && !SameFolder(panel.FileFolder(), platform::FolderPart(plan->front().target));
+    const OperationOutcome outcome = RunOperation(
+        app, copy ? "Copying" : "Moving",
+        [&](OperationQuestions& questions) {
+            return copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
+        },
+        sourceUnchanged ? &panel : nullptr);
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), title, copy ? "Copied" : "Moved", outcome);
 }

@@ -201,8 +201,12 @@ private:
     bool CopyLeaf(const std::string& from, const std::string& to, ScannedNode& node, bool replaceApproved) {
         CleanUpFolderOf(to);
         const std::uint64_t bytesBefore = work_.BytesDone();
+        // The first attempt goes straight at the name, which it takes only
+        // when free: the look at what is there comes when it is not.
+        bool look = false;
         while (!work_.Stopped()) {
-            const Lookup target = LookUp(work_, to);
+            const Lookup target = look ? LookUp(work_, to) : Lookup{true, std::nullopt};
+            look = true;
             if (!target.ok) break;
             Existing existing = Existing::Keep;
             if (target.status) {
@@ -220,7 +224,7 @@ private:
                 work_.CountDone(1, 0);
                 return !removeSource_ || work_.Attempt([&] { return platform::RemoveNode(from, node.status.kind); });
             }
-            // The name was taken while the file was copied: look again.
+            // The name is taken (or was while the file was copied): look at what has it.
             if (existing == Existing::Keep && platform::IsAlreadyExistsError(copied.error())) continue;
             if (!work_.RetryAfter(copied.error())) break;
         }
@@ -449,8 +453,16 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
     const bool into = platform::IsDirectory(target) || target.back() == '/' || names.size() > 1;
     auto sourceFolder = platform::CanonicalPath(folder);
     if (!sourceFolder) return sourceFolder.error();
-    // Resolved once: a name that is not there yet resolves to the folder's path and the name.
-    const std::string resolvedTarget = ResolveExistingPart(into ? platform::JoinPath(target, "") : target);
+    // Into a folder: it is resolved once, and when it is the source folder
+    // itself (by another path, or mounted there once more) every item would
+    // go onto itself. An entry already there under an item's name is asked
+    // about as the copy reaches it; the item itself stays as it is whatever
+    // the answer.
+    const std::string resolvedFolder = into ? ResolveExistingPart(platform::JoinPath(target, "")) : std::string();
+    const auto sourceFolderStatus = platform::FindNode(sourceFolder.value());
+    const bool intoItsOwnFolder =
+        into && (platform::JoinPath(resolvedFolder, "") == platform::JoinPath(sourceFolder.value(), "") ||
+                 (sourceFolderStatus && sourceFolderStatus.value() && SameEntry(*sourceFolderStatus.value(), resolvedFolder)));
     std::vector<Transfer> transfers;
     transfers.reserve(names.size());
     for (const std::string& name : names) {
@@ -460,15 +472,16 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
         if (!status.value()) return platform::MissingEntry(verb + " " + transfer.source);
         // A link stands for itself, not for where it points.
         const std::string source = platform::JoinPath(sourceFolder.value(), name);
-        std::string resolved = into ? platform::JoinPath(resolvedTarget, name) : resolvedTarget;
-        const auto there = into ? platform::FindNode(resolved) : platform::Result<std::optional<NodeStatus>>(std::nullopt);
-        const bool nothingThere = into && there && !there.value();
-        if (into && !nothingThere) resolved = ResolveExistingPart(transfer.target);
-        const bool sameEntry = resolved == source || (!nothingThere && status.value()->kind != NodeKind::Link &&
-                                                      SameEntry(*status.value(), resolved));
+        const std::string resolved =
+            into ? platform::JoinPath(resolvedFolder, name) : ResolveExistingPart(transfer.target);
+        const bool sameEntry =
+            into ? intoItsOwnFolder
+                 : resolved == source ||
+                       (status.value()->kind != NodeKind::Link && SameEntry(*status.value(), resolved));
         if (sameEntry) return platform::InvalidTarget("cannot " + verb + " " + transfer.source + " onto itself");
         if (status.value()->kind == NodeKind::Folder && resolved.starts_with(source + "/"))
             return platform::InvalidTarget("cannot " + verb + " the folder " + transfer.source + " into itself");
+        transfer.planned = status.value();
         transfers.push_back(std::move(transfer));
     }
     return transfers;
@@ -478,7 +491,7 @@ OperationOutcome CopyItems(const std::vector<Transfer>& transfers, OperationQues
     Work work(questions);
     std::vector<std::optional<ScannedNode>> scanned;
     for (const Transfer& transfer : transfers) {
-        if (const auto source = SourceStatus(work, transfer.source)) {
+        if (const auto source = transfer.planned ? transfer.planned : SourceStatus(work, transfer.source)) {
             scanned.push_back(Scan(transfer.source, *source, platform::ListDetail::Full));
             work.AddTotals(scanned.back()->files, scanned.back()->bytes);
         } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
 struct Transfer {
     std::string source;
     std::string target;
+    // The source's status as the plan found it an instant ago (else looked up again).
+    std::optional<platform::NodeStatus> planned = std::nullopt;
 };
 
 enum class TransferKind { Copy, Move };

@@ -128,6 +128,8 @@ double TimeHostSelectionCopy(const std::string& from, const std::string& to, int
     const auto start = quibel::bench::Clock::now();
     app.HandleKey(Key{far::VK_F5, 0, 0});
     const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
+    // The host went into the folders it showed: out again, before they go.
+    (void)platform::ChangeFolder(std::string(platform::FolderPart(from)));
     if (app.ActivePanel().SelectedCount() != 0) std::fprintf(stderr, "the copied files are still selected\n");
     if (static_cast<int>(app.PassivePanel().Entries().size()) != count + 1)
         std::fprintf(stderr, "the other panel does not show every copy\n");

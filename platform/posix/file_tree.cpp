@@ -146,6 +146,10 @@ public:
             madeInPlace_.Take(target_);
             return {};
         }
+        // A name taken already is found before the bytes are copied, not when they are linked in.
+        struct stat there {};
+        if (existing_ == Existing::Keep && ::lstat(target_.c_str(), &there) == 0)
+            return Error{EEXIST, "create " + target_};
         // O_TMPFILE: until it is linked in, a kill leaves nothing.
         const std::string folder = FolderPart(target_).empty() ? std::string(".") : std::string(FolderPart(target_));
         fd_.Reset(RetryOnInterrupt([&] { return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
