@@ -2,12 +2,14 @@
 // out gives the shell back its cooked modes, the normal screen and no mouse
 // reports, and an orderly end lets the plugin remove what it keeps in TMP.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "console_session.hpp"
 #include "platform/file_tree.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -68,6 +70,26 @@ TEST_F(TerminalSignalsE2E, EndedWhileAResultIsOpenTheCaptureIsRemovedAndTheEdito
     EXPECT_SCREEN(session, "icanon echo");
     EXPECT_TRUE(Captures().empty()) << Captures().front();
     EXPECT_EQ(session.PaneState("#{alternate_on} #{mouse_any_flag}"), "0 0");
+}
+
+TEST_F(TerminalSignalsE2E, EndedDuringACopyTheCopyStopsAndLeavesNothingInTheTargetFolder) {
+    const std::string files = folder / "files";
+    ASSERT_TRUE(platform::MakeFolders(files + "/dest").ok());
+    // A sparse source: gigabytes to copy (for a copy that lasts) that take no room to make.
+    ASSERT_TRUE(platform::File::CreateExclusive(files + "/big.bin").ok());
+    ASSERT_EQ(::truncate((files + "/big.bin").c_str(), 4LL << 30), 0);
+    session.Start(files, QUIBEL_PLUGINS, kAfterwards);
+    ASSERT_SCREEN(session, "big.bin");
+    session.Keys("Down Down F5");
+    ASSERT_SCREEN(session, "Copy \"big.bin\" to:");
+    session.Type(files + "/dest/");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Copying");
+    session.SignalHost("TERM");
+    ASSERT_SCREEN(session, "status=143");
+    auto left = platform::ListNodes(files + "/dest", platform::ListDetail::KindOnly);
+    ASSERT_TRUE(left.ok());
+    EXPECT_TRUE(left->empty()) << left->front().name;
 }
 
 }  // namespace
