@@ -38,7 +38,8 @@ std::string SizeText(std::uint64_t bytes) {
 // "1,234 bytes  2027-01-02 19:40:11": what tells two versions of a file apart.
 std::string SizeAndTimeText(const platform::NodeStatus& status) {
     std::string digits = std::to_string(status.size);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     const auto seconds = static_cast<std::time_t>(status.writeTime.seconds);
     char when[32] = "";
     if (const std::tm* local = std::localtime(&seconds)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
@@ -106,7 +107,8 @@ void Deselect(Panel& panel, const std::vector<std::string>& names, const Operati
     if (done.empty()) return;
     const auto& entries = panel.Entries();
     for (int index = 0; index < static_cast<int>(entries.size()); ++index)
-        if (entries[static_cast<std::size_t>(index)].selected && done.count(entries[static_cast<std::size_t>(index)].name))
+        if (entries[static_cast<std::size_t>(index)].selected &&
+            done.count(entries[static_cast<std::size_t>(index)].name))
             panel.SetSelected(index, false);
 }
 
@@ -191,8 +193,8 @@ void RunRenameInPlace(App& app) {
     if (!typed || typed->empty() || *typed == name) return;
     auto plan = PlanTransfers(panel.FileFolder(), {name}, TypedPath(*typed), TransferKind::Move);
     if (!plan) return ShowError(app.TheConsole(), "Rename", {plan.error().Describe()});
-    const OperationOutcome outcome =
-        RunOperation(app, "Renaming", [&](OperationQuestions& questions) { return MoveItems(plan.value(), questions); });
+    const OperationOutcome outcome = RunOperation(
+        app, "Renaming", [&](OperationQuestions& questions) { return MoveItems(plan.value(), questions); });
     const std::string& target = plan->front().target;
     if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.FileFolder(), ""))
         panel.SetCursorByName(std::string(platform::FileNamePart(target)));
@@ -296,13 +298,13 @@ ExistsAnswer ConsoleQuestions::TargetExists(const std::string& target, const pla
                                             const platform::NodeStatus& existing) {
     static const ExistsAnswer kAnswers[] = {ExistsAnswer::Overwrite, ExistsAnswer::Skip, ExistsAnswer::All,
                                             ExistsAnswer::Cancel};
-    const int chosen = RunMessage(console_, MessageSpec{"Warning",
-                                                        {"The target exists already:", target,
-                                                         "New:      " + SizeAndTimeText(source),
-                                                         "Existing: " + SizeAndTimeText(existing)},
-                                                        {"&Overwrite", "&Skip", "&All", "&Cancel"},
-                                                        true,
-                                                        false});
+    const int chosen =
+        RunMessage(console_, MessageSpec{"Warning",
+                                         {"The target exists already:", target, "New:      " + SizeAndTimeText(source),
+                                          "Existing: " + SizeAndTimeText(existing)},
+                                         {"&Overwrite", "&Skip", "&All", "&Cancel"},
+                                         true,
+                                         false});
     return chosen < 0 ? ExistsAnswer::Cancel : kAnswers[chosen];
 }
 

@@ -461,8 +461,9 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
     const std::string resolvedFolder = into ? ResolveExistingPart(platform::JoinPath(target, "")) : std::string();
     const auto sourceFolderStatus = platform::FindNode(sourceFolder.value());
     const bool intoItsOwnFolder =
-        into && (platform::JoinPath(resolvedFolder, "") == platform::JoinPath(sourceFolder.value(), "") ||
-                 (sourceFolderStatus && sourceFolderStatus.value() && SameEntry(*sourceFolderStatus.value(), resolvedFolder)));
+        into &&
+        (platform::JoinPath(resolvedFolder, "") == platform::JoinPath(sourceFolder.value(), "") ||
+         (sourceFolderStatus && sourceFolderStatus.value() && SameEntry(*sourceFolderStatus.value(), resolvedFolder)));
     std::vector<Transfer> transfers;
     transfers.reserve(names.size());
     for (const std::string& name : names) {
@@ -474,10 +475,9 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
         const std::string source = platform::JoinPath(sourceFolder.value(), name);
         const std::string resolved =
             into ? platform::JoinPath(resolvedFolder, name) : ResolveExistingPart(transfer.target);
-        const bool sameEntry =
-            into ? intoItsOwnFolder
-                 : resolved == source ||
-                       (status.value()->kind != NodeKind::Link && SameEntry(*status.value(), resolved));
+        const bool sameEntry = into ? intoItsOwnFolder
+                                    : resolved == source || (status.value()->kind != NodeKind::Link &&
+                                                             SameEntry(*status.value(), resolved));
         if (sameEntry) return platform::InvalidTarget("cannot " + verb + " " + transfer.source + " onto itself");
         if (status.value()->kind == NodeKind::Folder && resolved.starts_with(source + "/"))
             return platform::InvalidTarget("cannot " + verb + " the folder " + transfer.source + " into itself");

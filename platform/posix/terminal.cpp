@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/posix/unique_fd.hpp"
 #include "platform/terminal.hpp"
@@ -163,8 +163,7 @@ Result<void> RestoreTerminalOnCrash(std::intptr_t outFd, const std::string& rese
     std::memcpy(resetSequence, resetBytes.data(), resetLength);
     // SA_RESETHAND: a crash inside the handler ends the program plainly.
     for (const int signal : kCrashSignals)
-        if (auto installed = InstallHandler(signal, NoteCrash, SA_RESETHAND | SA_NODEFER); !installed)
-            return installed;
+        if (auto installed = InstallHandler(signal, NoteCrash, SA_RESETHAND | SA_NODEFER); !installed) return installed;
     return {};
 }
 

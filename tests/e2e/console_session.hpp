@@ -100,14 +100,15 @@ public:
     bool Running() { return Tmux("has-session -t main") == 0; }
     // Sends a signal (by its name: TERM, SEGV ...) to the host, also when a shell in the pane started it.
     void SignalHost(const std::string& signal) {
-        const std::string pane = "$(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')";
+        const std::string pane =
+            "$(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')";
         Shell("pane=" + pane + "; kill -" + signal + " $(pgrep -P $pane -x quibel-console || echo $pane)");
     }
     // A tmux format of the pane, such as #{alternate_on}.
     std::string PaneState(const std::string& format) {
-        std::string value = ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main " +
-                                            Quoted(format),
-                                        folder_ / "state.txt");
+        std::string value =
+            ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main " + Quoted(format),
+                        folder_ / "state.txt");
         while (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }

@@ -27,9 +27,9 @@ public:
     std::deque<ExistsAnswer> exists;
     std::deque<ErrorAnswer> errors;
     std::deque<FolderAnswer> folders;
-    std::vector<std::string> asked;  // "exists PATH", "error TEXT", "folder PATH"
+    std::vector<std::string> asked;                                      // "exists PATH", "error TEXT", "folder PATH"
     std::vector<std::pair<std::uint64_t, std::uint64_t>> comparedSizes;  // per exists question: new, existing
-    int continueLimit = -1;          // Continue answers false after this many calls
+    int continueLimit = -1;                                              // Continue answers false after this many calls
     int continues = 0;
     OperationProgress last;
 
@@ -83,7 +83,7 @@ int OpenFailingOne(const char* path, int flags, ...) {
     return ::open(path, flags, mode);
 }
 
-std::string g_failingPart;  // open() of every path holding this fails with ENOENT, as for files gone meanwhile
+std::string g_failingPart;      // open() of every path holding this fails with ENOENT, as for files gone meanwhile
 bool g_noUnnamedFiles = false;  // open() with O_TMPFILE fails as on file systems without it
 
 int OpenAsConfigured(const char* path, int flags, ...) {
