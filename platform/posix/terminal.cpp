@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/posix/unique_fd.hpp"
 #include "platform/terminal.hpp"
@@ -52,7 +53,6 @@ char resetSequence[256];
 std::size_t resetLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void PutTerminalBack() {
@@ -113,31 +113,25 @@ bool DrainResizePipe() {
     return any;
 }
 
-}  // namespace
-
-Result<void> WatchTerminalResize() {
-    if (resizePipeRead >= 0) return {};
+// The pipe a handler writes to wake WaitForInput (non-blocking: a full pipe
+// already holds a pending notice), and the handler for the signals.
+Result<void> WatchSignals(int& readEnd, int& writeEnd, void (*handler)(int), std::initializer_list<int> signals) {
+    if (readEnd >= 0) return {};
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return Error{errno, "pipe"};
-    resizePipeRead = ends[0];
-    resizePipeWrite = ends[1];
-    struct sigaction action {};
-    action.sa_handler = NoteResize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGWINCH, &action, nullptr) != 0) return Error{errno, "sigaction SIGWINCH"};
+    readEnd = ends[0];
+    writeEnd = ends[1];
+    for (const int signal : signals)
+        if (auto installed = InstallHandler(signal, handler, SA_RESTART); !installed) return installed;
     return {};
 }
 
+}  // namespace
+
+Result<void> WatchTerminalResize() { return WatchSignals(resizePipeRead, resizePipeWrite, NoteResize, {SIGWINCH}); }
+
 Result<void> WatchTerminationSignals() {
-    if (terminationPipeRead >= 0) return {};
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return Error{errno, "pipe"};
-    terminationPipeRead = ends[0];
-    terminationPipeWrite = ends[1];
-    for (const int signal : kTerminationSignals)
-        if (auto installed = InstallHandler(signal, NoteTermination, SA_RESTART); !installed) return installed;
-    return {};
+    return WatchSignals(terminationPipeRead, terminationPipeWrite, NoteTermination, {SIGTERM, SIGHUP, SIGQUIT, SIGINT});
 }
 
 int TerminationSignal() { return terminationSignal; }

@@ -160,9 +160,10 @@ protected:
         ASSERT_SCREEN(session, "SVN: Current Dir");
     }
 
-    // svn log of the working copy through the plugin, shown in the editor.
-    void ShowTheLog() {
-        session.Start(workingCopy);
+    // svn log of the working copy through the plugin, shown in the editor;
+    // afterwards as for ConsoleSession::Start.
+    void ShowTheLog(const std::string& afterwards = "") {
+        session.Start(workingCopy, QUIBEL_PLUGINS, afterwards);
         ASSERT_SCREEN(session, "README.txt");
         OpenOperationsMenu();
         session.Keys("l");

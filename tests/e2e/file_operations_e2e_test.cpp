@@ -33,6 +33,27 @@ protected:
         return content ? content.value() : "<missing>";
     }
     bool Exists(const std::string& relative) { return platform::PathExists(root + "/" + relative); }
+    // The host started on a new demo working copy, showing it in the working-copy
+    // panel; the working copy's path ("" when that failed).
+    std::string OpenWorkingCopyPanel() {
+        const std::string output =
+            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
+        std::string workingCopy = output.substr(0, output.find_last_not_of('\n') + 1);
+        workingCopy = workingCopy.substr(workingCopy.find_last_of('\n') + 1);
+        if (!platform::IsDirectory(workingCopy + "/.svn")) {
+            ADD_FAILURE() << output;
+            return "";
+        }
+        session.Start(workingCopy);
+        if (!session.WaitFor("README.txt")) return "";
+        session.Type("svn:");
+        session.Keys("Enter");
+        if (!session.WaitFor("SVN:" + workingCopy)) {
+            ADD_FAILURE() << session.Screen();
+            return "";
+        }
+        return workingCopy;
+    }
     // Types a path into the focused field (its old text is selected, so it goes) and confirms.
     void Confirm(const std::string& text) {
         session.Type(text);
@@ -317,17 +338,9 @@ TEST_F(FileOperationsE2E, TheDestinationTakesTildeAndTheOverwriteQuestionShowsBo
 }
 
 TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
-    const std::string output =
-        ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
-    std::string workingCopy = output.substr(0, output.find_last_not_of('\n') + 1);
-    workingCopy = workingCopy.substr(workingCopy.find_last_of('\n') + 1);
-    ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
     Write("brought-in.txt", "new");
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    session.Type("svn:");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    const std::string workingCopy = OpenWorkingCopyPanel();
+    ASSERT_FALSE(workingCopy.empty());
     session.Keys("Tab");
     session.Type("cd " + root);
     session.Keys("Enter");
@@ -348,16 +361,8 @@ TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
 }
 
 TEST_F(FileOperationsE2E, APluginPanelThatDoesNotTakeTheKeysSaysSo) {
-    const std::string output =
-        ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
-    std::string workingCopy = output.substr(0, output.find_last_not_of('\n') + 1);
-    workingCopy = workingCopy.substr(workingCopy.find_last_of('\n') + 1);
-    ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    session.Type("svn:");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    const std::string workingCopy = OpenWorkingCopyPanel();
+    ASSERT_FALSE(workingCopy.empty());
     session.Keys("F7");
     EXPECT_SCREEN(session, "This panel does not support this operation.");
     session.Keys("Enter");

@@ -57,13 +57,7 @@ TEST_F(TerminalSignalsE2E, EachSignalLeavesTheTerminalCookedOnTheNormalScreenWit
 }
 
 TEST_F(TerminalSignalsE2E, EndedWhileAResultIsOpenTheCaptureIsRemovedAndTheEditorsWindowGoes) {
-    session.Start(workingCopy, QUIBEL_PLUGINS, kAfterwards);
-    ASSERT_SCREEN(session, "README.txt");
-    OpenOperationsMenu();
-    session.Keys("l");
-    ASSERT_SCREEN(session, "Show log for");
-    session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ShowTheLog(kAfterwards);
     ASSERT_EQ(Captures().size(), 1U);
     session.SignalHost("TERM");
     ASSERT_SCREEN(session, "status=143");
