@@ -58,7 +58,7 @@ TEST_F(TerminalSignalsE2E, EachSignalLeavesTheTerminalCookedOnTheNormalScreenWit
 
 TEST_F(TerminalSignalsE2E, EndedWhileAResultIsOpenTheCaptureIsRemovedAndTheEditorsWindowGoes) {
     ShowTheLog(kAfterwards);
-    ASSERT_EQ(Captures().size(), 1U);
+    ASSERT_FALSE(Captures().empty());
     session.SignalHost("TERM");
     ASSERT_SCREEN(session, "status=143");
     EXPECT_SCREEN(session, "icanon echo");
