@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -115,24 +116,26 @@ void Deselect(Panel& panel, const std::vector<std::string>& names, const Operati
 // Runs an operation with the panels' watcher held: the host's own changes
 // wake nobody while it works, and it reads the panels again (a plugin panel
 // too, which cannot see the change itself) once it is done.
+// unchanged, asked once the work is done: a panel the operation did not change.
 template <class Operation>
 OperationOutcome RunOperation(App& app, const char* progressTitle, Operation operation,
-                              const Panel* unchanged = nullptr) {
+                              const std::function<const Panel*()>& unchanged = {}) {
     OperationOutcome outcome;
     {
         PanelWatcher::Hold hold(app.Watcher());
         ConsoleQuestions questions(app.TheConsole(), progressTitle);
         outcome = operation(questions);
     }
-    app.RereadAfterFileOperation(unchanged);
+    app.RereadAfterFileOperation(unchanged ? unchanged() : nullptr);
     return outcome;
 }
 
-// Whether two paths name the same folder, links resolved.
-bool SameFolder(const std::string& a, std::string_view b) {
-    const auto first = platform::CanonicalPath(a);
-    const auto second = platform::CanonicalPath(std::string(b.empty() ? "." : b));
-    return !first || !second || first.value() == second.value();
+// Whether inner is folder or lies below it, links resolved; true when either cannot be resolved.
+bool WithinFolder(std::string_view inner, const std::string& folder) {
+    const auto resolvedInner = platform::CanonicalPath(std::string(inner.empty() ? "." : inner));
+    const auto resolvedFolder = platform::CanonicalPath(folder);
+    return !resolvedInner || !resolvedFolder ||
+           platform::JoinPath(resolvedInner.value(), "").starts_with(platform::JoinPath(resolvedFolder.value(), ""));
 }
 
 // A path typed into a field, `~` expanded.
@@ -171,15 +174,17 @@ void RunTransfer(App& app, TransferKind kind) {
     auto plan = PlanTransfers(panel.FileFolder(), names, TypedPath(*destination), kind);
     if (!plan) return ShowError(app.TheConsole(), title, {plan.error().Describe()});
     // A copy changes only where it goes: the panel it comes from is read again
-    // only when that is its own folder.
-    const bool sourceUnchanged =
-        copy && !plan->empty() && !SameFolder(panel.FileFolder(), platform::FolderPart(plan->front().target));
+    // only when that is its own folder or one below it.
     const OperationOutcome outcome = RunOperation(
         app, copy ? "Copying" : "Moving",
         [&](OperationQuestions& questions) {
             return copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
         },
-        sourceUnchanged ? &panel : nullptr);
+        [&]() -> const Panel* {
+            const bool elsewhere =
+                copy && !plan->empty() && !WithinFolder(platform::FolderPart(plan->front().target), panel.FileFolder());
+            return elsewhere ? &panel : nullptr;
+        });
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), title, copy ? "Copied" : "Moved", outcome);
 }

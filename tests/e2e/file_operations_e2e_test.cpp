@@ -337,6 +337,21 @@ TEST_F(FileOperationsE2E, TheDestinationTakesTildeAndTheOverwriteQuestionShowsBo
     EXPECT_FALSE(Exists("~"));
 }
 
+TEST_F(FileOperationsE2E, ACopyIntoANewFolderBelowTheSourceShowsItInTheSourcePanel) {
+    Write("file.txt", "f");
+    Write("other/.keep", "");
+    session.Start(root);
+    ASSERT_SCREEN(session, "file.txt");
+    session.Keys("Tab Down Enter Tab");  // the other panel shows "other"
+    ASSERT_SCREEN(session, root + "/other ");
+    session.Keys("Down Down F5");
+    ASSERT_SCREEN(session, "Copy \"file.txt\" to:");
+    Confirm("made/");
+    ASSERT_TRUE(session.WaitUntilGone("Copy \"file.txt\" to:"));
+    EXPECT_SCREEN(session, "made");
+    EXPECT_EQ(Read("made/file.txt"), "f");
+}
+
 TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
     Write("brought-in.txt", "new");
     const std::string workingCopy = OpenWorkingCopyPanel();
