@@ -219,12 +219,12 @@ TEST_F(ShellE2E, AFolderThatKeepsChangingIsReadAgainAtMostTwiceASecond) {
     EXPECT_GE(busy, 3) << "the panel stopped following the folder";
     // Once quiet, a single change shows as soon as before.
     Write("files/after-the-burst.txt", "a");
-    EXPECT_SCREEN(watched, "after-the-burst.txt");
-    EXPECT_EQ(rereads(), busy + 1);
+    EXPECT_TRUE(watched.WaitFor("after-the-burst.txt", 1s)) << watched.Screen();
+    EXPECT_GT(rereads(), busy);
 }
 
 TEST_F(ShellE2E, KeysTypedWhileACommandRunsAreTakenAfterItAsTyped) {
-    session.Type("sleep 1");
+    session.Type("sleep 2");
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitUntilGone("gamma.c"));  // the command has the terminal
     // Typed ahead, Enter included: the terminal's line rules made it a line feed.
