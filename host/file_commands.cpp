@@ -36,15 +36,26 @@ std::string SizeText(std::uint64_t bytes) {
     return text;
 }
 
-// "1,234 bytes  2027-01-02 19:40:11": what tells two versions of a file apart.
-std::string SizeAndTimeText(const platform::NodeStatus& status) {
-    std::string digits = std::to_string(status.size);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
+// 1234567 -> "1,234,567".
+std::string GroupedDigits(std::uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// "1,234 bytes  2027-01-02 19:40:11", the size right-aligned in sizeWidth:
+// what tells two versions of a file apart.
+std::string SizeAndTimeText(const platform::NodeStatus& status, std::size_t sizeWidth) {
+    const std::string digits = GroupedDigits(status.size);
+    const std::string padding(sizeWidth > digits.size() ? sizeWidth - digits.size() : 0, ' ');
     const auto seconds = static_cast<std::time_t>(status.writeTime.seconds);
     char when[32] = "";
     if (const std::tm* local = std::localtime(&seconds)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
-    return digits + (status.size == 1 ? " byte  " : " bytes  ") + when;
+    return padding + digits + (status.size == 1 ? " byte   " : " bytes  ") + when;
 }
 
 // The names an operation works on: the selection, else the cursor item.
@@ -303,13 +314,15 @@ ExistsAnswer ConsoleQuestions::TargetExists(const std::string& target, const pla
                                             const platform::NodeStatus& existing) {
     static const ExistsAnswer kAnswers[] = {ExistsAnswer::Overwrite, ExistsAnswer::Skip, ExistsAnswer::All,
                                             ExistsAnswer::Cancel};
-    const int chosen =
-        RunMessage(console_, MessageSpec{"Warning",
-                                         {"The target exists already:", target, "New:      " + SizeAndTimeText(source),
-                                          "Existing: " + SizeAndTimeText(existing)},
-                                         {"&Overwrite", "&Skip", "&All", "&Cancel"},
-                                         true,
-                                         false});
+    // Both lines as wide, so that they line up in the centred box.
+    const std::size_t sizeWidth = std::max(GroupedDigits(source.size).size(), GroupedDigits(existing.size).size());
+    const int chosen = RunMessage(
+        console_, MessageSpec{"Warning",
+                              {"The target exists already:", target, "New:      " + SizeAndTimeText(source, sizeWidth),
+                               "Existing: " + SizeAndTimeText(existing, sizeWidth)},
+                              {"&Overwrite", "&Skip", "&All", "&Cancel"},
+                              true,
+                              false});
     return chosen < 0 ? ExistsAnswer::Cancel : kAnswers[chosen];
 }
 

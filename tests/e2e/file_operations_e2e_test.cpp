@@ -323,7 +323,7 @@ TEST_F(FileOperationsE2E, TheDestinationTakesTildeAndTheOverwriteQuestionShowsBo
     ASSERT_SCREEN(session, "The target exists already:");
     EXPECT_SCREEN(session, home + "/report.txt");
     EXPECT_SCREEN(session, "New:      14 bytes  " + shown(newTime));
-    EXPECT_SCREEN(session, "Existing: 3 bytes  " + shown(oldTime));
+    EXPECT_SCREEN(session, "Existing:  3 bytes  " + shown(oldTime));
     session.Keys("o");
     ASSERT_TRUE(session.WaitUntilGone("The target exists already:"));
     const auto copied = platform::ReadWholeFile(home + "/report.txt");
