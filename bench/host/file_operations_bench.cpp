@@ -141,7 +141,7 @@ void CompareSelectionCopy(const std::string& root, int count) {
     const std::string copy = platform::JoinPath(root, "flat-copy");
     MakeFlatFolder(source, count);
     Run("sync");
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;  // best of five: the machine may be busy
     double cpBest = 1e300, hostBest = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
