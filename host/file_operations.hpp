@@ -62,8 +62,10 @@ struct OperationOutcome {
     int CompletedCount() const;
 };
 
-// Copies keep permissions and times and copy links as links; a file appears
-// under its name only once complete. Missing folders above a target are made.
+// Copies keep permissions and times and copy links as links; a file that fails
+// or is stopped leaves nothing under its name (see CopyFileContents), and what
+// killed copies left in a target folder goes before the first file goes in.
+// Missing folders above a target are made.
 OperationOutcome CopyItems(const std::vector<Transfer>& transfers, OperationQuestions& questions);
 // Renames within a file system; across file systems copies, then removes what
 // was copied in whole.
