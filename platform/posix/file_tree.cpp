@@ -150,15 +150,17 @@ public:
         struct stat there {};
         if (existing_ == Existing::Keep && ::lstat(target_.c_str(), &there) == 0)
             return Error{EEXIST, "create " + target_};
-        // O_TMPFILE: until it is linked in, a kill leaves nothing.
+        // O_TMPFILE: until it is linked in, a kill leaves nothing. It is linked
+        // in through /proc, so only where /proc is there.
         const std::string folder = FolderPart(target_).empty() ? std::string(".") : std::string(FolderPart(target_));
-        fd_.Reset(RetryOnInterrupt([&] { return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
+        if (::access("/proc/self/fd", X_OK) == 0)
+            fd_.Reset(
+                RetryOnInterrupt([&] { return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
         if (fd_.IsValid()) {
             unnamed_ = true;
             return {};
         }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-            return Failure("create a file in", folder);
+        // No unnamed file here: a temporary name, whose failure tells what is wrong.
         for (int attempt = 0; attempt < 8; ++attempt) {
             std::string path = TemporaryPathBeside(target_);
             fd_.Reset(OpenNew(path));
