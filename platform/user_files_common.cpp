@@ -43,7 +43,10 @@ Private<std::string> ReadPrivateFile(const std::string& path, std::size_t maxByt
 PrivateProblem WritePrivateFile(const std::string& path, std::string_view content) {
     // A name that starts with a dot, so that nobody looking for the file's
     // own kind of name takes a half-written one.
-    auto temporary = CreateUniqueOpenFile(std::string(FolderPart(path)), "." + std::string(FileNamePart(path)) + ".");
+    std::string prefix(1, '.');
+    prefix.append(FileNamePart(path));
+    prefix += '.';
+    auto temporary = CreateUniqueOpenFile(std::string(FolderPart(path)), prefix);
     if (!temporary) return SystemProblem(path, temporary.error());
     Result<void> written = temporary.value().file.WriteAll(content);
     if (written) written = temporary.value().file.Close();
