@@ -9,52 +9,9 @@
 #include <new>
 #include <string>
 
+#include "tests/support/failing_allocation.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
-
-namespace {
-
-// The seam: this binary's own allocation, which the library uses too (it
-// takes the C++ runtime's operator new from the program). A test asks for
-// the n-th allocation of this thread to fail; other threads never fail.
-thread_local long allocationsBeforeFailure = -1;
-thread_local bool allocationFailed = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (allocationsBeforeFailure == 0) {
-        allocationsBeforeFailure = -1;
-        allocationFailed = true;
-        throw std::bad_alloc();
-    }
-    if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-// Every form, so that no allocation bypasses the seam (a sanitizer's runtime
-// would otherwise answer the array and nothrow forms itself).
-void* operator new[](std::size_t size) { return ::operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (const std::bad_alloc&) { return nullptr; }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
-
-// GCC takes free() after a replaced operator new for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace quibel::test {
 namespace {
@@ -115,31 +72,26 @@ protected:
         host.SetActivePanel(PanelState::OfFolder(wc));
     }
 
-    // Runs call with the n-th allocation failing, for n = 0, 1, 2, 4, ...
-    // until a run needs fewer allocations than that. Each run that had one
-    // fail must have said so in a box and answered failed(answer) true; the
-    // number of such runs is returned.
+    // Each run of call in which an allocation failed must have said so in a
+    // box and answered failed(answer) true, where the failure reached the
+    // export (inside, the plugin may have a way of its own to go on). The
+    // number of runs that said so is returned.
     template <class Call, class Failed>
     int WithEachAllocationFailing(Call call, Failed failed) {
         int stopped = 0;
-        for (long n = 0;; n = n == 0 ? 1 : n * 2) {
-            SCOPED_TRACE(n);
-            host.messages.clear();
-            allocationFailed = false;
-            allocationsBeforeFailure = n;
-            const auto answer = call();
-            allocationsBeforeFailure = -1;
-            if (!allocationFailed) return stopped;
-            // The failure may have been met inside, where the plugin has a
-            // way of its own to go on; where it reached the export, the box
-            // says so and the answer is the failure value.
-            const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
-                              host.messages.back().items[1] == kStoppedBox;
-            if (said) {
+        ForEachFailingAllocation(
+            [&] {
+                host.messages.clear();
+                return call();
+            },
+            [&](const auto& answer, long n) {
+                const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
+                                  host.messages.back().items[1] == kStoppedBox;
+                if (!said) return;
                 ++stopped;
-                EXPECT_TRUE(failed(answer));
-            }
-        }
+                EXPECT_TRUE(failed(answer)) << "allocation " << n;
+            });
+        return stopped;
     }
 
     far::HANDLE OpenPanel() {
@@ -212,7 +164,7 @@ TEST_F(ThrowingAllocationTest, EveryPanelExport) {
     EXPECT_GT(WithEachAllocationFailing(
                   [&] {
                       const int moved = host.Plugin().SetDirectory(panel, "sub", 0);
-                      allocationsBeforeFailure = -1;
+                      FailingAllocation::Disarm();
                       if (moved) { EXPECT_EQ(host.Plugin().SetDirectory(panel, "..", 0), 1); }
                       return moved;
                   },
