@@ -21,17 +21,52 @@ PrivateProblem SystemProblem(const char* what, const std::string& path) {
     return PrivateProblem{PrivateFault::System, path, Error{LastError(), std::string(what) + " " + path}};
 }
 
-// The folder's owner is the current user.
-bool OwnedByUser(HANDLE folder, const OwnerOnlySecurity& security) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS)
+// What lets someone put or replace a file in a folder, or change who may.
+constexpr ACCESS_MASK kWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                     WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// The folder's owner and access list, freed with the object.
+class FolderSecurity {
+public:
+    explicit FolderSecurity(HANDLE folder) {
+        read_ = ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  &owner_, nullptr, &dacl_, nullptr, &descriptor_) == ERROR_SUCCESS;
+    }
+    ~FolderSecurity() { ::LocalFree(descriptor_); }
+    FolderSecurity(const FolderSecurity&) = delete;
+    FolderSecurity& operator=(const FolderSecurity&) = delete;
+
+    bool OwnedBy(PSID user) const { return read_ && owner_ && user && ::EqualSid(owner_, user); }
+
+    // Whether an entry that applies to the folder itself gives write rights
+    // to anybody but the user, the system and the administrators (who may do
+    // anything anyway). No list at all lets everybody in.
+    bool OthersMayWrite(PSID user) const {
+        if (!read_ || !dacl_) return true;
+        for (DWORD index = 0; index < dacl_->AceCount; ++index) {
+            void* entry = nullptr;
+            if (!::GetAce(dacl_, index, &entry)) return true;
+            const auto* header = static_cast<const ACE_HEADER*>(entry);
+            if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+            const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+            if ((allowed->Mask & kWriteRights) == 0) continue;
+            PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+            if (!Trusted(sid, user)) return true;
+        }
         return false;
-    const bool same = owner && security.User() && ::EqualSid(owner, security.User());
-    ::LocalFree(descriptor);
-    return same;
-}
+    }
+
+private:
+    static bool Trusted(PSID sid, PSID user) {
+        if (user && ::EqualSid(sid, user)) return true;
+        return ::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
+    }
+
+    PSID owner_ = nullptr;
+    PACL dacl_ = nullptr;
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    bool read_ = false;
+};
 
 }  // namespace
 
@@ -58,7 +93,9 @@ PrivateProblem MakePrivateFolder(const std::string& path) {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return Problem(PrivateFault::NotAFolder, path);
-    if (!OwnedByUser(folder.Get(), security)) return Problem(PrivateFault::OtherOwner, path);
+    const FolderSecurity folderSecurity(folder.Get());
+    if (!folderSecurity.OwnedBy(security.User())) return Problem(PrivateFault::OtherOwner, path);
+    if (folderSecurity.OthersMayWrite(security.User())) return Problem(PrivateFault::OthersMayWrite, path);
     return {};
 }
 

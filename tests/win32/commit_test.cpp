@@ -157,5 +157,18 @@ TEST_F(Win32Commit, TheStateFolderAndItsDraftsAreChecked) {
     EXPECT_EQ(Drafts().size(), 2u);
 }
 
+// A state folder whose access list lets everybody write is not used.
+TEST_F(Win32Commit, AStateFolderEverybodyMayWriteIsRefused) {
+    ASSERT_TRUE(MakeFolderEverybodyMayWrite(state.File("quibel")));
+    ScopedVariable script("QBHELPER_SCRIPT", kStatusXml);
+    host.EditorTypeFirstLineAndSave("Typed");
+    host.AnswerMessage(1);
+    CommitWithMessage({});
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(1),
+              state.File("quibel") + " is not used to keep your commit message: others may write to it");
+    EXPECT_TRUE(Drafts().empty());
+}
+
 }  // namespace
 }  // namespace quibel::win32test
