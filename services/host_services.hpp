@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     StateFolderRefused,  // format: folder (string), reason (string)
     KeptMessageNotUsed,  // format: file (string), reason (string)
     MessageNotKept,      // format: file or folder (string), reason (string)

@@ -50,17 +50,19 @@ TEST(PrivateFolders, WithoutAWritableTemporaryFolderCapturesGoToTheCacheFolder) 
 
     refusedFolders = {sandbox.Tmp(), "/tmp"};
     platform::posix::Sys().open = RefuseCreationIn;
-    const std::optional<std::string> capture = NewCapturePath();
+    std::optional<TemporaryFile> capture = TemporaryFile::Create();
+    StatusQuery query;
+    query.folder = wc;
     std::vector<std::string> seen;
-    const StatusOutcome outcome = RunStatus(StatusQuery{}, [&](const StatusRecord& record) {
+    const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
         seen.push_back(std::string(1, StatusLetter(record.item)) + " " + record.path);
     });
     platform::posix::Sys() = platform::posix::SystemCalls{};
 
     const std::string cache = sandbox.Home() + "/.cache/quibel";
     ASSERT_TRUE(capture);
-    EXPECT_EQ(platform::FolderPart(*capture), cache + "/");
-    ASSERT_TRUE(platform::RemoveFile(*capture).ok());
+    EXPECT_EQ(platform::FolderPart(capture->Path()), cache + "/");
+    capture.reset();
     struct stat info {};
     ASSERT_EQ(::stat(cache.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

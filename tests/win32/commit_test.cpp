@@ -71,7 +71,7 @@ TEST_F(Win32Commit, MessageFileHasCrLfLinesListsEveryChangeAndReachesSvn) {
     host.EditorTypeFirstLineAndSave("Fix the build");
     host.AnswerMessage(0);  // OK in the confirmation
 
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
 
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].title.value_or(""), "SVN commit message");
@@ -99,7 +99,7 @@ TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
     });
     host.AnswerMessage(0);  // confirm
     host.AnswerMessage(1);  // the result box: do not open the output
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].items.at(2), "Your message is kept: the next Commit opens it again");
     auto kept = platform::ReadWholeFile(OnlyDraft());
@@ -113,7 +113,7 @@ TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
     host.messages.clear();
     host.EditorLeaveUnsaved();
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "Kept\r\n" + kMessageFileTail);
     ASSERT_FALSE(host.messages.empty());
@@ -132,7 +132,7 @@ TEST_F(Win32Commit, TheStateFolderAndItsDraftsAreChecked) {
         ScopedVariable relative("LOCALAPPDATA", "relative");
         host.EditorTypeFirstLineAndSave("Nowhere");
         host.AnswerMessage(1);  // Cancel
-        CommitWithMessage({});
+        CommitWithMessage(work.Path(), {});
         EXPECT_FALSE(platform::PathExists(work.File("relative")));
         EXPECT_FALSE(platform::PathExists("relative"));
     }
@@ -140,7 +140,7 @@ TEST_F(Win32Commit, TheStateFolderAndItsDraftsAreChecked) {
 
     host.EditorTypeFirstLineAndSave("Mine");
     host.AnswerMessage(1);
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     const std::string draft = OnlyDraft();
     ASSERT_TRUE(platform::RemoveFile(draft).ok());
     ASSERT_TRUE(platform::MakeFolder(draft).ok());
@@ -148,7 +148,7 @@ TEST_F(Win32Commit, TheStateFolderAndItsDraftsAreChecked) {
     host.editors.clear();
     host.EditorTypeFirstLineAndSave("Typed");
     host.AnswerMessage(1);
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages[0].items.at(1),
               "The kept commit message " + draft + " is not used: it is not a regular file");
@@ -163,7 +163,7 @@ TEST_F(Win32Commit, AStateFolderEverybodyMayWriteIsRefused) {
     ScopedVariable script("QBHELPER_SCRIPT", kStatusXml);
     host.EditorTypeFirstLineAndSave("Typed");
     host.AnswerMessage(1);
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages[0].items.at(1),
               state.File("quibel") + " is not used to keep your commit message: others may write to it");
