@@ -182,6 +182,7 @@ TEST_F(StatusReaderTest, EntriesOutsideTheTargetsMakeTheAnswerUnreadable) {
         UseHelper("say '<status><target path=\"" + c.targets.front() + "\"><entry path=\"" + c.path +
                   "\"><wc-status item=\"modified\" props=\"none\"/></entry></target></status>'");
         StatusQuery query;
+        query.folder = folder;
         query.targets = c.targets;
         std::vector<std::string> seen;
         const StatusOutcome outcome =
@@ -207,9 +208,10 @@ TEST_F(StatusReaderTest, MarkNeverSelectsTheParentForAnEntryThatClimbsOut) {
     const std::string folder = sandbox.Root() + "/wc";
     WriteFile(folder + "/a.c", "a\n");
     host.SetActivePanel(PanelState::OfFolder(folder));
-    UseHelper("say '<status><target path=\"" + folder + "\"><entry path=\"" + folder +
-              "/a.c\"><wc-status item=\"modified\" props=\"none\"/></entry><entry path=\"" + folder +
-              "/../../../etc/passwd\"><wc-status item=\"modified\" props=\"none\"/></entry></target></status>'");
+    UseHelper(
+        "say '<status><target path=\".\"><entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\"/>"
+        "</entry><entry path=\"../../../etc/passwd\"><wc-status item=\"modified\" props=\"none\"/></entry>"
+        "</target></status>'");
     MarkByStatus(MarkKind::Modified);
     EXPECT_EQ(SelectedNames(host.ActivePanel()), std::set<std::string>{});
     ASSERT_EQ(host.messages.size(), 1u);
