@@ -135,6 +135,9 @@ bool KeptMessage::Keep(const std::string& text) {
     }
     if (const platform::PrivateProblem written = platform::WritePrivateFile(own_, text); !written.ok()) {
         Say(MessageId::MessageNotKept, written);
+        // Nor is the empty file that reserved its name left behind.
+        (void)platform::RemoveFile(own_);
+        own_.clear();
         return false;
     }
     text_ = text;
