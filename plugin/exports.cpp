@@ -96,8 +96,8 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
     const int found = Guarded(0, [&] { return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode); });
     if (!found) {
         // The host frees nothing it was not given.
-        *items = nullptr;
-        *itemsNumber = 0;
+        if (items) *items = nullptr;
+        if (itemsNumber) *itemsNumber = 0;
     }
     return found;
 }
