@@ -111,8 +111,29 @@ enum class MessageId : int {
     BreakButton,
     RunningTitle,
     FolderUnknown,
-    HistoryUnreadable,  // format: the reader's reason (string)
-    HistoryCopiedFrom,  // format: path (string), revision (long long)
+    StateFolderRefused,  // format: folder (string), reason (string)
+    KeptMessageNotUsed,  // format: file (string), reason (string)
+    MessageNotKept,      // format: file or folder (string), reason (string)
+    ReasonNotAFolder,
+    ReasonOtherOwner,
+    ReasonOthersMayWrite,
+    ReasonNotRegular,
+    ReasonTooLarge,  // format: limit in KB (int)
+    ExportFailed,    // format: reason (string)
+    OutOfMemory,
+    UnknownError,
+    LoginRealm,  // format: realm (string)
+    LoginAskedAgain,
+    CertificateDiffers,
+    AcceptPermanentlyButton,
+    PlainTextRefusedLine,
+    PlainTextOfferLine,  // format: realm (string)
+    StorePlainTextButton,
+    DoNotStoreButton,
+    PasswordNotStoredLine,    // format: svn's reason (string)
+    PrivateFolderFailedLine,  // format: the reason (string)
+    HistoryUnreadable,        // format: the reader's reason (string)
+    HistoryCopiedFrom,        // format: path (string), revision (long long)
     HistoryNoRevisions,
     HistoryRange,      // format: newest, oldest (long long)
     HistoryRangeMore,  // format: newest, oldest (long long)
