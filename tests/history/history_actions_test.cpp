@@ -190,10 +190,12 @@ TEST_F(HistoryActionTest, BreakWhilePagingKeepsTheRevisionsAlreadyLoaded) {
 TEST_F(HistoryActionTest, ListsAndPagesAHistoryOnAServerThatWantsALogIn) {
     MakeRepository();
     SvnServe server(sandbox.Root(), {{"alice", "s3cr3t-Pw"}});
+    // The log-in dialog's user name, password and OK.
+    constexpr int kUserName = 5, kPassword = 7, kLogIn = 10;
     const auto logIn = [this] {
-        host.AnswerDialog(8, [](std::span<far::FarDialogItem> items) {
-            std::snprintf(items[4].Data, sizeof items[4].Data, "%s", "alice");
-            std::snprintf(items[6].Data, sizeof items[6].Data, "%s", "s3cr3t-Pw");
+        host.AnswerDialog(kLogIn, [](std::span<far::FarDialogItem> items) {
+            std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "%s", "alice");
+            std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", "s3cr3t-Pw");
         });
     };
     logIn();
@@ -202,7 +204,9 @@ TEST_F(HistoryActionTest, ListsAndPagesAHistoryOnAServerThatWantsALogIn) {
     ASSERT_NE(OpenLog(served, sandbox.Root()), far::INVALID_HANDLE_VALUE) << LastMessage() << host.dialogs.size();
     EXPECT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(NamesOf(List("151")).size(), 100u);
+    // A password typed is for one command: the next page asks again.
     EXPECT_EQ(Key(far::VK_DOWN), 0);
+    EXPECT_EQ(host.dialogs.size(), 2u);
     const std::vector<HistoryItem> items = List("100");
     EXPECT_EQ(items.size(), 200u);
     EXPECT_EQ(items.back().name, "51");
