@@ -248,21 +248,22 @@ AttemptCommand CommandFor(const SvnCommand& command, const Access& access) {
 }  // namespace
 
 std::vector<RunResult> SvnCommand::RunTogether(std::span<const SvnCommand* const> commands,
-                                               std::span<Capture* const> captures) {
+                                               std::span<Capture* const> captures,
+                                               std::span<OutputFollower* const> followers) {
     std::vector<AttemptCommand> attempts;
     for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, Access{}));
     std::vector<RunResult> results;
-    for (Attempt& attempt : RunAttempts(attempts, captures)) results.push_back(std::move(attempt.result));
+    for (Attempt& attempt : RunAttempts(attempts, captures, followers)) results.push_back(std::move(attempt.result));
     return results;
 }
 
-RunResult SvnCommand::Run(Capture& capture) const {
+RunResult SvnCommand::Run(Capture& capture, OutputFollower* follower) const {
     Login login;
     Access access;
     int logins = 0;
     bool certificateAsked = false;
     while (true) {
-        Attempt attempt = RunAttempt(CommandFor(*this, access), capture);
+        Attempt attempt = RunAttempt(CommandFor(*this, access), capture, follower);
         login.password.Wipe();
         if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
         const std::string url = RepositoryIn(attempt.errorText, operands_);
