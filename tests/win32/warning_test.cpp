@@ -122,10 +122,14 @@ TEST_F(Win32Warning, EveryReaderOfSvnsAnswerComesToTheSameResult) {
         {"Revert's list", kStatus,
          [&] {
              host.AnswerMessage(1);  // Cancel
-             RevertChanges(work.Path(), {"a.c", "d.c"});
-             return host.messages.empty() ? std::string("(no box)") : host.messages[0].items.at(0);
+             RevertChanges(work.Path(), {});
+             std::string boxes;
+             for (const test::MessageCall& box : host.messages)
+                 for (const std::string& item : box.items) boxes += item + "|";
+             return boxes;
          },
-         "Revert\nRevert 2 change(s)?\nmodified    a.c\ndeleted     d.c\n"},
+         "Revert\nRevert all 2 change(s) in the whole folder " + std::string(platform::FileNamePart(work.Path())) +
+             "?\nmodified    a.c\ndeleted     d.c\n|"},
         {"Ignore", "say 'old\\n' keep-file '" + recorded + "'",
          [&] {
              host.AnswerDialog(4);  // by name
