@@ -178,7 +178,11 @@ TEST_F(OtherFolderTest, EveryOperationActsOnThePanelsWorkingCopyAndReadsPastTheW
          Cursor("a.txt"),
          {"In&fo"},
          showOutput,
-         [&](const std::string&) { EXPECT_EQ(host.viewers.size() + host.editors.size(), 1u); }},
+         [&](const std::string&) {
+             // In the viewer, after the box that shows the warning.
+             EXPECT_EQ(host.viewers.size(), 1u);
+             EXPECT_TRUE(host.editors.empty());
+         }},
         {"Revert's list",
          Cursor("v.txt"),
          {"Rever&t"},
