@@ -34,7 +34,7 @@ struct Attempt {
 // capture's two files, each from its start. Reports itself a failed start, a
 // break and a capture that could not be written (the result then says
 // ShownByRun).
-Attempt RunAttempt(const AttemptCommand& command, Capture& capture, OutputFollower* follower);
+Attempt RunAttempt(const AttemptCommand& command, Capture& capture, OutputFollower* follower = nullptr);
 
 // Runs the commands side by side under one running dialog, each into its own
 // capture; a break stops them all. Only the first of them to go wrong tells
