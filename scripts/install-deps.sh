@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev
+  libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev libsqlite3-dev
   subversion tmux
   apache2 libapache2-mod-svn openssl
   clang-format clang-tidy
