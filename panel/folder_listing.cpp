@@ -21,12 +21,17 @@
 #include "platform/child_environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
 constexpr int kColumnCount = 4;
+// From this many files whose time alone changed, the panel's title offers
+// Cleanup, which records their times: each costs a comparison on every
+// listing until then.
+constexpr std::size_t kTouchedWorthCleanup = 100;
 
 // The host's item array lives in one block: the items, every item's column
 // array, then the column texts. One allocation, one release.
@@ -256,6 +261,12 @@ private:
         if (!platform::EnterFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
+        panel_.ListingNote.clear();
+        if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
+            panel_.LastHadUnreadableNames = anyUnreadable_;
+            panel_.LastStatusSize = SizeOf(status_);
+            return;
+        }
         // Where the last listing of this folder met such names, the whole
         // folder's run would most likely fail again: the names come first.
         if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
@@ -263,6 +274,40 @@ private:
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+    }
+
+    enum class StatusSource { Database, Svn };
+
+    // The working copy's database answers a plain listing wherever it is
+    // exact; the repository is svn's to ask.
+    static StatusSource ChooseSource(RepositoryCheck check) {
+        return check == RepositoryCheck::No && DatabaseStatusEnabled() ? StatusSource::Database : StatusSource::Svn;
+    }
+
+    // false where svn must answer.
+    bool ReadFromDatabase(FolderReader& reader) {
+        reader.WaitForNames();
+        if (!scan_) return false;
+        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize,
+                                                         [this](std::string_view name) { return SvnReads(name); });
+        if (answer.busy) panel_.ListingNote = MessageText(MessageId::WorkingCopyBusy);
+        if (!answer.status) return false;
+        status_ = std::move(*answer.status);
+        if (answer.touchedUnchanged >= kTouchedWorthCleanup)
+            panel_.ListingNote = FormatMessage(128, MessageId::TouchedUnchanged,
+                                               static_cast<unsigned>(answer.touchedUnchanged));
+        return true;
+    }
+
+    // Whether svn can read a name of the folder.
+    bool SvnReads(std::string_view name) const {
+        const auto& entries = scan_->entries;
+        const auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                                         [&](const platform::ScannedEntry& entry, std::string_view key) {
+                                             return scan_->Name(entry) < key;
+                                         });
+        if (at == entries.end() || scan_->Name(*at) != name) return false;
+        return !unreadable_[static_cast<std::size_t>(at - entries.begin())];
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "svn/capture.hpp"
@@ -140,7 +141,6 @@ class VersionedNames {
 public:
     VersionedNames() {
         command_.AppendText(" info --show-item kind --depth immediates");
-        command_.AppendText(kHoldDatabaseOption);
         command_.AppendText(" .");
     }
 
@@ -202,9 +202,7 @@ std::optional<std::vector<std::string>> ReadVersionedNames() {
 }
 
 StatusQuery NamedQuery(RepositoryCheck check, const std::vector<std::string>& names) {
-    StatusQuery query = QueryOf(check, names);
-    query.holdDatabase = true;
-    return query;
+    return QueryOf(check, names);
 }
 
 // The readable names in runs side by side, with svn info beside them; the
@@ -243,7 +241,29 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
     return more.empty() || RunOnce(RepositoryCheck::No, more, status);
 }
 
+FolderStatus Reserved(ExpectedSize expected) {
+    FolderStatus reserved;
+    reserved.entries.reserve(expected.entries);
+    reserved.texts.reserve(expected.textBytes);
+    return reserved;
+}
+
 }  // namespace
+
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, const NameCheck& svnReads) {
+    DatabaseAnswer answer;
+    FolderStatus status = Reserved(expected);
+    const DatabaseStatusOutcome outcome =
+        ReadDatabaseStatus(folder, svnReads, [&status](const StatusRecord& record) { Collect(record, status); });
+    answer.busy = outcome.kind == DatabaseStatusOutcome::Kind::Busy;
+    if (!outcome.ok()) return answer;
+    status.answered = true;
+    answer.status = std::move(status);
+    answer.touchedUnchanged = outcome.touchedUnchanged;
+    return answer;
+}
+
+bool DatabaseStatusEnabled() { return platform::GetEnvironment("QUIBEL_STATUS_FROM_SVN").value_or("") != "1"; }
 
 ExpectedSize SizeOf(const FolderStatus& status) { return {status.entries.size(), status.texts.size()}; }
 
@@ -251,13 +271,6 @@ struct WholeFolderStatus::State {
     State(RepositoryCheck check, ExpectedSize expected)
         : status(Reserved(expected)),
           run(QueryOf(check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
-
-    static FolderStatus Reserved(ExpectedSize expected) {
-        FolderStatus reserved;
-        reserved.entries.reserve(expected.entries);
-        reserved.texts.reserve(expected.textBytes);
-        return reserved;
-    }
 
     FolderStatus status;
     StatusRun run;

@@ -110,6 +110,8 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    WorkingCopyBusy,
+    TouchedUnchanged,  // format: how many files (unsigned)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

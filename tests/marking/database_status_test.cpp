@@ -2,6 +2,8 @@
 // every field of every record must be what svn says.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -119,6 +121,136 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
 
     for (const std::string& folder : {wc, wc + "/dir", wc + "/dir copy", wc + "/moved", wc + "/new folder"})
         ExpectSameAsSvn(sandbox, folder);
+}
+
+}  // namespace
+}  // namespace quibel::test
+
+namespace quibel::test {
+namespace {
+
+void Sql(const std::string& wc, const std::string& statement) {
+    const ProcessResult run = RunProgram({"sqlite3", wc + "/.svn/wc.db", statement});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+// What the reader cannot decide exactly goes to svn, each with its reason.
+TEST_F(DatabaseStatusTest, WhatItCannotDecideGoesToSvn) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        DatabaseStatusOutcome::Kind kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another format", "PRAGMA user_version = 29", DatabaseStatusOutcome::Kind::Inexact, "format 29"},
+        {"a work item", "INSERT INTO work_queue (work) VALUES ('(file-remove x)')", DatabaseStatusOutcome::Kind::Inexact,
+         "unfinished work"},
+        {"a held lock", "INSERT INTO wc_lock (wc_id, local_dir_relpath, locked_levels) VALUES (1, '', -1)",
+         DatabaseStatusOutcome::Kind::Inexact, "locked"},
+        {"an unknown presence", "UPDATE nodes SET presence = 'strange' WHERE local_relpath = 'a.c'",
+         DatabaseStatusOutcome::Kind::Inexact, "presence"},
+        {"an unknown kind", "UPDATE nodes SET kind = 'symlink' WHERE local_relpath = 'a.c'",
+         DatabaseStatusOutcome::Kind::Inexact, "kind"},
+        {"a compressed pristine", "UPDATE pristine SET compression = 1", DatabaseStatusOutcome::Kind::Inexact,
+         "compressed"},
+    };
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wc = sandbox.Checkout(url, std::string("wc ") + c.what);
+        WriteFile(wc + "/a.c", "changed\n");
+        ASSERT_TRUE(ReadListing(wc).outcome.ok());
+        Sql(wc, c.sql);
+        const DatabaseListing read = ReadListing(wc);
+        EXPECT_EQ(read.outcome.kind, c.kind);
+        EXPECT_NE(read.outcome.reason.find(c.reason), std::string::npos) << read.outcome.reason;
+        EXPECT_TRUE(read.listing.empty());
+    }
+}
+
+// A database another process holds for writing is not waited for.
+TEST_F(DatabaseStatusTest, ABusyDatabaseIsNotWaitedFor) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    const std::string held = sandbox.Root() + "/held";
+    const std::string script = "import sqlite3, time, pathlib\n"
+                               "c = sqlite3.connect('" + wc + "/.svn/wc.db', isolation_level=None)\n"
+                               "c.execute('BEGIN EXCLUSIVE')\n"
+                               "pathlib.Path('" + held + "').touch()\n"
+                               "time.sleep(3)\n"
+                               "c.close()\n"
+                               "pathlib.Path('" + held + "').unlink()\n";
+    WriteFile(sandbox.Root() + "/hold.py", script);
+    const std::string start = "python3 '" + sandbox.Root() + "/hold.py' </dev/null >/dev/null 2>&1 & while [ ! -e '" + held +
+                              "' ]; do sleep 0.05; done; echo held";
+    ASSERT_EQ(RunProgram({"sh", "-c", start}).out, "held\n");
+    const auto before = std::chrono::steady_clock::now();
+    const DatabaseListing read = ReadListing(wc);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(read.outcome.kind, DatabaseStatusOutcome::Kind::Busy) << read.outcome.reason;
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    RunProgram({"sh", "-c", "while [ -e '" + held + "' ]; do sleep 0.1; done"});
+    ExpectSameAsSvn(sandbox, wc);
+}
+
+// Keyword and line-end files rewritten at random, in ways svn takes for the
+// same text and ways it does not, and compared with what svn says.
+TEST_F(DatabaseStatusTest, RandomKeywordAndLineEndFilesAreWhatSvnSays) {
+    std::mt19937 random(20270102);
+    const char* keywords[] = {"Rev", "Revision", "LastChangedRevision", "Id", "Date", "Author", "HeadURL", "URL",
+                              "Header", "LastChangedBy", "LastChangedDate"};
+    const char* styles[] = {"native", "LF", "CRLF", "CR", ""};
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    const std::string url = sandbox.CreateRepository("repo");
+    const std::string wc = sandbox.Checkout(url, "wc");
+    constexpr int kFiles = 40;
+    std::vector<std::vector<std::string>> lines(kFiles);
+    for (int f = 0; f < kFiles; ++f) {
+        const std::string name = "f" + std::to_string(f) + ".txt";
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int l = 0; l < count; ++l) {
+            std::string line = "line " + std::to_string(l);
+            const int kind = static_cast<int>(random() % 4);
+            const std::string keyword = keywords[random() % std::size(keywords)];
+            if (kind == 0) line += " $" + keyword + "$";
+            if (kind == 1) line += " $" + keyword + ":: $ tail";
+            if (kind == 2) line += " $" + keyword + "$$Id$ $ $";
+            lines[f].push_back(line);
+            text += line + "\n";
+        }
+        WriteFile(wc + "/" + name, text);
+        sandbox.Svn({"add", "-q", name}, wc);
+        std::string set;
+        for (int k = 0; k < 3; ++k) set += std::string(keywords[random() % std::size(keywords)]) + " ";
+        sandbox.Svn({"propset", "-q", "svn:keywords", set, name}, wc);
+        const std::string style = styles[random() % std::size(styles)];
+        if (!style.empty()) sandbox.Svn({"propset", "-q", "svn:eol-style", style, name}, wc);
+    }
+    sandbox.Svn({"commit", "-q", "-m", "keywords"}, wc);
+    sandbox.Svn({"update", "-q"}, wc);
+    for (int f = 0; f < kFiles; ++f) {
+        std::string text;
+        for (std::string line : lines[f]) {
+            switch (random() % 6) {
+                case 0: line += " changed"; break;  // not the same text
+                case 1: {                           // a keyword with another value
+                    const std::size_t sign = line.find('$');
+                    const std::size_t close = sign == std::string::npos ? sign : line.find('$', sign + 1);
+                    if (close != std::string::npos) {
+                        const std::string name = line.substr(sign + 1, line.find_first_of(":$", sign + 1) - sign - 1);
+                        line = line.substr(0, sign) + "$" + name + ": other value $" + line.substr(close + 1);
+                    }
+                    break;
+                }
+                default: break;
+            }
+            text += line + ends[random() % std::size(ends)];
+        }
+        WriteFile(wc + "/f" + std::to_string(f) + ".txt", text);
+    }
+    ExpectSameAsSvn(sandbox, wc);
 }
 
 }  // namespace
