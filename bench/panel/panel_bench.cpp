@@ -38,6 +38,9 @@ using namespace quibel::test;
 const std::vector<std::string> kStatus = {"/usr/bin/svn", "status",     "--xml",      "-v",
                                           "--depth",      "immediates", "--no-ignore"};
 
+// What the database listing is measured against.
+const std::vector<std::string> kPlainStatus = {"/usr/bin/svn", "status"};
+
 std::string FileName(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "file%06d.c", i);
@@ -124,14 +127,23 @@ private:
 // both see the same state of the caches.
 double CompareListing(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
     Panel panel(host, wc);
-    double direct = 1e9, runner = 1e9, listing = 1e9;
+    double direct = 1e9, runner = 1e9, listing = 1e9, plain = 1e9, database = 1e9;
     std::pair<int, int> counts;
+    std::pair<int, int> databaseCounts;
     for (int round = 0; round < rounds; ++round) {
         direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kStatus, output, wc); }));
         runner = std::min(runner, BestSeconds(1, [&] { RunStatusThroughRun(wc); }));
+        setenv("QUIBEL_STATUS_FROM_SVN", "1", 1);
         listing = std::min(listing, BestSeconds(1, [&] { counts = panel.List(); }));
+        plain = std::min(plain, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kPlainStatus, output, wc); }));
+        setenv("QUIBEL_STATUS_FROM_SVN", "0", 1);
+        database = std::min(database, BestSeconds(1, [&] { databaseCounts = panel.List(); }));
         host.runningDialogs.clear();
     }
+    std::printf("  from the database: %d items listed, %d modified\n", databaseCounts.first, databaseCounts.second);
+    PrintRatio("  plain status against the database listing (goal <= 0.30 at 100,000, 0.40 at 10,000)", "svn",
+               plain, "database", database);
+    quibel::bench::RunWithOutputInFile(kStatus, output, wc);
     // svn's document read by the status reader alone, from the direct run's file.
     std::size_t records = 0;
     const double reading = BestSeconds(rounds, [&] {
