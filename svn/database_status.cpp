@@ -520,7 +520,10 @@ private:
         } else {
             answer.item = AddedState(node);
         }
-        if (!deleted) answer.copied = visible.opDepth > 0 && visible.reposPath.has_value();
+        // A deletion inside a copy deletes what the copy brought.
+        const Layer* below = node.Below();
+        const bool deletedFromCopy = deleted && below && below->opDepth > 0;
+        answer.copied = deleted ? deletedFromCopy : visible.opDepth > 0 && visible.reposPath.has_value();
 
         if (answer.item == ItemStatus::Normal || answer.item == ItemStatus::Added || answer.item == ItemStatus::Replaced) {
             if (visible.kind == NodeKind::File && visible.checksum && Modified(visible, current, special, disk, path, answer))
@@ -533,13 +536,14 @@ private:
         }
         if (actual && actual->conflict) ReadConflict(*actual->conflict, answer);
 
-        const Layer& changed = deleted ? *node.Below() : visible;
+        const Layer* changed = &visible;
+        if (deleted) changed = deletedFromCopy || !below ? nullptr : below;
         if (visible.opDepth == 0) answer.revision = visible.revision;
-        else if (base && (base->presence == Presence::Normal || base->presence == Presence::Incomplete))
+        else if (!answer.copied && base && (base->presence == Presence::Normal || base->presence == Presence::Incomplete))
             answer.revision = base->revision;
-        if (changed.changedRevision != kNone) {
-            answer.changedRevision = changed.changedRevision;
-            answer.author = &changed.changedAuthor;
+        if (changed && changed->changedRevision != kNone) {
+            answer.changedRevision = changed->changedRevision;
+            answer.author = &changed->changedAuthor;
         }
         if (base && base->presence == Presence::Normal && base->reposPath) {
             answer.lock = FindLock(base->reposId, *base->reposPath);

@@ -20,9 +20,8 @@ inline constexpr std::string_view kDefaultGlobalIgnores =
 // does not take (a value built from other values).
 std::optional<std::vector<std::string>> ConfiguredGlobalIgnores();
 
-// The global-ignores a configuration file's text sets, nullopt where it
-// sets none; an empty string in the result's place marks a value this
-// reader does not take.
+// The global-ignores a configuration file's text sets in its [miscellany]
+// section, nullopt where it sets none.
 std::optional<std::string> GlobalIgnoresIn(std::string_view configuration);
 
 // Adds the patterns of a property value, one per line, as svn splits them.

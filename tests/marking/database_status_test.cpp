@@ -86,7 +86,7 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
     // folder, a plain added folder, an excluded one.
     WriteFile(wc + "/kw.txt", "a $Rev$ $Id$ $Date$ $Author$ $HeadURL$ $Header$\nb\n");
     WriteFile(wc + "/crlf.txt", "a\r\nb\r\n");
-    WriteFile(wc + "/fixed.txt", "f $LastChangedRevision:: $ end\n");
+    WriteFile(wc + "/fixed.txt", "f $LastChangedRevision::      $ end\n");
     RunProgram({"ln", "-s", "precious.c", wc + "/link.c"});
     RunProgram({"ln", "-s", "precious.c", wc + "/link2.c"});
     sandbox.Svn({"add", "-q", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c"}, wc);
@@ -99,7 +99,7 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
     sandbox.Svn({"update", "-q", "dir", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c"}, wc);
     // Equivalent rewrites: other keyword values and line ends.
     WriteFile(wc + "/kw.txt", "a $Rev: 99 $ $Id: junk $ $Date$ $Author: x $ $HeadURL$ $Header:$\r\nb\r\n");
-    WriteFile(wc + "/fixed.txt", "f $LastChangedRevision:: 12345  $ end\n");
+    WriteFile(wc + "/fixed.txt", "f $LastChangedRevision:: 1234 $ end\n");
     RunProgram({"touch", "-d", "2001-01-01", wc + "/with blank.c", wc + "/precious.c"});
     // A link swapped for a file, and a file for a link.
     RunProgram({"rm", wc + "/link.c", wc + "/props.c"});
@@ -119,8 +119,25 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
     sandbox.Svn({"propset", "-q", "svn:global-ignores", "*.tmp", "."}, wc);
     WriteFile(wc + "/dir/t.tmp", "inherited ignore\n");
 
-    for (const std::string& folder : {wc, wc + "/dir", wc + "/dir copy", wc + "/moved", wc + "/new folder"})
+    // Deleted with properties, deleted inside a copy, replaced by a copy.
+    sandbox.Svn({"delete", "-q", "link2.c", "dir copy/inner.c"}, wc);
+    sandbox.Svn({"delete", "-q", "stale.c"}, wc);
+    sandbox.Svn({"copy", "-q", "precious.c", "stale.c"}, wc);
+    // A sparse folder and an excluded one.
+    sandbox.Svn({"mkdir", "-q", url + "/trunk/sparse", url + "/trunk/gone", "-m", "folders"});
+    sandbox.Svn({"update", "-q"}, wc + "/dir");
+    sandbox.Svn({"update", "-q", "--depth", "empty", "sparse", "gone"}, wc);
+    sandbox.Svn({"update", "-q", "--set-depth", "exclude", "gone"}, wc);
+    WriteFile(wc + "/sparse/loose.c", "unversioned in a sparse folder\n");
+    // Touched without a change.
+    RunProgram({"touch", "-d", "2002-02-02", wc + "/locked.c"});
+
+    for (const std::string& folder :
+         {wc, wc + "/dir", wc + "/dir copy", wc + "/moved", wc + "/new folder", wc + "/sparse"})
         ExpectSameAsSvn(sandbox, folder);
+    // The files whose time alone changed: locked.c, and the two rewritten
+    // in an equivalent form.
+    EXPECT_EQ(ReadListing(wc).outcome.touchedUnchanged, 3u);
 }
 
 }  // namespace
@@ -192,6 +209,22 @@ TEST_F(DatabaseStatusTest, ABusyDatabaseIsNotWaitedFor) {
     EXPECT_LT(waited, std::chrono::seconds(2));
     RunProgram({"sh", "-c", "while [ -e '" + held + "' ]; do sleep 0.1; done"});
     ExpectSameAsSvn(sandbox, wc);
+}
+
+// The user's global-ignores take the place of svn's own list; svn:ignore
+// and svn:global-ignores add theirs, globs as svn matches them.
+TEST_F(DatabaseStatusTest, IgnoredNamesAreWhatSvnSays) {
+    sandbox.WriteSubversionConfig(
+        "[auth]\nstore-passwords = no\n[miscellany]\n# a comment\nglobal-ignores = *.bak [Bb]uild\n  .*.swp\n"
+        "enable-auto-props = no\n");
+    const std::string url = sandbox.CreateRepository("repo", {{"sub/keep.c", "k\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    sandbox.Svn({"propset", "-q", "svn:ignore", "[!a-c]x.txt\n lead\nq?.c\n\\*lit\nhalf[", "sub"}, wc);
+    sandbox.Svn({"propset", "-q", "svn:global-ignores", "*.log\n*~", "."}, wc);
+    for (const char* name : {"a.bak", "Build", "build", ".x.swp", "x.o", "dx.txt", "ax.txt", " lead", "lead", "q1.c",
+                             "q12.c", "*lit", "xlit", "half[", "run.log", "keep.c~", "[Bb]uild"})
+        WriteFile(wc + "/sub/" + name, "x\n");
+    ExpectSameAsSvn(sandbox, wc + "/sub");
 }
 
 // Keyword and line-end files rewritten at random, in ways svn takes for the
