@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     WorkingCopyBusy,
     TouchedUnchanged,  // format: how many files (unsigned)
     // Not a message: the number of lines the language file holds. New
