@@ -215,17 +215,21 @@ private:
         FolderReader& operator=(const FolderReader&) = delete;
 
         void WaitForNames() { namesRead_.wait(); }
+        void WaitForDescriptions() { described_.wait(); }
 
     private:
         void ReadAll() {
             listing_.ReadNames();
             names_.set_value();
             if (listing_.scan_) platform::DescribeEntries(listing_.panel_.Folder, listing_.scan_.value());
+            descriptions_.set_value();
         }
 
         FolderListing& listing_;
         std::promise<void> names_;
         std::future<void> namesRead_ = names_.get_future();
+        std::promise<void> descriptions_;
+        std::future<void> described_ = descriptions_.get_future();
         std::thread thread_;
     };
 
@@ -284,30 +288,34 @@ private:
         return check == RepositoryCheck::No && DatabaseStatusEnabled() ? StatusSource::Database : StatusSource::Svn;
     }
 
+    // The folder's entries as the reader thread reads them, for the
+    // database's reader, which reads the database meanwhile.
+    class ListedEntries final : public FolderEntries {
+    public:
+        ListedEntries(FolderListing& listing, FolderReader& reader) : listing_(listing), reader_(reader) {}
+
+        const platform::FolderScan* Described() override {
+            reader_.WaitForDescriptions();
+            return listing_.scan_ ? &listing_.scan_.value() : nullptr;
+        }
+        bool SvnReads(std::size_t index) const override { return !listing_.unreadable_[index]; }
+
+    private:
+        FolderListing& listing_;
+        FolderReader& reader_;
+    };
+
     // false where svn must answer.
     bool ReadFromDatabase(FolderReader& reader) {
-        reader.WaitForNames();
-        if (!scan_) return false;
-        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize,
-                                                         [this](std::string_view name) { return SvnReads(name); });
+        ListedEntries entries(*this, reader);
+        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize, entries);
         if (answer.busy) panel_.ListingNote = MessageText(MessageId::WorkingCopyBusy);
         if (!answer.status) return false;
         status_ = std::move(*answer.status);
         if (answer.touchedUnchanged >= kTouchedWorthCleanup)
-            panel_.ListingNote = FormatMessage(128, MessageId::TouchedUnchanged,
-                                               static_cast<unsigned>(answer.touchedUnchanged));
+            panel_.ListingNote =
+                FormatMessage(128, MessageId::TouchedUnchanged, static_cast<unsigned>(answer.touchedUnchanged));
         return true;
-    }
-
-    // Whether svn can read a name of the folder.
-    bool SvnReads(std::string_view name) const {
-        const auto& entries = scan_->entries;
-        const auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                                         [&](const platform::ScannedEntry& entry, std::string_view key) {
-                                             return scan_->Name(entry) < key;
-                                         });
-        if (at == entries.end() || scan_->Name(*at) != name) return false;
-        return !unreadable_[static_cast<std::size_t>(at - entries.begin())];
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {

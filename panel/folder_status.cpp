@@ -253,11 +253,11 @@ FolderStatus Reserved(ExpectedSize expected) {
 
 }  // namespace
 
-DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, const NameCheck& svnReads) {
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, FolderEntries& entries) {
     DatabaseAnswer answer;
     FolderStatus status = Reserved(expected);
     const DatabaseStatusOutcome outcome =
-        ReadDatabaseStatus(folder, svnReads, [&status](const StatusRecord& record) { Collect(record, status); });
+        ReadDatabaseStatus(folder, entries, [&status](const StatusRecord& record) { Collect(record, status); });
     answer.busy = outcome.kind == DatabaseStatusOutcome::Kind::Busy;
     if (!outcome.ok()) return answer;
     status.answered = true;

@@ -96,7 +96,7 @@ struct DatabaseAnswer {
     bool busy = false;
     std::size_t touchedUnchanged = 0;
 };
-DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, const NameCheck& svnReads);
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, FolderEntries& entries);
 
 // Whether listings read the working copy's database at all; QUIBEL_STATUS_FROM_SVN=1 sends every listing to svn.
 bool DatabaseStatusEnabled();

@@ -66,7 +66,9 @@ std::string_view Statement::Text(int column) const {
 Database::~Database() { Close(); }
 
 Database::Database(Database&& other) noexcept
-    : api_(other.api_), database_(std::exchange(other.database_, nullptr)), busy_(std::exchange(other.busy_, nullptr)) {}
+    : api_(other.api_),
+      database_(std::exchange(other.database_, nullptr)),
+      busy_(std::exchange(other.busy_, nullptr)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {

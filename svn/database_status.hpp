@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder_scan.hpp"
 #include "svn/status_reader.hpp"
 
 namespace quibel {
@@ -34,13 +35,29 @@ struct DatabaseStatusOutcome {
     bool ok() const { return kind == Kind::Complete; }
 };
 
-// Whether svn can read a name as a path: names it cannot are left out (the
-// database never holds them).
-using NameCheck = std::function<bool(std::string_view)>;
+// The folder's entries as the caller reads them (platform::ScanFolderNames,
+// then DescribeEntries), sorted by name, without ".svn": the reader takes
+// them once it has read the database, so that both go on side by side.
+class FolderEntries {
+public:
+    // Waits until the entries are read and described; nullptr where the
+    // folder could not be read.
+    virtual const platform::FolderScan* Described() = 0;
+    // Whether svn can read the name of entry index as a path: names it
+    // cannot are left out (the database never holds them).
+    virtual bool SvnReads(std::size_t index) const = 0;
+
+protected:
+    ~FolderEntries() = default;
+};
 
 // Visits the records of folder's entries (not of the folder itself) in name
 // order, their paths the bare names; nothing when the outcome is not
 // complete.
+DatabaseStatusOutcome ReadDatabaseStatus(const std::string& folder, FolderEntries& entries, const StatusVisitor& visit);
+
+// The same, with the folder read here.
+using NameCheck = std::function<bool(std::string_view)>;
 DatabaseStatusOutcome ReadDatabaseStatus(const std::string& folder, const NameCheck& svnReads,
                                          const StatusVisitor& visit);
 

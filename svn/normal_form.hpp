@@ -12,7 +12,7 @@
 namespace quibel {
 
 struct Translation {
-    std::vector<std::string> keywords;  // every name a keyword may be written as
+    std::vector<std::string> keywords;   // every name a keyword may be written as
     std::optional<std::string> lineEnd;  // none: line ends stay as they are
     bool Needed() const { return !keywords.empty() || lineEnd.has_value(); }
 };

@@ -141,8 +141,8 @@ double CompareListing(TestHost& host, const std::string& wc, const std::string& 
         host.runningDialogs.clear();
     }
     std::printf("  from the database: %d items listed, %d modified\n", databaseCounts.first, databaseCounts.second);
-    PrintRatio("  plain status against the database listing (goal <= 0.30 at 100,000, 0.40 at 10,000)", "svn",
-               plain, "database", database);
+    PrintRatio("  plain status against the database listing (goal <= 0.30 at 100,000, 0.40 at 10,000)", "svn", plain,
+               "database", database);
     quibel::bench::RunWithOutputInFile(kStatus, output, wc);
     // svn's document read by the status reader alone, from the direct run's file.
     std::size_t records = 0;

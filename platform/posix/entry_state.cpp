@@ -20,8 +20,7 @@ Result<EntryState> ReadEntryState(const std::string& path) {
     else if (S_ISLNK(info.st_mode)) state.kind = EntryKind::Link;
     else state.kind = EntryKind::Other;
     state.size = static_cast<std::uint64_t>(info.st_size);
-    state.modifiedMicroseconds =
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
+    state.modifiedMicroseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
     return state;
 }
 
@@ -30,7 +29,8 @@ Result<std::string> ReadLinkTarget(const std::string& path) {
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
         if (length < 0) return Error{errno, "readlink " + path};
-        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(length));
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -10,8 +10,8 @@ static_assert(kNullType == SQLITE_NULL && kOpenReadOnly == SQLITE_OPEN_READONLY 
 
 const Api* Load() {
     static constexpr Api kApi{
-        &sqlite3_open_v2,   &sqlite3_close_v2,   &sqlite3_busy_timeout, &sqlite3_prepare_v2, &sqlite3_step,
-        &sqlite3_reset,     &sqlite3_finalize,   &sqlite3_bind_text,    &sqlite3_bind_int64, &sqlite3_column_type,
+        &sqlite3_open_v2,      &sqlite3_close_v2,    &sqlite3_busy_timeout, &sqlite3_prepare_v2, &sqlite3_step,
+        &sqlite3_reset,        &sqlite3_finalize,    &sqlite3_bind_text,    &sqlite3_bind_int64, &sqlite3_column_type,
         &sqlite3_column_int64, &sqlite3_column_blob, &sqlite3_column_bytes, &sqlite3_errmsg,
     };
     return &kApi;

@@ -23,8 +23,8 @@ Result<EntryState> ReadEntryState(const std::string& path) {
     else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) state.kind = EntryKind::Folder;
     else state.kind = EntryKind::File;
     state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                                 data.ftLastWriteTime.dwLowDateTime);
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
     state.modifiedMicroseconds = (ticks - kUnixEpochTicks) / 10;
     return state;
 }

@@ -24,8 +24,7 @@ bool LoadInto(Api& api) {
            Find(module, "sqlite3_busy_timeout", api.busyTimeout) && Find(module, "sqlite3_prepare_v2", api.prepare) &&
            Find(module, "sqlite3_step", api.step) && Find(module, "sqlite3_reset", api.reset) &&
            Find(module, "sqlite3_finalize", api.finalize) && Find(module, "sqlite3_bind_text", api.bindText) &&
-           Find(module, "sqlite3_bind_int64", api.bindInteger) &&
-           Find(module, "sqlite3_column_type", api.columnType) &&
+           Find(module, "sqlite3_bind_int64", api.bindInteger) && Find(module, "sqlite3_column_type", api.columnType) &&
            Find(module, "sqlite3_column_int64", api.columnInteger) &&
            Find(module, "sqlite3_column_blob", api.columnBlob) &&
            Find(module, "sqlite3_column_bytes", api.columnBytes) && Find(module, "sqlite3_errmsg", api.errorMessage);

@@ -161,8 +161,8 @@ TEST_F(DatabaseStatusTest, WhatItCannotDecideGoesToSvn) {
     };
     const Case cases[] = {
         {"another format", "PRAGMA user_version = 29", DatabaseStatusOutcome::Kind::Inexact, "format 29"},
-        {"a work item", "INSERT INTO work_queue (work) VALUES ('(file-remove x)')", DatabaseStatusOutcome::Kind::Inexact,
-         "unfinished work"},
+        {"a work item", "INSERT INTO work_queue (work) VALUES ('(file-remove x)')",
+         DatabaseStatusOutcome::Kind::Inexact, "unfinished work"},
         {"a held lock", "INSERT INTO wc_lock (wc_id, local_dir_relpath, locked_levels) VALUES (1, '', -1)",
          DatabaseStatusOutcome::Kind::Inexact, "locked"},
         {"an unknown presence", "UPDATE nodes SET presence = 'strange' WHERE local_relpath = 'a.c'",
@@ -191,16 +191,22 @@ TEST_F(DatabaseStatusTest, ABusyDatabaseIsNotWaitedFor) {
     const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
     const std::string wc = sandbox.Checkout(url, "wc");
     const std::string held = sandbox.Root() + "/held";
-    const std::string script = "import sqlite3, time, pathlib\n"
-                               "c = sqlite3.connect('" + wc + "/.svn/wc.db', isolation_level=None)\n"
-                               "c.execute('BEGIN EXCLUSIVE')\n"
-                               "pathlib.Path('" + held + "').touch()\n"
-                               "time.sleep(3)\n"
-                               "c.close()\n"
-                               "pathlib.Path('" + held + "').unlink()\n";
+    const std::string script =
+        "import sqlite3, time, pathlib\n"
+        "c = sqlite3.connect('" +
+        wc +
+        "/.svn/wc.db', isolation_level=None)\n"
+        "c.execute('BEGIN EXCLUSIVE')\n"
+        "pathlib.Path('" +
+        held +
+        "').touch()\n"
+        "time.sleep(3)\n"
+        "c.close()\n"
+        "pathlib.Path('" +
+        held + "').unlink()\n";
     WriteFile(sandbox.Root() + "/hold.py", script);
-    const std::string start = "python3 '" + sandbox.Root() + "/hold.py' </dev/null >/dev/null 2>&1 & while [ ! -e '" + held +
-                              "' ]; do sleep 0.05; done; echo held";
+    const std::string start = "python3 '" + sandbox.Root() + "/hold.py' </dev/null >/dev/null 2>&1 & while [ ! -e '" +
+                              held + "' ]; do sleep 0.05; done; echo held";
     ASSERT_EQ(RunProgram({"sh", "-c", start}).out, "held\n");
     const auto before = std::chrono::steady_clock::now();
     const DatabaseListing read = ReadListing(wc);
@@ -231,8 +237,9 @@ TEST_F(DatabaseStatusTest, IgnoredNamesAreWhatSvnSays) {
 // same text and ways it does not, and compared with what svn says.
 TEST_F(DatabaseStatusTest, RandomKeywordAndLineEndFilesAreWhatSvnSays) {
     std::mt19937 random(20270102);
-    const char* keywords[] = {"Rev", "Revision", "LastChangedRevision", "Id", "Date", "Author", "HeadURL", "URL",
-                              "Header", "LastChangedBy", "LastChangedDate"};
+    const char* keywords[] = {
+        "Rev",    "Revision",      "LastChangedRevision", "Id", "Date", "Author", "HeadURL", "URL",
+        "Header", "LastChangedBy", "LastChangedDate"};
     const char* styles[] = {"native", "LF", "CRLF", "CR", ""};
     const char* ends[] = {"\n", "\r\n", "\r"};
     const std::string url = sandbox.CreateRepository("repo");
