@@ -95,7 +95,7 @@ std::optional<std::string> GlobalIgnoresIn(std::string_view configuration) {
         if (line.empty()) continue;
         if (line[0] == '#') continue;
         if (IsBlank(line[0])) {
-            if (continuing && !Trimmed(line).empty()) *found += " " + std::string(Trimmed(line));
+            if (continuing && !Trimmed(line).empty()) found->append(" ").append(Trimmed(line));
             continue;
         }
         continuing = false;

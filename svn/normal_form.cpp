@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace quibel {
 
@@ -184,12 +185,12 @@ std::optional<Translation> TranslationOf(const std::optional<std::string>& keywo
         }
     }
     if (lineEndStyle) {
-        const std::string& style = *lineEndStyle;
         // The repository keeps native files with LF, fixed styles as they are.
-        if (style == "native" || style == "LF") translation.lineEnd = "\n";
-        else if (style == "CRLF") translation.lineEnd = "\r\n";
-        else if (style == "CR") translation.lineEnd = "\r";
-        else return std::nullopt;
+        constexpr std::pair<std::string_view, std::string_view> kStyles[] = {
+            {"native", "\n"}, {"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+        for (const auto& [name, end] : kStyles)
+            if (*lineEndStyle == name) translation.lineEnd.emplace(end.data(), end.size());
+        if (!translation.lineEnd) return std::nullopt;
     }
     return translation;
 }
