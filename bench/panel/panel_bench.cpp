@@ -9,13 +9,17 @@
 //   item array the host receives (goal: at most 1.5 times).
 //   10,000 files with 10 names that are not UTF-8, against plain status of
 //   the same folder without them (goal: at most 1.25).
+//   The database listing against plain svn status: at most 0.40 at 10,000,
+//   0.30 at 100,000, with the file data in and out of the page cache.
 // Prints the best of several rounds of each; never fails on the figures.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,6 +127,38 @@ private:
     far::HANDLE handle_;
 };
 
+// Drops the working copy's file data (its files, its database, its
+// pristine texts) from the page cache, so that a round reads them from the
+// disk; the file system's own records of the files stay.
+void EvictFileData(const std::string& wc) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(wc, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error || !it->is_regular_file(error)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The database listing against plain svn status, the file data out of the
+// page cache before every run.
+void CompareCold(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
+    Panel panel(host, wc);
+    double plain = 1e9, database = 1e9;
+    setenv("QUIBEL_STATUS_FROM_SVN", "0", 1);
+    for (int round = 0; round < rounds; ++round) {
+        EvictFileData(wc);
+        plain = std::min(plain, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kPlainStatus, output, wc); }));
+        EvictFileData(wc);
+        database = std::min(database, BestSeconds(1, [&] { panel.List(); }));
+        host.runningDialogs.clear();
+    }
+    PrintRatio("  file data out of the page cache: plain status against the database listing", "svn", plain,
+               "database", database);
+}
+
 // The ratio of the listing to svn status alone, rounds alternating so that
 // both see the same state of the caches.
 double CompareListing(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
@@ -208,6 +244,7 @@ int main(int argc, char** argv) {
     if (!givenLarge.empty()) {
         PrintPeak(host, givenLarge, "100,000");
         const double largeRatio = CompareListing(host, givenLarge, output, 3);
+        CompareCold(host, givenLarge, output, 3);
         std::printf("ratio at 100,000 %.3f\n", largeRatio);
         return 0;
     }
@@ -216,6 +253,7 @@ int main(int argc, char** argv) {
     const std::string small = MakeWorkingCopy(sandbox, "small", 10000);
     std::printf("10,000 files, 1,000 modified, 100 unversioned, 100 ignored (goal <= 1.10)\n");
     const double smallRatio = CompareListing(host, small, output, 9);
+    CompareCold(host, small, output, 5);
     PrintPeak(host, small, "10,000");
 
     // The same folder with 10 names svn cannot read, against plain status
@@ -244,6 +282,7 @@ int main(int argc, char** argv) {
         "100,000 files, 10,000 modified, 1,000 unversioned, 1,000 ignored (must not exceed the ratio at "
         "10,000)\n");
     const double largeRatio = CompareListing(host, large, output, 3);
+    CompareCold(host, large, output, 3);
     std::printf("ratio at 10,000 %.3f, at 100,000 %.3f\n", smallRatio, largeRatio);
     return 0;
 }
