@@ -358,9 +358,12 @@ private:
         }
     }
 
+    // svn status takes an external for one only in the folder that defines
+    // it: one defined further up is an unversioned folder here.
     void ReadExternals(Snapshot& snapshot) {
-        platform::Statement rows =
-            Prepare("SELECT local_relpath, kind FROM externals WHERE wc_id = ?1 AND parent_relpath = ?2");
+        platform::Statement rows = Prepare(
+            "SELECT local_relpath, kind FROM externals "
+            "WHERE wc_id = ?1 AND parent_relpath = ?2 AND def_local_relpath = ?2");
         rows.Bind(1, wcId_);
         rows.Bind(2, relpath_);
         while (Step(rows)) snapshot.externals.emplace_back(NameOf(rows.Text(0)), std::string(rows.Text(1)));

@@ -217,6 +217,66 @@ TEST_F(DatabaseStatusTest, ABusyDatabaseIsNotWaitedFor) {
     ExpectSameAsSvn(sandbox, wc);
 }
 
+// A writer that died in the middle of its transaction leaves a journal that
+// only a writer may roll back: svn answers (and rolls it back).
+TEST_F(DatabaseStatusTest, AJournalLeftByADeadWriterGoesToSvn) {
+    // Enough rows for the writer's changes to reach the file before its end.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 300; ++i) files.emplace_back("f" + std::to_string(i) + ".c", "f\n");
+    files.emplace_back("a.c", "a\n");
+    const std::string url = sandbox.CreateRepository("repo", files);
+    const std::string wc = sandbox.Checkout(url, "wc");
+    WriteFile(wc + "/a.c", "changed\n");
+    const std::string script =
+        "cd '" + wc + "/.svn' && mkfifo in && { sqlite3 wc.db < in & writer=$!; exec 3> in; "
+        "printf 'PRAGMA cache_size=1;\\nBEGIN;\\nUPDATE nodes SET changed_author = changed_author || 1;\\n' >&3; "
+        "while [ ! -s wc.db-journal ]; do sleep 0.05; done; sleep 0.2; kill -9 $writer; wait $writer; "
+        "exec 3>&-; rm in; }; [ -s wc.db-journal ] && echo left";
+    ASSERT_EQ(RunProgram({"sh", "-c", script}).out, "left\n");
+    const DatabaseListing read = ReadListing(wc);
+    EXPECT_EQ(read.outcome.kind, DatabaseStatusOutcome::Kind::Inexact);
+    EXPECT_TRUE(read.listing.empty());
+    SvnListing(sandbox, wc);
+    ExpectSameAsSvn(sandbox, wc);
+}
+
+// While svn commits, it holds the working copy: the reader leaves the
+// listing to svn, and reads the database again once svn is done.
+TEST_F(DatabaseStatusTest, ARunningCommitGoesToSvn) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    const std::string hook = sandbox.Root() + "/repo/hooks/pre-commit";
+    const std::string started = sandbox.Root() + "/committing";
+    WriteFile(hook, "#!/bin/sh\ntouch '" + started + "'\nsleep 2\n");
+    RunProgram({"chmod", "+x", hook});
+    WriteFile(wc + "/a.c", "changed\n");
+    const std::string commit = "svn commit -q -m c '" + wc + "' </dev/null >/dev/null 2>&1 & while [ ! -e '" +
+                               started + "' ]; do sleep 0.05; done; echo committing";
+    ASSERT_EQ(RunProgram({"sh", "-c", commit}).out, "committing\n");
+    const DatabaseListing during = ReadListing(wc);
+    EXPECT_NE(during.outcome.kind, DatabaseStatusOutcome::Kind::Complete) << during.outcome.reason;
+    EXPECT_TRUE(during.listing.empty());
+    // Done once nothing is left to commit.
+    RunProgram({"sh", "-c", "while [ -n \"$(svn status -q '" + wc + "')\" ]; do sleep 0.1; done"});
+    EXPECT_TRUE(ReadListing(wc).outcome.ok());
+    ExpectSameAsSvn(sandbox, wc);
+}
+
+// Externals defined in a folder above the one listed, a folder and a file:
+// svn status of that folder takes the folder for an unversioned one.
+TEST_F(DatabaseStatusTest, ExternalsDefinedAboveAreWhatSvnSays) {
+    const std::string url = sandbox.CreateRepository("repo", {{"trunk/dir/x.c", "x\n"}, {"branch/b.c", "b\n"}});
+    const std::string wc = sandbox.Checkout(url + "/trunk", "wc");
+    sandbox.Svn({"propset", "-q", "svn:externals", "^/branch dir/above\n^/branch/b.c dir/file.c", "."}, wc);
+    sandbox.Svn({"commit", "-q", "-m", "externals"}, wc);
+    sandbox.Svn({"update", "-q"}, wc);
+    const Listing listing = ReadListing(wc + "/dir").listing;
+    EXPECT_EQ(listing.count("above"), 1u);
+    EXPECT_EQ(listing.count("file.c"), 1u);
+    ExpectSameAsSvn(sandbox, wc + "/dir");
+    ExpectSameAsSvn(sandbox, wc);
+}
+
 // The user's global-ignores take the place of svn's own list; svn:ignore
 // and svn:global-ignores add theirs, globs as svn matches them.
 TEST_F(DatabaseStatusTest, IgnoredNamesAreWhatSvnSays) {
@@ -291,6 +351,14 @@ TEST_F(DatabaseStatusTest, RandomKeywordAndLineEndFilesAreWhatSvnSays) {
         WriteFile(wc + "/f" + std::to_string(f) + ".txt", text);
     }
     ExpectSameAsSvn(sandbox, wc);
+    // Both outcomes occur: the comparison has something to tell apart.
+    const Listing listing = ReadListing(wc).listing;
+    const auto count = [&](std::string_view state) {
+        return std::count_if(listing.begin(), listing.end(),
+                             [&](const auto& entry) { return entry.second.starts_with(state); });
+    };
+    EXPECT_GT(count("modified/"), 0);
+    EXPECT_GT(count("normal/"), 0);
 }
 
 }  // namespace
