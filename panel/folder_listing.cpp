@@ -173,6 +173,7 @@ public:
 
     // false when the folder cannot be read (ListingProblem says why).
     bool Read() {
+        panel_.ListingNote.clear();
         {
             FolderReader reader(*this);
             if (panel_.IsWorkingCopy) ReadStatus(reader);
@@ -265,7 +266,6 @@ private:
         if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
-        panel_.ListingNote.clear();
         if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
             panel_.LastHadUnreadableNames = anyUnreadable_;
             panel_.LastStatusSize = SizeOf(status_);

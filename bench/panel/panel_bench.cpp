@@ -155,8 +155,8 @@ void CompareCold(TestHost& host, const std::string& wc, const std::string& outpu
         database = std::min(database, BestSeconds(1, [&] { panel.List(); }));
         host.runningDialogs.clear();
     }
-    PrintRatio("  file data out of the page cache: plain status against the database listing", "svn", plain,
-               "database", database);
+    PrintRatio("  file data out of the page cache: plain status against the database listing", "svn", plain, "database",
+               database);
 }
 
 // The ratio of the listing to svn status alone, rounds alternating so that

@@ -228,7 +228,8 @@ TEST_F(DatabaseStatusTest, AJournalLeftByADeadWriterGoesToSvn) {
     const std::string wc = sandbox.Checkout(url, "wc");
     WriteFile(wc + "/a.c", "changed\n");
     const std::string script =
-        "cd '" + wc + "/.svn' && mkfifo in && { sqlite3 wc.db < in & writer=$!; exec 3> in; "
+        "cd '" + wc +
+        "/.svn' && mkfifo in && { sqlite3 wc.db < in & writer=$!; exec 3> in; "
         "printf 'PRAGMA cache_size=1;\\nBEGIN;\\nUPDATE nodes SET changed_author = changed_author || 1;\\n' >&3; "
         "while [ ! -s wc.db-journal ]; do sleep 0.05; done; sleep 0.2; kill -9 $writer; wait $writer; "
         "exec 3>&-; rm in; }; [ -s wc.db-journal ] && echo left";
@@ -250,8 +251,8 @@ TEST_F(DatabaseStatusTest, ARunningCommitGoesToSvn) {
     WriteFile(hook, "#!/bin/sh\ntouch '" + started + "'\nsleep 2\n");
     RunProgram({"chmod", "+x", hook});
     WriteFile(wc + "/a.c", "changed\n");
-    const std::string commit = "svn commit -q -m c '" + wc + "' </dev/null >/dev/null 2>&1 & while [ ! -e '" +
-                               started + "' ]; do sleep 0.05; done; echo committing";
+    const std::string commit = "svn commit -q -m c '" + wc + "' </dev/null >/dev/null 2>&1 & while [ ! -e '" + started +
+                               "' ]; do sleep 0.05; done; echo committing";
     ASSERT_EQ(RunProgram({"sh", "-c", commit}).out, "committing\n");
     const DatabaseListing during = ReadListing(wc);
     EXPECT_NE(during.outcome.kind, DatabaseStatusOutcome::Kind::Complete) << during.outcome.reason;
