@@ -546,7 +546,7 @@ std::size_t ReadPiece(platform::File& file, std::vector<char>& piece) {
 bool SameContent(const std::string& a, const std::string& b) {
     platform::File first = OpenToRead(a);
     platform::File second = OpenToRead(b);
-    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
     std::vector<char> left(kPiece);
     std::vector<char> right(kPiece);
     for (;;) {
@@ -833,6 +833,7 @@ std::vector<Entry> EntriesOf(const Snapshot& snapshot, const platform::FolderSca
     }
     if constexpr (platform::kCaseInsensitivePaths) {
         std::vector<std::string> folded;
+        folded.reserve(entries.size());
         for (const Entry& entry : entries) folded.push_back(Folded(entry.name));
         std::sort(folded.begin(), folded.end());
         if (std::adjacent_find(folded.begin(), folded.end()) != folded.end()) Refuse("names that differ in case only");
