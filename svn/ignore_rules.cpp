@@ -1,10 +1,12 @@
 #include "svn/ignore_rules.hpp"
 
 #include <cstring>
+#include <functional>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/registry.hpp"
 
 namespace quibel {
 
@@ -37,19 +39,41 @@ void SplitInto(std::string_view value, const char* separators, std::vector<std::
     }
 }
 
-std::vector<std::string> ConfigurationFiles() {
-    std::vector<std::string> files;  // the user's first
+// Where svn's configuration may set global-ignores, the first that does
+// standing: the user's file, then (on Windows) the user's registry, the
+// system's file, the system's registry.
+using ConfigurationSource = std::function<std::optional<std::string>()>;
+
+std::optional<std::string> FromFile(const std::string& path) {
+    auto text = platform::ReadWholeFile(path);
+    if (!text) return std::nullopt;
+    return GlobalIgnoresIn(text.value());
+}
+
+std::vector<ConfigurationSource> ConfigurationSources() {
+    std::vector<ConfigurationSource> sources;
 #if defined(_WIN32)
-    if (auto appData = platform::GetEnvironment("APPDATA"))
-        files.push_back(platform::JoinPath(platform::JoinPath(*appData, "Subversion"), "config"));
-    if (auto all = platform::GetEnvironment("ALLUSERSPROFILE"))
-        files.push_back(platform::JoinPath(platform::JoinPath(*all, "Application Data\\Subversion"), "config"));
+    const auto registry = [](platform::RegistryRoot root) {
+        return [root] {
+            return platform::ReadRegistryText(root, "Software\\Tigris.org\\Subversion\\Config\\miscellany",
+                                              "global-ignores");
+        };
+    };
+    const std::string appData = platform::GetEnvironment("APPDATA").value_or("");
+    const std::string allUsers = platform::GetEnvironment("ALLUSERSPROFILE").value_or("");
+    if (!appData.empty()) sources.emplace_back([appData] { return FromFile(appData + "\\Subversion\\config"); });
+    sources.emplace_back(registry(platform::RegistryRoot::User));
+    if (!allUsers.empty())
+        sources.emplace_back([allUsers] { return FromFile(allUsers + "\\Application Data\\Subversion\\config"); });
+    sources.emplace_back(registry(platform::RegistryRoot::Machine));
 #else
-    if (auto home = platform::GetEnvironment("HOME"); home && !home->empty())
-        files.push_back(platform::JoinPath(*home, ".subversion/config"));
-    files.emplace_back("/etc/subversion/config");
+    if (auto home = platform::GetEnvironment("HOME"); home && !home->empty()) {
+        const std::string user = platform::JoinPath(*home, ".subversion/config");
+        sources.emplace_back([user] { return FromFile(user); });
+    }
+    sources.emplace_back([] { return FromFile("/etc/subversion/config"); });
 #endif
-    return files;
+    return sources;
 }
 
 // '[' at pattern: whether c is in the set; pattern moves past it. nullopt
@@ -115,12 +139,8 @@ std::optional<std::string> GlobalIgnoresIn(std::string_view configuration) {
 
 std::optional<std::vector<std::string>> ConfiguredGlobalIgnores() {
     std::optional<std::string> value;
-    for (const std::string& file : ConfigurationFiles()) {
-        auto text = platform::ReadWholeFile(file);
-        if (!text) continue;
-        value = GlobalIgnoresIn(text.value());
-        if (value) break;
-    }
+    for (const ConfigurationSource& source : ConfigurationSources())
+        if ((value = source())) break;
     std::vector<std::string> patterns;
     const std::string_view chosen = value ? std::string_view(*value) : kDefaultGlobalIgnores;
     // A value built from others ("%(name)s") is svn's to expand.
