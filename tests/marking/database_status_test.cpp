@@ -89,14 +89,22 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
     WriteFile(wc + "/fixed.txt", "f $LastChangedRevision::      $ end\n");
     RunProgram({"ln", "-s", "precious.c", wc + "/link.c"});
     RunProgram({"ln", "-s", "precious.c", wc + "/link2.c"});
-    sandbox.Svn({"add", "-q", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c"}, wc);
+    WriteFile(wc + "/needs-lock.c", "n\n");
+    sandbox.Svn({"add", "-q", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c", "needs-lock.c"}, wc);
+    sandbox.Svn({"propset", "-q", "svn:needs-lock", "*", "needs-lock.c"}, wc);
     sandbox.Svn({"propset", "-q", "svn:keywords", "Rev Id Date Author HeadURL Header", "kw.txt"}, wc);
     sandbox.Svn({"propset", "-q", "svn:keywords", "LastChangedRevision", "fixed.txt"}, wc);
     sandbox.Svn({"propset", "-q", "svn:eol-style", "native", "kw.txt"}, wc);
     sandbox.Svn({"propset", "-q", "svn:eol-style", "CRLF", "crlf.txt"}, wc);
     sandbox.Svn({"propset", "-q", "svn:externals", "ext " + url + "/branch/sub\n^/trunk/props.c fext.c", "dir"}, wc);
-    sandbox.Svn({"commit", "-q", "-m", "more", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c", "dir"}, wc);
-    sandbox.Svn({"update", "-q", "dir", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c"}, wc);
+    sandbox.Svn(
+        {"commit", "-q", "-m", "more", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c", "needs-lock.c", "dir"},
+        wc);
+    sandbox.Svn({"update", "-q", "dir", "kw.txt", "crlf.txt", "fixed.txt", "link.c", "link2.c", "needs-lock.c"}, wc);
+    // A file that needs a lock, made writable by hand and touched: svn looks
+    // at its content only.
+    RunProgram({"chmod", "u+w", wc + "/needs-lock.c"});
+    RunProgram({"touch", "-d", "2003-03-03", wc + "/needs-lock.c"});
     // Equivalent rewrites: other keyword values and line ends.
     WriteFile(wc + "/kw.txt", "a $Rev: 99 $ $Id: junk $ $Date$ $Author: x $ $HeadURL$ $Header:$\r\nb\r\n");
     WriteFile(wc + "/fixed.txt", "f $LastChangedRevision:: 1234 $ end\n");
@@ -135,9 +143,9 @@ TEST_F(DatabaseStatusTest, EveryStateIsWhatSvnSays) {
     for (const std::string& folder :
          {wc, wc + "/dir", wc + "/dir copy", wc + "/moved", wc + "/new folder", wc + "/sparse"})
         ExpectSameAsSvn(sandbox, folder);
-    // The files whose time alone changed: locked.c, and the two rewritten
-    // in an equivalent form.
-    EXPECT_EQ(ReadListing(wc).outcome.touchedUnchanged, 3u);
+    // The files whose time alone changed: locked.c, needs-lock.c, and the
+    // two rewritten in an equivalent form.
+    EXPECT_EQ(ReadListing(wc).outcome.touchedUnchanged, 4u);
 }
 
 }  // namespace
