@@ -132,8 +132,10 @@ enum class MessageId : int {
     DoNotStoreButton,
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
-    HistoryUnreadable,        // format: the reader's reason (string)
-    HistoryCopiedFrom,        // format: path (string), revision (long long)
+    WorkingCopyBusy,
+    TouchedUnchanged,   // format: how many files (unsigned)
+    HistoryUnreadable,  // format: the reader's reason (string)
+    HistoryCopiedFrom,  // format: path (string), revision (long long)
     HistoryNoRevisions,
     HistoryRange,      // format: newest, oldest (long long)
     HistoryRangeMore,  // format: newest, oldest (long long)
