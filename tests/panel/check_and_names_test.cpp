@@ -108,7 +108,6 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_EQ(items.size(), 6u);
     EXPECT_TRUE(host.editors.empty());  // svn's conversion error never shows
 
-    MirrorListing(items);
     host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
     host.ChooseMenuText("&Rename caf\\xE9.txt");
     std::string proposed;
@@ -245,7 +244,7 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
     WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
     WriteFile(wc + "/caf\xC3\xA9.txt", "already there\n");
     Open(wc);
-    MirrorListing(List());
+    List();
     host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
     host.ChooseMenuText("&Rename caf\\xE9.txt");
     host.AnswerDialog(3);
