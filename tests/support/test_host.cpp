@@ -678,7 +678,14 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
         case far::FCTL_SETSELECTION:
             if (param) {
                 const auto* info = static_cast<const far::PanelInfo*>(param);
+                // The host goes by position: the array must be the panel's own.
+                EXPECT_EQ(static_cast<std::size_t>(info->ItemsNumber), target.items.size());
                 for (int i = 0; i < info->ItemsNumber; ++i) {
+                    if (static_cast<std::size_t>(i) < target.items.size()) {
+                        EXPECT_EQ(std::string(info->PanelItems[i].FindData.cFileName),
+                                  target.items[static_cast<std::size_t>(i)].name)
+                            << "item " << i << " is not the panel's";
+                    }
                     const bool selected = (info->PanelItems[i].Flags & far::PPIF_SELECTED) != 0;
                     call.selection.push_back(selected);
                     if (static_cast<std::size_t>(i) < target.items.size())
