@@ -52,9 +52,15 @@ far::uintptr UserDataOf(char letter) {
 // escaped (into escaped), so that the host's texts stay readable; any other
 // as it is.
 std::string_view ShownName(const Row& row, std::string& escaped) {
-    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    if (row.kind != StatusKind::NameNotUtf8 && row.kind != StatusKind::NameWithControl) return row.name;
     escaped = EscapedName(row.name);
     return escaped;
+}
+
+// Why svn cannot read a name.
+StatusKind UnreadableKind(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), platform::IsForbiddenInXml);
+    return control ? StatusKind::NameWithControl : StatusKind::NameNotUtf8;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -243,7 +249,7 @@ private:
         if (!sameNames_) svnNames_.resize(count);
         unreadable_.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            const bool readable = sameNames_ ? platform::IsNameSvnCanWrite(DiskName(i)) : ConvertName(reader, i);
             unreadable_[i] = !readable;
             anyUnreadable_ = anyUnreadable_ || !readable;
         }
@@ -303,7 +309,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = UnreadableKind(DiskName(i));
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;

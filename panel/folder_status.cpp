@@ -300,6 +300,20 @@ FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::strin
             // A run that failed or was broken off ends the listing's status.
             if (!RunOnce(check, batch, status)) return {};
         }
+        // svn status -u says nothing of an unversioned entry named alone:
+        // those are asked again without the repository, and only what the
+        // first runs did not answer is taken from that.
+        SortAndMerge(status);
+        std::vector<std::string> unanswered;
+        for (const std::string& name : readable)
+            if (!FindStatus(status, name)) unanswered.push_back(name);
+        FolderStatus local;
+        for (const std::vector<std::string>& batch : Batches(unanswered))
+            if (!RunOnce(RepositoryCheck::No, batch, local)) return {};
+        std::vector<const EntryStatus*> added;
+        for (const EntryStatus& entry : local.entries)
+            if (!FindStatus(status, local.Name(entry))) added.push_back(&entry);
+        for (const EntryStatus* entry : added) status.Add(local, *entry);
     }
     status.answered = true;
     SortAndMerge(status);

@@ -22,7 +22,7 @@ public:
     ChildNameReader& operator=(const ChildNameReader&) = delete;
 
     // The name as svn writes it in its XML output, or nullopt when svn cannot
-    // read it.
+    // read it or cannot write it there (IsNameSvnCanWrite).
     std::optional<std::string> AsUtf8(std::string_view name);
     // svn reads the names it is given as UTF-8, the form it writes them in.
     bool ReadsUtf8() const;
@@ -67,6 +67,21 @@ constexpr bool IsValidUtf8(std::string_view text) {
         at += length;
     }
     return true;
+}
+
+// svn writes names into its XML answers as they are, where XML allows no
+// control character but tab, line feed and carriage return: one of the others
+// makes the whole answer unreadable.
+constexpr bool IsForbiddenInXml(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// A name (in UTF-8) that svn reads and writes back readably.
+constexpr bool IsNameSvnCanWrite(std::string_view name) {
+    for (char c : name)
+        if (IsForbiddenInXml(c)) return false;
+    return IsValidUtf8(name);
 }
 
 }  // namespace platform

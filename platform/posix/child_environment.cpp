@@ -101,7 +101,7 @@ bool ChildNameReader::ReadsUtf8() const { return converter_ == nullptr; }
 
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (!converter_) {
-        if (!IsValidUtf8(name)) return std::nullopt;
+        if (!IsNameSvnCanWrite(name)) return std::nullopt;
         return std::string(name);
     }
     ::iconv(converter_->handle, nullptr, nullptr, nullptr, nullptr);
@@ -112,6 +112,7 @@ std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     std::size_t outLeft = converted.size();
     if (::iconv(converter_->handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
     converted.resize(converted.size() - outLeft);
+    if (!IsNameSvnCanWrite(converted)) return std::nullopt;
     return converted;
 }
 

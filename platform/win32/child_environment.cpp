@@ -18,7 +18,10 @@ bool ChildNameReader::ReadsUtf8() const { return false; }
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     bool ascii = true;
     for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || name.empty()) return std::string(name);
+    if (ascii || name.empty()) {
+        if (!IsNameSvnCanWrite(name)) return std::nullopt;
+        return std::string(name);
+    }
     const int size = static_cast<int>(name.size());
     const int wide = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     if (wide <= 0) return std::nullopt;
@@ -28,6 +31,7 @@ std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (bytes <= 0) return std::nullopt;
     std::string converted(static_cast<std::size_t>(bytes), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), bytes, nullptr, nullptr);
+    if (!IsNameSvnCanWrite(converted)) return std::nullopt;
     return converted;
 }
 

@@ -124,6 +124,60 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     ExpectNothingLeftInTmp();
 }
 
+// A control character that XML forbids would make svn's whole answer
+// unreadable: such names are kept out of svn's runs as names svn cannot read
+// are, in the listing and in the repository check alike.
+TEST_F(CheckAndNamesTest, NamesWithControlCharactersAreShownEscapedAndKeptOutOfSvn) {
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c", "gone.c"});
+    WriteFile(wc + "/b.c", "modified\n");
+    sandbox.Svn({"delete", "-q", "gone.c"}, wc);
+    WriteFile(wc + "/esc\x1B[31mred.txt", "escape\n");
+    WriteFile(wc + "/bell\x07.txt", "bell\n");
+    WriteFile(wc + "/tab\tname.txt", "a tab svn writes readably\n");
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/a.c", "newer\n");
+    sandbox.Svn({"commit", "-q", "-m", "newer"}, other);
+
+    struct Expected {
+        const char* shown;
+        const char* plain;    // the listing's description
+        const char* checked;  // after Shift+F7
+    };
+    const Expected expected[] = {
+        {"a.c", "Normal", "Out of date"},
+        {"b.c", "Modified", "Modified"},
+        {"gone.c", "Deleted", "Deleted"},
+        {"tab\tname.txt", "Unversioned", "Unversioned"},
+        {"esc\\x1B[31mred.txt", "Control character in name", "Control character in name"},
+        {"bell\\x07.txt", "Control character in name", "Control character in name"},
+    };
+    Open(wc);
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "Shift+F7" : "the listing");
+        if (check) { EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1); }
+        const std::vector<ListedItem> items = List();
+        EXPECT_EQ(items.size(), std::size(expected));
+        for (const Expected& entry : expected) {
+            const ListedItem* item = Find(items, entry.shown);
+            ASSERT_NE(item, nullptr) << entry.shown;
+            EXPECT_EQ(item->description, check ? entry.checked : entry.plain) << entry.shown;
+        }
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(host.editors.empty());
+    }
+    EXPECT_NE(Info().title.find("(checked "), std::string::npos);
+
+    // F3 proposes the name without the control character.
+    host.pluginPanel->CursorOn(Full("bell\\x07.txt"));
+    host.ChooseMenuText("&Rename bell\\x07.txt");
+    std::string proposed;
+    host.AnswerDialog(3, [&](std::span<far::FarDialogItem> dialog) { proposed = dialog[2].Data; });
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    EXPECT_EQ(proposed, "bell.txt");
+    EXPECT_TRUE(platform::PathExists(wc + "/bell.txt"));
+    ExpectNothingLeftInTmp();
+}
+
 // Enough names for the named status to be split among runs side by side.
 constexpr int kManyNames = 1300;
 
