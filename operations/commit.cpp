@@ -135,29 +135,29 @@ bool ConfirmedByDefault(const std::vector<std::string>& targets) {
 
 }  // namespace
 
-void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
+bool CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
     const auto changes = ChangesToCommit(targets);
-    if (!changes) return;
+    if (!changes) return false;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
-        return;
+        return false;
     }
 
     auto message = TemporaryFile::Create();
-    if (!message) return;
+    if (!message) return false;
     // A message file cut short could lose the marker line, and svn would then
     // commit the file list as the message.
-    if (!WriteWholeFile(message->Path(), MessageFileText(KeptMessage(), *changes))) return;
-    if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
+    if (!WriteWholeFile(message->Path(), MessageFileText(KeptMessage(), *changes))) return false;
+    if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return false;
 
     auto typed = platform::ReadWholeFile(message->Path());
-    if (!typed) return;
+    if (!typed) return false;
     const std::string usersMessage = TextAboveMarker(typed.value());
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
     const bool kept = KeepMessage(usersMessage);
-    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
-    if (!WriteWholeFile(message->Path(), usersMessage)) return;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return false;
+    if (!WriteWholeFile(message->Path(), usersMessage)) return false;
 
     SvnCommand command;
     command.AppendText(" ");
@@ -168,19 +168,20 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     for (const std::string& target : targets) command.AppendPath(target);
 
     auto capture = TemporaryFile::Create();
-    if (!capture) return;
+    if (!capture) return false;
     const RunResult result = command.Run(*capture);
     if (result.Succeeded()) {
         ForgetKeptMessage();
         ShowResult(result, capture->Path(), true);
-        return;
+        return true;
     }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     if (result.ShownByRun()) {
         if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
-        return;
+        return false;
     }
     ShowResult(result, capture->Path(), true, note);
+    return false;
 }
 
 }  // namespace quibel

@@ -5,8 +5,8 @@
 
 namespace quibel {
 
-void ShowInfo(const std::vector<std::string>& names) {
-    RunAndShowResult(
+bool ShowInfo(const std::vector<std::string>& names) {
+    return RunAndShowResult(
         [&](SvnCommand& command) {
             AppendSubcommand(command, "info");
             for (const std::string& name : names) command.AppendPath(name);

@@ -175,24 +175,25 @@ std::string ItemName(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void LogWithOptions(const std::vector<std::string>& names) {
+bool LogWithOptions(const std::vector<std::string>& names) {
     LogSettings& settings = Remembered();
-    if (!AskLogSettings(settings)) return;
+    if (!AskLogSettings(settings)) return false;
     const auto targets = TargetsOf(names, settings);
-    if (!targets) return;
+    if (!targets) return false;
     SvnCommand command;
     BuildLog(command, settings, *targets);
     auto capture = TemporaryFile::Create();
-    if (!capture) return;
+    if (!capture) return false;
     const RunResult result = command.Run(*capture);
     auto text = platform::ReadWholeFile(capture->Path());
     if (result.Exited() && !result.Succeeded() && text &&
         text.value().find(kNoCommittedRevision) != std::string::npos) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK,
                  FormatMessage(kTextLength, MessageId::NotInRepository, ItemName(names).c_str()));
-        return;
+        return false;
     }
     ShowResult(result, capture->Path(), true);
+    return result.Succeeded();
 }
 
 }  // namespace quibel

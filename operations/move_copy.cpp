@@ -97,13 +97,13 @@ bool DestinationIsFree(const std::vector<std::string>& names, const std::string&
 
 }  // namespace
 
-void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names) {
+bool MoveOrCopy(Transfer transfer, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
-    if (names.empty()) return;
+    if (names.empty()) return false;
     const TransferTexts& texts = TextsOf(transfer);
     const auto destination = AskDestination(transfer, names);
-    if (!destination || !DestinationIsFree(names, *destination)) return;
-    RunAndShowResult([&](SvnCommand& command) {
+    if (!destination || !DestinationIsFree(names, *destination)) return false;
+    return RunAndShowResult([&](SvnCommand& command) {
         AppendSubcommand(command, texts.subcommand);
         for (const std::string& name : names) command.AppendPath(name);
         if (texts.destinationPeg == PegRevisions::Literal) {

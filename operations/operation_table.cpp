@@ -18,50 +18,52 @@ namespace quibel {
 
 namespace {
 
-std::optional<far::HANDLE> Commit(const OperationContext& context) {
+HandlerOutcome Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
-    CommitWithMessage(names, [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
-    return far::INVALID_HANDLE_VALUE;
+    const bool committed =
+        CommitWithMessage(names, [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
+    return {.handled = committed};
 }
 
-std::optional<far::HANDLE> Checkout(const OperationContext&) {
+// Checkout, Export, Cleanup, Browse and Mark do not act on the selection:
+// they leave it as it is (Mark makes it).
+HandlerOutcome Checkout(const OperationContext&) {
     CheckoutOrExport(RepositoryCopy::Checkout);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Export(const OperationContext&) {
+HandlerOutcome Export(const OperationContext&) {
     CheckoutOrExport(RepositoryCopy::Export);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
+HandlerOutcome Browse(const OperationContext&) { return {.handle = OpenWorkingCopyPanel()}; }
 
 // The operations with a flow of their own take the targets' names; none
 // stands for the whole folder.
-template <void (*Operation)(const std::vector<std::string>&)>
-std::optional<far::HANDLE> OnNames(const OperationContext& context) {
-    Operation(context.targets.Names());
-    return far::INVALID_HANDLE_VALUE;
+template <bool (*Operation)(const std::vector<std::string>&)>
+HandlerOutcome OnNames(const OperationContext& context) {
+    return {.handled = Operation(context.targets.Names())};
 }
 
-std::optional<far::HANDLE> Cleanup(const OperationContext&) {
+HandlerOutcome Cleanup(const OperationContext&) {
     CleanUpWorkingCopy(true);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-void Move(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Move, names); }
-void Copy(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Copy, names); }
-void Ignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Add, names); }
-void Unignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Remove, names); }
+bool Move(const std::vector<std::string>& names) { return MoveOrCopy(Transfer::Move, names); }
+bool Copy(const std::vector<std::string>& names) { return MoveOrCopy(Transfer::Copy, names); }
+bool Ignore(const std::vector<std::string>& names) { return ChangeIgnore(IgnoreChange::Add, names); }
+bool Unignore(const std::vector<std::string>& names) { return ChangeIgnore(IgnoreChange::Remove, names); }
 
 // Esc in the Mark menu goes back to the operations menu.
-std::optional<far::HANDLE> Mark(const OperationContext&) {
+HandlerOutcome Mark(const OperationContext&) {
     std::vector<far::FarMenuItem> items;
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return std::nullopt;
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
     MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;

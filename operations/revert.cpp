@@ -48,15 +48,15 @@ std::string ConfirmationText(const std::vector<std::string>& names, const std::v
 
 }  // namespace
 
-void RevertChanges(const std::vector<std::string>& names) {
+bool RevertChanges(const std::vector<std::string>& names) {
     const auto changes = ChangesUnder(names);
-    if (!changes) return;
+    if (!changes) return false;
     if (changes->empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToRevert));
-        return;
+        return false;
     }
-    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(names, *changes)) != 0) return;
-    RunAndShowResult([&](SvnCommand& command) {
+    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(names, *changes)) != 0) return false;
+    return RunAndShowResult([&](SvnCommand& command) {
         AppendSubcommand(command, "revert");
         // A folder's changes are the changes inside it too, as the
         // confirmation listed them.
