@@ -79,7 +79,10 @@ bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::strin
     query.depth = rule.depth;
     std::vector<std::string> found;
     const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
-        if (rule.matches(record)) found.emplace_back(RelativeToTarget(record.path, folder));
+        // A name only the repository knows in a form the user's character
+        // set lacks names no item of the panel.
+        if (rule.matches(record) && !record.pathNotInUserForm)
+            found.emplace_back(RelativeToTarget(record.path, folder));
     });
     if (!outcome.ok()) return false;
     names = std::move(found);

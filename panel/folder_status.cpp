@@ -22,6 +22,8 @@ namespace {
 // folder's own entries; entries named one by one are each reported alone.
 StatusQuery QueryOf(RepositoryCheck check, const std::vector<std::string>& names) {
     StatusQuery query;
+    // The listing matches svn's names with the folder's own in svn's form.
+    query.svnPaths = true;
     query.verbose = true;
     query.noIgnore = true;
     query.askRepository = check == RepositoryCheck::Yes;

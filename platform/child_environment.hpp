@@ -12,8 +12,9 @@ namespace platform {
 
 // Reads names as the children read them. svn writes every name of its XML
 // output in UTF-8, whatever its locale; a name it cannot read in the
-// children's encoding has to be kept out of its runs. Made once per listing;
-// not for use by two threads at once.
+// children's encoding has to be kept out of its runs. The children's encoding
+// is the user's: the one the panels, the editor and svn's operands take.
+// Made once per listing or run; not for use by two threads at once.
 class ChildNameReader {
 public:
     ChildNameReader();
@@ -24,6 +25,9 @@ public:
     // The name as svn writes it in its XML output, or nullopt when svn cannot
     // read it or cannot write it there (IsNameSvnCanWrite).
     std::optional<std::string> AsUtf8(std::string_view name);
+    // The name svn wrote (UTF-8) as the user and the children write it, or
+    // nullopt when their character set has no form of it.
+    std::optional<std::string> FromUtf8(std::string_view name);
     // svn reads the names it is given as UTF-8, the form it writes them in.
     bool ReadsUtf8() const;
 

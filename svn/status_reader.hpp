@@ -67,7 +67,14 @@ char StatusLetter(ItemStatus status);
 inline constexpr std::int64_t kNoRevision = -1;
 
 struct StatusRecord {
-    std::string path;  // as svn prints it: relative to svn's current folder, or as the target was given
+    // As svn prints it: relative to svn's current folder, or as the target
+    // was given. RunStatus gives it in the user's character set (what the
+    // panels and the editor show and svn reads as an operand) unless the
+    // query asks for svn's UTF-8.
+    std::string path;
+    // The user's character set has no form of the path (a name only the
+    // repository knows): it is kept in svn's UTF-8, and names no file here.
+    bool pathNotInUserForm = false;
     ItemStatus item = ItemStatus::None;
     ItemStatus properties = ItemStatus::None;
     bool treeConflict = false;
@@ -107,6 +114,8 @@ struct StatusQuery {
     bool holdDatabase = false;  // kHoldDatabaseOption
     // Show svn's output, or the reader's error, to the user when the run fails.
     bool showFailure = true;
+    // Paths as svn writes them (UTF-8), not in the user's character set.
+    bool svnPaths = false;
 };
 
 struct StatusOutcome {

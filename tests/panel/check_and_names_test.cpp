@@ -311,16 +311,9 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
 
 // The user's own 8-bit locale reaches svn, which then reads the user's names.
 TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
-    const std::string locales = sandbox.Root() + "/locales";
-    RunProgram({"mkdir", locales});
-    const ProcessResult made =
-        RunProgram({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", locales + "/de_DE.ISO-8859-1"});
-    if (made.exitCode != 0) GTEST_SKIP() << "localedef: " << made.err;
     const std::string wc = MakeWorkingCopy({"a.c"});
     WriteFile(wc + "/m\xFCller.txt", "latin-1 name\n");
-    setenv("LOCPATH", locales.c_str(), 1);
-    unsetenv("LC_ALL");
-    setenv("LC_CTYPE", "de_DE.ISO-8859-1", 1);
+    if (const auto failed = sandbox.UseLocale("de_DE", "ISO-8859-1")) GTEST_SKIP() << *failed;
     Open(wc);
     const std::vector<ListedItem> items = List();
     const ListedItem* item = Find(items, "m\xFCller.txt");
@@ -328,7 +321,6 @@ TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
     EXPECT_EQ(item->description, "Unversioned");
     EXPECT_EQ(Find(items, "a.c")->description, "Normal");
     EXPECT_TRUE(host.editors.empty());
-    unsetenv("LOCPATH");
 }
 
 TEST_F(CheckAndNamesTest, PlainLocaleGivesTheChildrenUtf8) {
