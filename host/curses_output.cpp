@@ -53,6 +53,10 @@ ColorSpec SpecOf(Color color) {
         case Color::EditorText: return {COLOR_CYAN, COLOR_BLUE, true};
         case Color::EditorStatus: return {COLOR_BLACK, COLOR_CYAN, false};
         case Color::EditorFound: return {COLOR_WHITE, COLOR_BLACK, true};
+        case Color::DiffFileHeader: return {COLOR_WHITE, COLOR_BLUE, true};
+        case Color::DiffHunk: return {COLOR_YELLOW, COLOR_BLUE, true};
+        case Color::DiffAdded: return {COLOR_GREEN, COLOR_BLUE, true};
+        case Color::DiffRemoved: return {COLOR_RED, COLOR_BLUE, true};
         case Color::Count: break;
     }
     return {COLOR_WHITE, COLOR_BLACK, false};

@@ -77,10 +77,16 @@ std::string TextDocument::ToText() const {
 }
 
 EditorWindow::EditorWindow(TextDocument document, std::string title)
-    : document_(std::move(document)), title_(std::move(title)) {}
+    : document_(std::move(document)), title_(std::move(title)) {
+    std::string head;
+    const auto lines = std::min(document_.lines.size(), static_cast<std::size_t>(kRecognizedLines));
+    for (std::size_t i = 0; i < lines && head.size() < kRecognizedBytes; ++i)
+        head.append(document_.lines[i]).push_back('\n');
+    kind_ = RecognizeText(head);
+}
 
 EditorWindow::EditorWindow(std::unique_ptr<LineSource> source, std::string title)
-    : source_(std::move(source)), title_(std::move(title)) {}
+    : source_(std::move(source)), title_(std::move(title)), kind_(RecognizeText(source_->Head(kRecognizedBytes))) {}
 
 platform::Result<void> EditorWindow::Load() {
     if (!source_) return {};
@@ -230,7 +236,7 @@ EditorWindow::Outcome EditorWindow::HandleKey(const Key& key) {
     return Outcome::None;
 }
 
-std::optional<Found> EditorWindow::FindInDocument(const Matcher& matcher, bool backwards) const {
+std::optional<Found> EditorWindow::FindInDocument(const Matcher& matcher, bool backwards, bool skip) const {
     const auto& lines = document_.lines;
     const std::size_t cursor = ByteOffsetOfCharacter(lines[static_cast<std::size_t>(line_)], column_);
     const std::size_t npos = std::string::npos;
@@ -238,15 +244,15 @@ std::optional<Found> EditorWindow::FindInDocument(const Matcher& matcher, bool b
         const std::string& line = lines[static_cast<std::size_t>(i)];
         const bool here = i == line_;
         const std::size_t at = backwards ? matcher.FindLast(line, 0, here ? cursor : npos)
-                                         : matcher.FindFirst(line, here ? cursor + 1 : 0, npos);
+                                         : matcher.FindFirst(line, here ? cursor + (skip ? 1 : 0) : 0, npos);
         if (at != npos) return Found{i, at, matcher.Length()};
     }
     return std::nullopt;
 }
 
-std::optional<Found> EditorWindow::FindInSource(const Matcher& matcher, bool backwards) {
+std::optional<Found> EditorWindow::FindInSource(const Matcher& matcher, bool backwards, bool skip) {
     const std::uint64_t cursor =
-        source_->LineStart(line_) + ByteOffsetOfCharacter(source_->Line(line_), column_) + (backwards ? 0 : 1);
+        source_->LineStart(line_) + ByteOffsetOfCharacter(source_->Line(line_), column_) + (!backwards && skip ? 1 : 0);
     const std::optional<std::uint64_t> at = source_->Find(matcher, cursor, backwards);
     if (!at) return std::nullopt;
     const std::int64_t line = source_->LineOfOffset(*at);
@@ -255,8 +261,11 @@ std::optional<Found> EditorWindow::FindInSource(const Matcher& matcher, bool bac
 
 bool EditorWindow::Find(const SearchRequest& request) {
     const Matcher matcher(request);
+    // A forward search goes past the match the cursor is on, but finds one
+    // where the cursor was put (at the top after Ctrl+Home).
+    const bool skip = matchCursor_ == std::pair{line_, column_};
     const std::optional<Found> found =
-        source_ ? FindInSource(matcher, request.backwards) : FindInDocument(matcher, request.backwards);
+        source_ ? FindInSource(matcher, request.backwards, skip) : FindInDocument(matcher, request.backwards, skip);
     if (!found) {
         status_ = NotFoundText(request);
         return false;
@@ -264,6 +273,7 @@ bool EditorWindow::Find(const SearchRequest& request) {
     line_ = static_cast<int>(found->line);
     column_ = CharacterCount(std::string_view(LineText(line_)).substr(0, found->byte));
     found_ = found;
+    matchCursor_ = std::pair{line_, column_};
     return true;
 }
 
@@ -286,7 +296,7 @@ void EditorWindow::Draw(Grid& grid) {
     for (int row = 0; row < pageRows_ && HasLine(top_ + row); ++row) {
         std::optional<LineMark> mark;
         if (found_ && found_->line == top_ + row) mark = LineMark{found_->byte, found_->byte + found_->length};
-        DrawTextLine(grid, row + 1, LineText(top_ + row), left_, Color::EditorText, mark);
+        DrawTextLine(grid, row + 1, LineText(top_ + row), left_, kind_, mark);
     }
     const int bottom = grid.Rows() - 1;
     if (!status_.empty()) grid.TextPadded(bottom, 0, status_, Color::WarningText, width);

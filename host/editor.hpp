@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/console.hpp"
 #include "host/history.hpp"
 #include "host/line_source.hpp"
+#include "host/text_kind.hpp"
 #include "host/text_view.hpp"
 #include "platform/result.hpp"
 
@@ -97,15 +99,18 @@ private:
     // The character index after the marks that follow index.
     int PastMarks(const std::string& line, int index) const;
     int BeforeMarks(const std::string& line, int index) const;
-    std::optional<Found> FindInDocument(const Matcher& matcher, bool backwards) const;
-    std::optional<Found> FindInSource(const Matcher& matcher, bool backwards);
+    // skip: the cursor is on the last match, which the search goes past.
+    std::optional<Found> FindInDocument(const Matcher& matcher, bool backwards, bool skip) const;
+    std::optional<Found> FindInSource(const Matcher& matcher, bool backwards, bool skip);
 
     TextDocument document_;
     std::unique_ptr<LineSource> source_;  // while the text is not read whole
     std::string title_;
+    TextKind kind_ = TextKind::Plain;  // told once, from the text it opened with
     std::string status_;
     std::optional<Found> found_;
-    int line_ = 0, column_ = 0;  // column: character index
+    std::optional<std::pair<int, int>> matchCursor_;  // where the last match put the cursor
+    int line_ = 0, column_ = 0;                       // column: character index
     int top_ = 0, left_ = 0;
     int pageRows_ = 20;
     int keyBarRow_ = -1, columns_ = 0;  // where the key bar was last drawn

@@ -46,6 +46,10 @@ enum class Color : std::uint8_t {
     EditorText,
     EditorStatus,
     EditorFound,  // a search match in the viewer and the editor
+    DiffFileHeader,
+    DiffHunk,
+    DiffAdded,
+    DiffRemoved,
     Count
 };
 

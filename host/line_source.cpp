@@ -1,5 +1,7 @@
 #include "host/line_source.hpp"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -160,7 +162,10 @@ std::uint64_t LineSource::LineStart(std::int64_t line) {
 
 std::string LineSource::Line(std::int64_t line) {
     if (!HasLine(line)) return {};
-    const std::uint64_t start = LineStart(line);
+    return LineAt(LineStart(line));
+}
+
+std::string LineSource::LineAt(std::uint64_t start) {
     std::string text;
     for (std::uint64_t offset = start; offset < size_ && text.size() < kMaxLineBytes;) {
         const std::uint64_t index = offset / kPieceBytes;
@@ -176,6 +181,67 @@ std::string LineSource::Line(std::int64_t line) {
     }
     if (!text.empty() && text.back() == '\r') text.pop_back();
     return text;
+}
+
+std::uint64_t LineSource::StartOfLineAt(std::uint64_t offset) {
+    offset = std::min(offset, size_);
+    while (offset > 0) {
+        const std::uint64_t index = (offset - 1) / kPieceBytes;
+        const std::string* piece = Piece(index);
+        // What cannot be read is taken as where the line starts.
+        if (!piece) return offset;
+        const auto upTo =
+            static_cast<std::size_t>(std::min<std::uint64_t>(offset - index * kPieceBytes, piece->size()));
+        if (const void* found = ::memrchr(piece->data(), '\n', upTo))
+            return index * kPieceBytes + static_cast<std::uint64_t>(static_cast<const char*>(found) - piece->data()) +
+                   1;
+        offset = index * kPieceBytes;
+    }
+    return 0;
+}
+
+void LineSource::RememberLongLine(std::uint64_t start, std::uint64_t end) {
+    if (end - start < kPieceBytes) return;
+    if (longLines_.size() >= kRememberedLongLines) longLines_.pop_back();
+    longLines_.push_front({start, end});
+}
+
+const LineSource::LongLine* LineSource::KnownLongLine(std::uint64_t start, std::uint64_t end) const {
+    for (const LongLine& line : longLines_)
+        if (line.start == start || line.end == end) return &line;
+    return nullptr;
+}
+
+std::optional<std::uint64_t> LineSource::NextLineStart(std::uint64_t start) {
+    const LongLine* known = KnownLongLine(start, size_ + 1);
+    const std::uint64_t end = known ? known->end : NextLineEnd(start);
+    if (!known) RememberLongLine(start, end);
+    const std::uint64_t next = end + 1;
+    // A line end at the very end starts no line of its own.
+    if (next >= size_) return std::nullopt;
+    return next;
+}
+
+std::optional<std::uint64_t> LineSource::PreviousLineStart(std::uint64_t start) {
+    if (start == 0) return std::nullopt;
+    if (const LongLine* known = KnownLongLine(size_ + 1, start - 1)) return known->start;
+    const std::uint64_t previous = StartOfLineAt(start - 1);
+    RememberLongLine(previous, start - 1);
+    return previous;
+}
+
+std::uint64_t LineSource::LastLineStart() {
+    if (size_ == 0) return 0;
+    const std::string* piece = Piece((size_ - 1) / kPieceBytes);
+    const bool endsWithNewline = piece && piece->size() == (size_ - 1) % kPieceBytes + 1 && piece->back() == '\n';
+    return StartOfLineAt(endsWithNewline ? size_ - 1 : size_);
+}
+
+std::optional<std::int64_t> LineSource::LineNumberOf(std::uint64_t offset, std::uint64_t budget) {
+    const std::uint64_t stop = indexed_ + budget;
+    while (!complete_ && indexed_ <= offset && indexed_ < stop && IndexMore()) {}
+    if (!complete_ && indexed_ <= offset) return std::nullopt;
+    return LineOfOffset(offset);
 }
 
 std::int64_t LineSource::LineOfOffset(std::uint64_t offset) {
@@ -204,11 +270,6 @@ std::optional<std::uint64_t> LineSource::Find(const Matcher& matcher, std::uint6
             const std::uint64_t readFrom = window > 0 ? window - 1 : 0;
             const auto before = static_cast<std::size_t>(window - readFrom);
             ReadRange(readFrom, before + kSearchWindow + reach, scratch_);
-            if (!complete_ && indexed_ >= readFrom && indexed_ < window + kSearchWindow) {
-                const auto fresh = static_cast<std::size_t>(indexed_ - readFrom);
-                Index(std::string_view(scratch_).substr(fresh,
-                                                        std::min(scratch_.size(), before + kSearchWindow) - fresh));
-            }
             const std::size_t at = matcher.FindFirst(scratch_, before, before + kSearchWindow);
             if (at != npos) return readFrom + at;
             if (readFailed_) break;
@@ -227,6 +288,12 @@ std::optional<std::uint64_t> LineSource::Find(const Matcher& matcher, std::uint6
         end = window;
     }
     return std::nullopt;
+}
+
+std::string LineSource::Head(std::size_t bytes) {
+    std::string head;
+    ReadRange(0, bytes, head);
+    return head;
 }
 
 platform::Result<std::string> LineSource::ReadAll() {

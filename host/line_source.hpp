@@ -40,9 +40,29 @@ public:
     // The line a byte offset falls in.
     std::int64_t LineOfOffset(std::uint64_t offset);
 
+    // Lines by where they start, for a view that need not know their numbers:
+    // these read only around the offsets they are given, so the end of a huge
+    // file is reached without counting the lines before it.
+    // The start of the line that holds offset.
+    std::uint64_t StartOfLineAt(std::uint64_t offset);
+    // The start of the line after (before) the one starting at start; none at
+    // the last (first) line.
+    std::optional<std::uint64_t> NextLineStart(std::uint64_t start);
+    std::optional<std::uint64_t> PreviousLineStart(std::uint64_t start);
+    std::uint64_t LastLineStart();
+    // The line starting at start, as Line gives it.
+    std::string LineAt(std::uint64_t start);
+    // The number of the line holding offset when the lines before it are
+    // counted, counting at most about budget more bytes to find out.
+    std::optional<std::int64_t> LineNumberOf(std::uint64_t offset, std::uint64_t budget);
+
     // The first match at or after from (backwards: the last one starting
-    // before from); the search indexes the lines it passes.
+    // before from); the search counts no lines, so it runs at the speed of
+    // reading.
     std::optional<std::uint64_t> Find(const Matcher& matcher, std::uint64_t from, bool backwards);
+
+    // The first bytes of the text (fewer when it is shorter).
+    std::string Head(std::size_t bytes);
 
     // The whole text, for editing; an error when any of it cannot be read.
     platform::Result<std::string> ReadAll();
@@ -86,6 +106,17 @@ private:
     // reads no line twice, however long it is.
     static constexpr std::size_t kCachedBlocks = 4;
     std::list<std::pair<std::int64_t, std::vector<std::uint64_t>>> blocks_;  // most recent first
+
+    // Lines longer than a piece met lately, by where they start and where
+    // their line end is, so that moving over them reads them no more.
+    struct LongLine {
+        std::uint64_t start, end;
+    };
+    static constexpr std::size_t kRememberedLongLines = 64;
+    std::list<LongLine> longLines_;  // most recent first
+    void RememberLongLine(std::uint64_t start, std::uint64_t end);
+    // The long line that starts at start or ends at end.
+    const LongLine* KnownLongLine(std::uint64_t start, std::uint64_t end) const;
 
     static constexpr std::size_t kCachedPieces = 4;
     std::list<std::pair<std::uint64_t, std::string>> pieces_;  // most recent first

@@ -1,4 +1,4 @@
-// quibel-console [--plugins DIR] [FOLDER]
+// quibel-console [--plugins DIR] [FOLDER], --help, --version
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +15,13 @@ namespace {
 void PrintUsage() {
     std::fputs(
         "usage: quibel-console [--plugins DIR] [FOLDER]\n"
+        "       quibel-console --help | --version\n"
         "  A two-panel file manager that runs plugins of the ANSI plugin interface 1.70.\n"
         "  --plugins DIR  load the plugin folders under DIR (default: <bin>/../lib/quibel/plugins)\n"
-        "  FOLDER         the folder both panels open on (default: the current folder)\n",
+        "  FOLDER         the folder both panels open on (default: the current folder)\n"
+        "  -h, --help     print this and exit\n"
+        "  --version      print the version and exit\n"
+        "F1 in the program shows its keys; man quibel-console describes them too.\n",
         stdout);
 }
 
@@ -31,6 +35,10 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             PrintUsage();
+            return 0;
+        }
+        if (argument == "--version") {
+            std::puts("quibel-console " QUIBEL_VERSION);
             return 0;
         }
         if (argument == "--plugins") {

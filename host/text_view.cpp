@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/dialog.hpp"
@@ -61,6 +62,10 @@ void DrawTextLine(Grid& grid, int row, std::string_view line, int left, Color co
     piece(0, markFrom, color);
     piece(markFrom, markTo, Color::EditorFound);
     piece(markTo, shown.size(), color);
+}
+
+void DrawTextLine(Grid& grid, int row, std::string_view line, int left, TextKind kind, std::optional<LineMark> mark) {
+    DrawTextLine(grid, row, line, left, LineColor(kind, line, Color::EditorText), mark);
 }
 
 void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels) {
@@ -130,6 +135,38 @@ bool SearchToRun(Console& console, HistoryStore& history, std::optional<SearchRe
 
 std::string NotFoundText(const SearchRequest& request) { return "Could not find the string \"" + request.text + "\""; }
 
+namespace {
+
+// How many more bytes of a text a redraw, and a step of counting while the
+// user does not type, count lines in to number the top line.
+constexpr std::uint64_t kCountedPerDraw = 4 << 20;
+constexpr std::uint64_t kCountedPerStep = 32 << 20;
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(LineSource& source, std::string title)
+    : source_(source), title_(std::move(title)), kind_(RecognizeText(source.Head(kRecognizedBytes))) {}
+
+std::optional<std::uint64_t> ViewerWindow::FoundAt() const {
+    if (!found_) return std::nullopt;
+    return found_->at;
+}
+
+std::uint64_t ViewerWindow::LinesAway(std::uint64_t start, int count) {
+    for (int i = 0; i < std::abs(count); ++i) {
+        const std::optional<std::uint64_t> next =
+            count > 0 ? source_.NextLineStart(start) : source_.PreviousLineStart(start);
+        if (!next) break;
+        start = *next;
+    }
+    return start;
+}
+
+std::uint64_t ViewerWindow::ScreenEnd() {
+    const std::uint64_t last = LinesAway(top_, pageRows_ - 1);
+    return source_.NextLineStart(last).value_or(source_.Size());
+}
+
 ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
     if (key.IsWheel()) {
         for (const Key& step : WheelAsKeys(key)) HandleKey(step);
@@ -142,66 +179,90 @@ ViewerWindow::Outcome ViewerWindow::HandleKey(const Key& key) {
     if (key.Is(VK_F6)) return Outcome::Edit;
     if (key.Is(VK_F7)) return Outcome::Search;
     if (key.Is(VK_F7, PKF_SHIFT)) return Outcome::SearchNext;
-    // Moving down stops where the last page shows the last line.
-    auto lastTop = [&] { return std::max<std::int64_t>(0, source_.KnownLines() - pageRows_); };
-    auto down = [&](std::int64_t lines) {
-        top_ = source_.HasLine(top_ + lines + pageRows_ - 1) ? top_ + lines : std::max(top_, lastTop());
+    const std::uint64_t before = top_;
+    // The last page shows the last line at its bottom.
+    auto lastTop = [&] { return LinesAway(source_.LastLineStart(), 1 - pageRows_); };
+    // Moving down stops at the last page (and never moves up).
+    auto down = [&](int lines) {
+        const std::uint64_t top = LinesAway(top_, lines);
+        if (source_.NextLineStart(LinesAway(top, pageRows_ - 1))) top_ = top;
+        else top_ = std::max(top_, std::min(top, lastTop()));
     };
     if (key.Is(VK_DOWN)) down(1);
-    else if (key.Is(VK_UP)) top_ = std::max<std::int64_t>(0, top_ - 1);
+    else if (key.Is(VK_UP)) top_ = LinesAway(top_, -1);
     else if (key.Is(VK_NEXT) || key.Is(VK_SPACE)) down(pageRows_);
-    else if (key.Is(VK_PRIOR)) top_ = std::max<std::int64_t>(0, top_ - pageRows_);
+    else if (key.Is(VK_PRIOR)) top_ = LinesAway(top_, -pageRows_);
     else if (key.Is(VK_HOME) || key.Is(VK_HOME, PKF_CONTROL)) top_ = 0, left_ = 0;
-    else if (key.Is(VK_END) || key.Is(VK_END, PKF_CONTROL))
-        top_ = std::max<std::int64_t>(0, source_.LineCount() - pageRows_);
+    else if (key.Is(VK_END) || key.Is(VK_END, PKF_CONTROL)) top_ = lastTop();
     else if (key.Is(VK_RIGHT)) left_ += 1;
     else if (key.Is(VK_LEFT)) left_ = std::max(0, left_ - 1);
+    if (top_ != before) topNumber_.reset();
     return Outcome::None;
 }
 
-void ViewerWindow::ShowLine(std::int64_t line, int column, int length) {
-    if (line < top_ || line >= top_ + pageRows_) top_ = line;
+void ViewerWindow::ShowLine(std::uint64_t lineStart, int column, int length) {
+    if (lineStart < top_ || lineStart >= ScreenEnd()) {
+        top_ = lineStart;
+        topNumber_.reset();
+    }
     if (column < left_ || column + length > left_ + columns_) left_ = std::max(0, column - columns_ / 4);
 }
 
 bool ViewerWindow::Find(const SearchRequest& request) {
     const Matcher matcher(request);
-    std::uint64_t from = source_.LineStart(top_);
-    if (found_) from = source_.LineStart(found_->line) + found_->byte + (request.backwards ? 0 : 1);
+    const std::uint64_t screenEnd = ScreenEnd();
+    std::uint64_t from = request.backwards ? screenEnd : top_;
+    // A match still on the screen is where the search goes on from; after a
+    // move away from it, the search starts from what the screen shows.
+    if (found_ && found_->at >= top_ && found_->at < screenEnd) from = found_->at + (request.backwards ? 0 : 1);
     const std::optional<std::uint64_t> at = source_.Find(matcher, from, request.backwards);
     if (!at) {
         status_ = NotFoundText(request);
         return false;
     }
-    Found found;
-    found.line = source_.LineOfOffset(*at);
-    found.byte = static_cast<std::size_t>(*at - source_.LineStart(found.line));
-    found.length = matcher.Length();
-    const std::string line = source_.Line(found.line);
-    const int column = ColumnOfByte(line, found.byte);
-    ShowLine(found.line, column, ColumnOfByte(line, found.byte + found.length) - column);
-    found_ = found;
+    const std::uint64_t lineStart = source_.StartOfLineAt(*at);
+    const std::string line = source_.LineAt(lineStart);
+    const auto byte = static_cast<std::size_t>(*at - lineStart);
+    const int column = ColumnOfByte(line, byte);
+    ShowLine(lineStart, column, ColumnOfByte(line, byte + matcher.Length()) - column);
+    found_ = Match{*at, matcher.Length()};
     return true;
+}
+
+bool ViewerWindow::CountingLines() const { return !topNumber_ && !source_.ReadFailed(); }
+
+bool ViewerWindow::CountLines() {
+    if (!CountingLines()) return false;
+    topNumber_ = source_.LineNumberOf(top_, kCountedPerStep);
+    return topNumber_.has_value() || source_.ReadFailed();
 }
 
 void ViewerWindow::Draw(Grid& grid) {
     pageRows_ = std::max(1, grid.Rows() - 2);
     columns_ = grid.Columns();
     grid.Fill(0, 0, grid.Rows(), grid.Columns(), U' ', Color::EditorText);
+    std::uint64_t start = top_;
+    std::optional<std::uint64_t> shownEnd;
     for (int row = 0; row < pageRows_; ++row) {
-        const std::int64_t index = top_ + row;
-        if (!source_.HasLine(index)) break;
+        const std::string line = source_.LineAt(start);
         std::optional<LineMark> mark;
-        if (found_ && found_->line == index) mark = LineMark{found_->byte, found_->byte + found_->length};
-        DrawTextLine(grid, row + 1, source_.Line(index), left_, Color::EditorText, mark);
+        if (found_ && found_->at >= start && found_->at < start + line.size()) {
+            const auto from = static_cast<std::size_t>(found_->at - start);
+            mark = LineMark{from, from + found_->length};
+        }
+        DrawTextLine(grid, row + 1, line, left_, kind_, mark);
+        shownEnd = source_.NextLineStart(start);
+        if (!shownEnd) break;
+        start = *shownEnd;
     }
     // The position: the line, and how far into the text the screen's end is.
-    const std::uint64_t shownEnd = source_.LineStart(top_ + pageRows_);
-    const std::uint64_t percent =
-        source_.Size() == 0 ? 100 : std::min<std::uint64_t>(100, shownEnd * 100 / source_.Size());
-    std::string position = "Line " + std::to_string(top_ + 1);
-    if (source_.Complete()) position += "/" + std::to_string(source_.KnownLines());
-    position += "  " + std::to_string(percent) + "%";
+    const std::uint64_t end = shownEnd.value_or(source_.Size());
+    const std::uint64_t percent = source_.Size() == 0 ? 100 : std::min<std::uint64_t>(100, end * 100 / source_.Size());
+    if (!topNumber_) topNumber_ = source_.LineNumberOf(top_, kCountedPerDraw);
+    std::string position;
+    if (topNumber_) position = "Line " + std::to_string(*topNumber_ + 1);
+    if (topNumber_ && source_.Complete()) position += "/" + std::to_string(source_.KnownLines());
+    position += (position.empty() ? "" : "  ") + std::to_string(percent) + "%";
     DrawTitleLine(grid, "View: " + title_, position);
     const int bottom = grid.Rows() - 1;
     const std::string status =
@@ -215,9 +276,16 @@ ViewerExit ViewSource(Console& console, HistoryStore& history, LineSource& sourc
     ViewerWindow window(source, title);
     LayerScope scope(console, window);
     std::optional<SearchRequest> search;
+    bool redraw = true;
     while (true) {
-        console.Redraw();
-        const InputEvent event = console.Read();
+        if (redraw) console.Redraw();
+        redraw = true;
+        // The top line's number is counted while no key waits.
+        const InputEvent event = console.Read(window.CountingLines() ? 0 : -1);
+        if (event.kind == InputEvent::Kind::Timeout) {
+            redraw = window.CountLines();
+            continue;
+        }
         if (event.kind == InputEvent::Kind::Closed) return ViewerExit::Closed;
         if (event.kind != InputEvent::Kind::Key) continue;
         const ViewerWindow::Outcome outcome = window.HandleKey(event.key);

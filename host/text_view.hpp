@@ -11,6 +11,7 @@
 #include "host/console.hpp"
 #include "host/history.hpp"
 #include "host/line_source.hpp"
+#include "host/text_kind.hpp"
 #include "host/text_search.hpp"
 
 namespace quibel::console {
@@ -25,6 +26,9 @@ struct LineMark {
 // Draws line at row from its cell column left over the grid's width; tabs
 // stop at multiples of kTabWidth.
 void DrawTextLine(Grid& grid, int row, std::string_view line, int left, Color color,
+                  std::optional<LineMark> mark = std::nullopt);
+// The same in the colour its text's kind gives the line.
+void DrawTextLine(Grid& grid, int row, std::string_view line, int left, TextKind kind,
                   std::optional<LineMark> mark = std::nullopt);
 // The cell column where the byte at of line is drawn.
 int ColumnOfByte(std::string_view line, std::size_t at);
@@ -49,27 +53,49 @@ void DrawKeyBar(Grid& grid, int row, const std::vector<std::string>& labels);
 // path's file name) and the position stays whole.
 void DrawTitleLine(Grid& grid, const std::string& title, const std::string& position);
 
-// The viewer's window, without its loop (the tests drive it).
+// The viewer's window, without its loop (the tests drive it). It keeps its
+// place by byte offsets, so the end of a huge file shows at once; the lines
+// are numbered as far as they have been counted.
 class ViewerWindow : public Layer {
 public:
-    ViewerWindow(LineSource& source, std::string title) : source_(source), title_(std::move(title)) {}
+    ViewerWindow(LineSource& source, std::string title);
 
     enum class Outcome { None, Close, Edit, Search, SearchNext };
     Outcome HandleKey(const Key& key);
     void Draw(Grid& grid) override;
 
-    // Searches from the last match (or from the top line) and shows the match.
+    // Searches on from the match on the screen, else from the screen's top
+    // (in reverse: its end), and shows the match.
     bool Find(const SearchRequest& request);
-    const std::optional<Found>& LastFound() const { return found_; }
+    // Where the last match starts in the text.
+    std::optional<std::uint64_t> FoundAt() const;
+
+    // Whether the top line's number is still being counted, and one step of
+    // that counting (for the time the user does not type); true when the
+    // number became known.
+    bool CountingLines() const;
+    bool CountLines();
 
 private:
-    void ShowLine(std::int64_t line, int column, int length);
+    // The start of the line count lines below start (above it when count is
+    // negative), or of the last (first) line when there are fewer.
+    std::uint64_t LinesAway(std::uint64_t start, int count);
+    // Where the line after the screen's last starts (the size at the end).
+    std::uint64_t ScreenEnd();
+    void ShowLine(std::uint64_t lineStart, int column, int length);
+
+    struct Match {
+        std::uint64_t at = 0;
+        std::size_t length = 0;
+    };
 
     LineSource& source_;
     std::string title_;
+    TextKind kind_;
     std::string status_;
-    std::optional<Found> found_;
-    std::int64_t top_ = 0;
+    std::optional<Match> found_;
+    std::uint64_t top_ = 0;  // where the top line starts
+    std::optional<std::int64_t> topNumber_;
     int left_ = 0, pageRows_ = 20, columns_ = 80;
     int keyBarRow_ = -1;  // where the key bar was last drawn
 };

@@ -10,6 +10,7 @@ packages=(
   apache2 libapache2-mod-svn openssl
   clang-format clang-tidy
   g++-mingw-w64-x86-64-posix wine64 zip
+  dpkg-dev  # dpkg-shlibdeps: the Debian package's dependencies on shared libraries
 )
 
 missing=()

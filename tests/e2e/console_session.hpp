@@ -68,6 +68,11 @@ public:
     std::string Screen() {
         return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -p -t main", folder_ / "screen.txt");
     }
+    // The screen with the escape sequences of its colours.
+    std::string ColouredScreen() {
+        return ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " capture-pane -e -p -t main",
+                           folder_ / "screen.txt");
+    }
     // Where the terminal's cursor is: "column,row", 0-based.
     std::string Cursor() {
         std::string place = ShellOutput(

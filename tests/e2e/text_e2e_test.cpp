@@ -58,6 +58,30 @@ std::string LineHolding(const std::string& screen, const std::string& text) {
                          stop == std::string::npos ? std::string::npos : stop - start - 1);
 }
 
+// The foreground colour (30..37, 39 the terminal's own) in effect where text
+// first shows on a screen captured with its escape sequences; -1 when the
+// text is not there.
+int ForegroundAt(const std::string& screen, const std::string& text) {
+    const std::size_t at = screen.find(text);
+    if (at == std::string::npos) return -1;
+    int foreground = 39;
+    for (std::size_t escape = screen.find("\x1b[", 0); escape < at; escape = screen.find("\x1b[", escape + 1)) {
+        const std::size_t end = screen.find('m', escape);
+        if (end == std::string::npos || end > at) break;
+        std::string codes = screen.substr(escape + 2, end - escape - 2);
+        for (std::size_t from = 0; from <= codes.size();) {
+            std::size_t stop = codes.find(';', from);
+            if (stop == std::string::npos) stop = codes.size();
+            const int code = stop > from ? std::atoi(codes.substr(from, stop - from).c_str()) : 0;
+            if (code == 38) break;  // a colour by number: none of ours
+            if (code == 0 || code == 39) foreground = 39;
+            if (code >= 30 && code <= 37) foreground = code;
+            from = stop + 1;
+        }
+    }
+    return foreground;
+}
+
 class TextE2E : public ConsoleE2E {
 protected:
     void SetUp() override {
@@ -95,6 +119,12 @@ TEST_F(TextE2E, TheViewerFindsTheTextShowsItsLineAndFindsTheNextWithShiftF7) {
     EXPECT_SCREEN(session, "Line 2800/3000");
     session.Keys("C-x F7");  // Shift+F7 through the prefix fallback
     EXPECT_SCREEN(session, "Could not find the string \"target\"");
+    // Back at the top, the same search finds the first match again.
+    session.Keys("C-Home");
+    ASSERT_SCREEN(session, "Line 1/3000");
+    session.Keys("S-F7");
+    EXPECT_SCREEN(session, "row 2500 target one");
+    EXPECT_SCREEN(session, "Line 2500/3000");
     session.Keys("Escape");
     EXPECT_TRUE(session.WaitUntilGone("View: "));
 }
@@ -181,6 +211,45 @@ TEST_F(TextE2E, ABigFileOpensLockedInTheEditorAndIsReadWholeOnlyWhenUnlocked) {
     session.Keys("n");
     ASSERT_TRUE(session.WaitUntilGone("has been modified"));
     EXPECT_EQ(platform::ReadWholeFile(folder / "text/big.txt").value(), text);
+}
+
+TEST_F(TextE2E, TheDifferencesAreShownInColourInTheEditorAndTheViewer) {
+    ASSERT_TRUE(platform::WriteFileAtomically(workingCopy + "/notes.txt", "first line\n2nd line\nthird line\n").ok());
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    OpenOperationsMenu();
+    session.Keys("d");
+    ASSERT_SCREEN(session, "Compare");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Index: README.txt");
+    session.Keys("C-End");  // notes.txt comes last
+    ASSERT_SCREEN(session, "-second line");
+    constexpr int kWhite = 37, kYellow = 33, kGreen = 32, kRed = 31, kPlain = 36;
+    struct Expected {
+        const char* text;
+        int colour;
+    };
+    const std::string editor = session.ColouredScreen();
+    for (const Expected& line :
+         {Expected{"Index: notes.txt", kWhite}, Expected{"--- notes.txt", kWhite}, Expected{"+++ notes.txt", kWhite},
+          Expected{"@@ -1,3 +1,3 @@", kYellow}, Expected{"-second line", kRed}, Expected{"+2nd line", kGreen},
+          Expected{" first line", kPlain}})
+        EXPECT_EQ(ForegroundAt(editor, line.text), line.colour) << line.text << "\n" << editor;
+    session.Keys("F6");
+    ASSERT_SCREEN(session, "View: ");
+    const std::string viewer = session.ColouredScreen();
+    for (const Expected& line : {Expected{"Index: README.txt", kWhite}, Expected{"@@ -2,3 +2,4 @@", kYellow},
+                                 Expected{"+A changed README.", kGreen}, Expected{" A small project", kPlain}})
+        EXPECT_EQ(ForegroundAt(viewer, line.text), line.colour) << line.text << "\n" << viewer;
+}
+
+TEST_F(TextE2E, TextThatIsNoDiffKeepsItsOneColourThoughItsLinesStartLikeADiffs) {
+    StartOnFile("notes.txt", "Index: of the book\n--- a rule\n+++ more\n+ one\n- two\nplain\n");
+    session.Keys("F3");
+    ASSERT_SCREEN(session, "View: ");
+    const std::string screen = session.ColouredScreen();
+    for (const char* text : {"Index: of the book", "--- a rule", "+++ more", "+ one", "- two", "plain"})
+        EXPECT_EQ(ForegroundAt(screen, text), 36) << text << "\n" << screen;
 }
 
 TEST_F(TextE2E, TheViewerFromThePluginsEditorCarriesItsTitleNotTheCapturePath) {

@@ -91,6 +91,13 @@ TEST_F(EditorWindowTest, SearchMovesTheCursorToEachMatchAndSaysWhenThereIsNone) 
     request.backwards = true;
     ASSERT_TRUE(window.Find(request));
     EXPECT_EQ(window.CursorColumn(), 0);
+    // From the top, a match right at the cursor is found, the next one after it.
+    window.HandleKey(Ctrl(far::VK_HOME));
+    const SearchRequest alpha{"alpha", false, false, false};
+    ASSERT_TRUE(window.Find(alpha));
+    EXPECT_EQ(window.CursorLine(), 0);
+    ASSERT_TRUE(window.Find(alpha));
+    EXPECT_EQ(window.CursorLine(), 2);
 }
 
 TEST_F(EditorWindowTest, ABigFileIsShownUnreadUntilAChangeOrAnUnlockAsksForIt) {

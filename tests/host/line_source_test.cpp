@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "host/editor.hpp"
 #include "host/line_source.hpp"
 #include "host/text_search.hpp"
 #include "host/text_view.hpp"
@@ -178,6 +179,94 @@ TEST_F(LineSourceFile, SearchFindsMatchesAcrossItsReadingStepsBothWays) {
     };
     EXPECT_EQ(source->LineOfOffset(straddling), linesBefore(straddling));
     EXPECT_EQ(source->LineCount(), linesBefore(text.size()) + 1);
+}
+
+Key Pressed(int vk, unsigned mods = 0) {
+    Key key;
+    key.vk = vk;
+    key.mods = mods;
+    return key;
+}
+
+// The text of a screen row of the viewer, without the blanks after it.
+std::string Shown(const Grid& grid, int row) {
+    std::string text = grid.RowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST_F(LineSourceFile, EndShowsTheLastLinesAtOnceAndUpDownAndTheLineNumbersFollow) {
+    // About 18 MB, past what a few redraws count, so that End comes before
+    // the lines are counted.
+    constexpr int kLines = 1000000;
+    struct Case {
+        const char* name;
+        const char* lineEnd;
+        bool finalLineEnd;
+    };
+    for (const Case& c :
+         {Case{"LF", "\n", true}, Case{"no final line end", "\n", false}, Case{"CR LF", "\r\n", true}}) {
+        std::string text;
+        for (int i = 0; i < kLines; ++i)
+            text += "line " + std::to_string(i) + (i % 7 == 0 ? "" : " of the text") + c.lineEnd;
+        if (!c.finalLineEnd) text.resize(text.size() - std::string(c.lineEnd).size());
+        auto source = Open(text);
+        ASSERT_TRUE(source);
+        ViewerWindow window(*source, "t");
+        Grid grid(10, 80);  // eight rows of text
+        const auto line = [](int i) { return "line " + std::to_string(i) + (i % 7 == 0 ? "" : " of the text"); };
+        window.Draw(grid);
+        window.HandleKey(Pressed(far::VK_END));
+        window.Draw(grid);
+        EXPECT_EQ(Shown(grid, 8), line(kLines - 1)) << c.name;
+        EXPECT_EQ(Shown(grid, 1), line(kLines - 8)) << c.name;
+        EXPECT_FALSE(source->Complete()) << c.name << ": End counted every line";
+        EXPECT_EQ(grid.RowText(0).find("Line "), std::string::npos) << c.name << grid.RowText(0);
+        EXPECT_NE(grid.RowText(0).find("100%"), std::string::npos) << c.name << grid.RowText(0);
+        window.HandleKey(Pressed(far::VK_UP));
+        window.Draw(grid);
+        EXPECT_EQ(Shown(grid, 1), line(kLines - 9)) << c.name;
+        EXPECT_EQ(Shown(grid, 8), line(kLines - 2)) << c.name;
+        // Counted while the user does not type, the number shows.
+        int steps = 0;
+        while (window.CountingLines() && !window.CountLines()) ++steps;
+        window.Draw(grid);
+        EXPECT_NE(grid.RowText(0).find("Line " + std::to_string(kLines - 8) + "/" + std::to_string(kLines)),
+                  std::string::npos)
+            << c.name << grid.RowText(0);
+        // Down stops at the last page; PgUp from there goes back a page.
+        for (const int key : {far::VK_DOWN, far::VK_DOWN, far::VK_DOWN}) window.HandleKey(Pressed(key));
+        window.Draw(grid);
+        EXPECT_EQ(Shown(grid, 8), line(kLines - 1)) << c.name;
+        EXPECT_EQ(Shown(grid, 1), line(kLines - 8)) << c.name;
+        window.HandleKey(Pressed(far::VK_PRIOR));
+        window.Draw(grid);
+        EXPECT_EQ(Shown(grid, 1), line(kLines - 16)) << c.name;
+        window.HandleKey(Pressed(far::VK_HOME, far::PKF_CONTROL));
+        window.Draw(grid);
+        EXPECT_EQ(Shown(grid, 1), line(0)) << c.name;
+    }
+}
+
+TEST_F(LineSourceFile, TheViewerOnShortTextsStopsAtTheirLastLine) {
+    // Shorter than a screen, empty lines and no final line end.
+    for (const char* text : {"", "a", "a\n", "\n\n", "a\r\nb", "x\n\ny\n"}) {
+        auto source = Open(text);
+        ASSERT_TRUE(source);
+        ViewerWindow window(*source, "t");
+        Grid grid(10, 80);
+        window.HandleKey(Pressed(far::VK_END));
+        window.HandleKey(Pressed(far::VK_NEXT));
+        window.Draw(grid);
+        const TextDocument document = TextDocument::FromText(text);
+        for (int row = 0; row < 8; ++row) {
+            const bool hasLine = row < static_cast<int>(document.lines.size());
+            EXPECT_EQ(Shown(grid, row + 1), hasLine ? document.lines[static_cast<std::size_t>(row)] : "")
+                << "\"" << text << "\" row " << row;
+        }
+        EXPECT_NE(grid.RowText(0).find("Line 1/" + std::to_string(document.lines.size())), std::string::npos)
+            << text << grid.RowText(0);
+    }
 }
 
 }  // namespace
