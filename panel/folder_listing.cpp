@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <future>
 #include <new>
 #include <optional>
@@ -369,7 +370,20 @@ private:
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
                 extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        if (!sameNames_) NameExtrasAsTheUserDoes();
         std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    }
+
+    // What only svn knows carries svn's UTF-8 name; the panel shows the
+    // folder's names in the user's character set, which then names it too
+    // (where that set has a form of it).
+    void NameExtrasAsTheUserDoes() {
+        platform::ChildNameReader reader;
+        for (Row& row : extras_) {
+            auto name = reader.FromUtf8(row.name);
+            if (!name) continue;
+            row.name = extraNames_.emplace_back(std::move(*name));
+        }
     }
 
     WorkingCopyPanel& panel_;
@@ -380,7 +394,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;  // by name
+    std::vector<Row> extras_;             // by name
+    std::deque<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {

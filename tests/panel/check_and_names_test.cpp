@@ -311,15 +311,27 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
 
 // The user's own 8-bit locale reaches svn, which then reads the user's names.
 TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
-    const std::string wc = MakeWorkingCopy({"a.c"});
-    WriteFile(wc + "/m\xFCller.txt", "latin-1 name\n");
+    url =
+        sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"gel\xC3\xB6scht.c", "d\n"}, {"verm\xC3\xA4hlt.c", "m\n"}});
     if (const auto failed = sandbox.UseLocale("de_DE", "ISO-8859-1")) GTEST_SKIP() << *failed;
+    // svn writes the checkout's names in the user's character set.
+    const std::string wc = sandbox.Checkout(url, "wc");
+    WriteFile(wc + "/m\xFCller.txt", "latin-1 name\n");
+    // Entries only svn knows: svn names them in UTF-8, the panel as the user does.
+    sandbox.Svn({"delete", "-q", "gel\xF6scht.c"}, wc);
+    RunProgram({"rm", wc + "/verm\xE4hlt.c"});
     Open(wc);
     const std::vector<ListedItem> items = List();
-    const ListedItem* item = Find(items, "m\xFCller.txt");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->description, "Unversioned");
-    EXPECT_EQ(Find(items, "a.c")->description, "Normal");
+    const std::pair<const char*, const char*> expected[] = {{"m\xFCller.txt", "Unversioned"},
+                                                            {"a.c", "Normal"},
+                                                            {"gel\xF6scht.c", "Deleted"},
+                                                            {"verm\xE4hlt.c", "Missing"}};
+    EXPECT_EQ(items.size(), std::size(expected));
+    for (const auto& [name, description] : expected) {
+        const ListedItem* item = Find(items, name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->description, description);
+    }
     EXPECT_TRUE(host.editors.empty());
 }
 
