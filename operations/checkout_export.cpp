@@ -78,7 +78,7 @@ std::string FieldText(const far::FarDialogItem& item) {
 
 }  // namespace
 
-void CheckoutOrExport(RepositoryCopy kind) {
+void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     const bool checkout = kind == RepositoryCopy::Checkout;
     far::FarDialogItem* items = CheckoutDialog();
     std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
@@ -92,27 +92,16 @@ void CheckoutOrExport(RepositoryCopy kind) {
     const std::string revision = FieldText(items[kRevision]);
     const bool recursive = items[kRecursive].Selected != 0;
 
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText(checkout ? "checkout" : "export");
-    if (!url.empty()) command.AppendArgument(url);
-    if (!destination.empty()) command.AppendPath(destination);
-    if (!revision.empty()) {
-        command.AppendText(" -");
-        command.AppendText("r");
-        command.AppendArgument(revision);
-    }
-    if (!recursive) {
-        command.AppendText(" -");
-        command.AppendText("N");
-    }
+    SvnCommand command(checkout ? "checkout" : "export", folder);
+    if (!revision.empty()) command.AddOption("-r", revision);
+    if (!recursive) command.AddOption("-N");
+    if (!url.empty()) command.AddOperand(url);
+    if (!destination.empty()) command.AddPath(destination);
 
-    auto capture = TemporaryFile::Create();
+    auto capture = Capture::Create();
     if (!capture) return;
-    (void)command.Run(*capture);
-    // svn's own error text is in the capture, so it opens without an exit-code
-    // box. After a break Run has shown the output and removed the file.
-    if (platform::PathExists(capture->Path())) ShowResult(0, capture->Path(), true);
+    // A failure's box shows svn's own first lines.
+    ShowResult(command.Run(*capture), *capture, true);
 }
 
 }  // namespace quibel

@@ -10,33 +10,30 @@ namespace quibel {
 
 namespace {
 
-// The root of the working copy the current folder is in; nullopt after svn
-// refused (its answer shown) or was broken off.
-std::optional<std::string> WorkingCopyRoot() {
-    auto root = RunForOutput([](SvnCommand& command) {
-        AppendSubcommand(command, "info");
-        AppendOption(command, "show-item");
-        command.AppendArgument("wc-root");
-    });
+// The root of the working copy folder is in; nullopt after svn refused (its
+// answer shown) or was broken off.
+std::optional<std::string> WorkingCopyRoot(const std::string& folder) {
+    SvnCommand command("info", folder);
+    command.AddOption("--show-item", "wc-root");
+    auto root = RunForOutput(command);
     if (!root) return std::nullopt;
     const std::string path = FirstLine(root->text);
     if (root->code == 0 && !path.empty()) return path;
-    ShowResult(root->code, root->capture.Path(), true);
+    ShowResult(root->code, root->capture, true);
     return std::nullopt;
 }
 
 }  // namespace
 
-bool CleanUpWorkingCopy(bool showSuccess) {
-    const auto root = WorkingCopyRoot();
+bool CleanUpWorkingCopy(const std::string& folder, bool showSuccess) {
+    const auto root = WorkingCopyRoot(folder);
     if (!root) return false;
-    SvnCommand command;
-    AppendSubcommand(command, "cleanup");
-    command.AppendPath(*root);
-    auto capture = TemporaryFile::Create();
+    SvnCommand command("cleanup", folder);
+    command.AddPath(*root);
+    auto capture = Capture::Create();
     if (!capture) return false;
     const RunResult result = command.Run(*capture);
-    if (!result.Succeeded() || showSuccess) ShowResult(result, capture->Path(), true);
+    if (!result.Succeeded() || showSuccess) ShowResult(result, *capture, true);
     return result.Succeeded();
 }
 

@@ -116,8 +116,10 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
 
 // The changes svn commit would send for targets, as list lines; nullopt when
 // svn status failed (it has said why).
-std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::string>& targets) {
+std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
+                                                        const std::vector<std::string>& targets) {
     StatusQuery query;
+    query.folder = folder;
     if (!targets.empty()) query.targets = targets;
     std::vector<std::string> changes;
     const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
@@ -127,16 +129,16 @@ std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::s
     return changes;
 }
 
-bool ConfirmedByDefault(const std::vector<std::string>& targets) {
-    auto folder = platform::CurrentFolder();
-    const std::string name = folder ? std::string(platform::FileNamePart(folder.value())) : std::string(".");
-    return ConfirmOperation(kCommitTitle, targets, name);
+bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string>& targets) {
+    const std::string_view name = platform::FileNamePart(folder);
+    return ConfirmOperation(kCommitTitle, targets, name.empty() ? folder : std::string(name));
 }
 
 }  // namespace
 
-bool CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
-    const auto changes = ChangesToCommit(targets);
+bool CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
+                       const std::function<bool()>& confirmed) {
+    const auto changes = ChangesToCommit(folder, targets);
     if (!changes) return false;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
@@ -156,23 +158,19 @@ bool CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
     const bool kept = KeepMessage(usersMessage);
-    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return false;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(folder, targets))) return false;
     if (!WriteWholeFile(message->Path(), usersMessage)) return false;
 
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText("commit");
-    command.AppendText(" --");
-    command.AppendText("file");
-    command.AppendLiteralPath(message->Path());
-    for (const std::string& target : targets) command.AppendPath(target);
+    SvnCommand command("commit", folder);
+    command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
+    for (const std::string& target : targets) command.AddPath(target);
 
-    auto capture = TemporaryFile::Create();
+    auto capture = Capture::Create();
     if (!capture) return false;
     const RunResult result = command.Run(*capture);
     if (result.Succeeded()) {
         ForgetKeptMessage();
-        ShowResult(result, capture->Path(), true);
+        ShowResult(result, *capture, true);
         return true;
     }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
@@ -180,7 +178,7 @@ bool CommitWithMessage(const std::vector<std::string>& targets, const std::funct
         if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
         return false;
     }
-    ShowResult(result, capture->Path(), true, note);
+    ShowResult(result, *capture, true, note);
     return false;
 }
 

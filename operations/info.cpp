@@ -5,15 +5,12 @@
 
 namespace quibel {
 
-bool ShowInfo(const std::vector<std::string>& names) {
-    return RunAndShowResult(
-        [&](SvnCommand& command) {
-            AppendSubcommand(command, "info");
-            for (const std::string& name : names) command.AppendPath(name);
-        },
-        {.view = ShowOptions::View::Viewer,
-         .viewerTitle = MessageText(MessageId::InfoTitle),
-         .changesWorkingCopy = false});
+bool ShowInfo(const std::string& folder, const std::vector<std::string>& names) {
+    SvnCommand command("info", folder);
+    for (const std::string& name : names) command.AddPath(name);
+    return RunAndShowResult(command, {.view = ShowOptions::View::Viewer,
+                                      .viewerTitle = MessageText(MessageId::InfoTitle),
+                                      .changesWorkingCopy = false});
 }
 
 }  // namespace quibel

@@ -11,6 +11,6 @@ enum class Transfer { Move, Copy };
 
 // names: relative to the current folder, at least one. True when svn moved or
 // copied them.
-bool MoveOrCopy(Transfer transfer, const std::vector<std::string>& names);
+bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -20,41 +20,45 @@ namespace {
 
 HandlerOutcome Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
-    const bool committed =
-        CommitWithMessage(names, [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
+    const bool committed = CommitWithMessage(context.targets.folder, names, [&] {
+        return ConfirmOperation(kCommitTitle, names, context.targets.FolderName());
+    });
     return {.handled = committed};
 }
 
 // Checkout, Export, Cleanup, Browse and Mark do not act on the selection:
 // they leave it as it is (Mark makes it).
-HandlerOutcome Checkout(const OperationContext&) {
-    CheckoutOrExport(RepositoryCopy::Checkout);
+HandlerOutcome Checkout(const OperationContext& context) {
+    CheckoutOrExport(RepositoryCopy::Checkout, context.targets.folder);
     return {};
 }
 
-HandlerOutcome Export(const OperationContext&) {
-    CheckoutOrExport(RepositoryCopy::Export);
+HandlerOutcome Export(const OperationContext& context) {
+    CheckoutOrExport(RepositoryCopy::Export, context.targets.folder);
     return {};
 }
 
 HandlerOutcome Browse(const OperationContext&) { return {.handle = OpenWorkingCopyPanel()}; }
 
-// The operations with a flow of their own take the targets' names; none
-// stands for the whole folder.
-template <bool (*Operation)(const std::vector<std::string>&)>
+// The operations with a flow of their own take the panel's folder, where svn
+// runs, and the targets' names in it; none stands for the whole folder.
+using Names = std::vector<std::string>;
+template <bool (*Operation)(const std::string&, const Names&)>
 HandlerOutcome OnNames(const OperationContext& context) {
-    return {.handled = Operation(context.targets.Names())};
+    return {.handled = Operation(context.targets.folder, context.targets.Names())};
 }
 
-HandlerOutcome Cleanup(const OperationContext&) {
-    CleanUpWorkingCopy(true);
+HandlerOutcome Cleanup(const OperationContext& context) {
+    CleanUpWorkingCopy(context.targets.folder, true);
     return {};
 }
 
-bool Move(const std::vector<std::string>& names) { return MoveOrCopy(Transfer::Move, names); }
-bool Copy(const std::vector<std::string>& names) { return MoveOrCopy(Transfer::Copy, names); }
-bool Ignore(const std::vector<std::string>& names) { return ChangeIgnore(IgnoreChange::Add, names); }
-bool Unignore(const std::vector<std::string>& names) { return ChangeIgnore(IgnoreChange::Remove, names); }
+bool Move(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Move, folder, names); }
+bool Copy(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Copy, folder, names); }
+bool Ignore(const std::string& folder, const Names& names) { return ChangeIgnore(IgnoreChange::Add, folder, names); }
+bool Unignore(const std::string& folder, const Names& names) {
+    return ChangeIgnore(IgnoreChange::Remove, folder, names);
+}
 
 // Esc in the Mark menu goes back to the operations menu.
 HandlerOutcome Mark(const OperationContext&) {

@@ -9,6 +9,6 @@ namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder. True
 // when svn reverted them.
-bool RevertChanges(const std::vector<std::string>& names);
+bool RevertChanges(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

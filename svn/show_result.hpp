@@ -1,22 +1,33 @@
+// Telling the user what a run of svn came to, and showing its capture.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "api/host_api.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
 
-// Reports the exit code in a message box (skipped for 0 when direct), with
-// the note as a line of its own when there is one, and opens the capture
-// file, locked, in the host's editor when asked to.
-void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct, const char* note = nullptr);
+class Capture;
+
+// Reports the exit code in a message box, with the note and the first lines
+// of svn's standard error as lines of their own, and opens the capture's
+// view, locked, in the host's editor when asked to. The box is skipped for 0
+// when direct and svn wrote nothing to standard error: a warning at the end
+// of the view is never missed.
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr);
 // The same for what Run returned; nothing when Run has shown it itself.
-void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note = nullptr);
-// Opens the capture file, locked, in the host's editor.
-void ShowCapture(const std::string& capturePath);
+void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
+// Opens the capture's view, locked, in the host's editor (or its viewer,
+// with title, where one is given).
+void ShowCapture(Capture& capture, const char* viewerTitle = nullptr);
 // A box titled as the result box with one line and OK.
 void ShowResultLine(far::DWORD flags, const std::string& line);
+// The first count lines of svn's standard error that hold anything, each
+// shortened to fit a box.
+std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t count);
 
 }  // namespace quibel

@@ -1,8 +1,11 @@
 // Presenting a run's result: the message box, the locked editor.
 #include <gtest/gtest.h>
 
+#include "platform/files.hpp"
 #include "services/host_context.hpp"
+#include "svn/capture.hpp"
 #include "svn/show_result.hpp"
+#include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
@@ -13,6 +16,8 @@ protected:
     void SetUp() override {
         host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
         FillHostContext(host.StartupInfo());
+        capture = Capture::Create();
+        ASSERT_TRUE(capture.has_value());
     }
 
     void ExpectEditorOpenedLocked() {
@@ -20,7 +25,7 @@ protected:
         EXPECT_EQ(host.postedKeys[0], std::vector<far::DWORD>{0x0100004C});
         ASSERT_EQ(host.editors.size(), 1u);
         const EditorCall& editor = host.editors[0];
-        EXPECT_EQ(editor.path, "/tmp/capture");
+        EXPECT_EQ(editor.path, capture->OutputPath());
         EXPECT_EQ(editor.title, "SVN log");
         EXPECT_EQ(editor.flags, far::EF_ENABLE_F6);
         EXPECT_EQ(std::vector<int>({editor.x1, editor.y1, editor.x2, editor.y2}), std::vector<int>(4, -1));
@@ -32,18 +37,20 @@ protected:
         EXPECT_LT(advanced, opened);
     }
 
+    SvnSandbox sandbox;  // its TMP holds the capture
     TestHost& host = TestHost::Get();
+    std::optional<Capture> capture;
 };
 
 TEST_F(ShowResultTest, SuccessOpensTheOutputAtOnce) {
-    ShowResult(0, "/tmp/capture", true);
+    ShowResult(0, *capture, true);
     EXPECT_TRUE(host.messages.empty());
     ExpectEditorOpenedLocked();
 }
 
 TEST_F(ShowResultTest, SuccessNotDirectAsksFirstInNormalColours) {
     host.AnswerMessage(0);
-    ShowResult(0, "/tmp/capture", false);
+    ShowResult(0, *capture, false);
     ASSERT_EQ(host.messages.size(), 1u);
     const MessageCall& box = host.messages[0];
     EXPECT_EQ(box.flags, 0u);
@@ -65,7 +72,7 @@ TEST_F(ShowResultTest, FailureWarnsAndOnlyTheFirstButtonOpens) {
                                 Case{572, 1, "svn ended with exit code 572"}}) {
         host.messages.clear();
         host.AnswerMessage(example.answer);
-        ShowResult(example.code, "/tmp/capture", true);
+        ShowResult(example.code, *capture, true);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
         EXPECT_EQ(host.messages[0].items.at(1), example.line);
@@ -74,8 +81,30 @@ TEST_F(ShowResultTest, FailureWarnsAndOnlyTheFirstButtonOpens) {
     EXPECT_TRUE(host.postedKeys.empty());
 
     host.AnswerMessage(0);
-    ShowResult(1, "/tmp/capture", true);
+    ShowResult(1, *capture, true);
     ExpectEditorOpenedLocked();
+}
+
+// Standard error comes after standard output in the view, so the box shows
+// its first lines even for a success that would open the output at once.
+TEST_F(ShowResultTest, StandardErrorIsInTheBoxAndAtTheEndOfTheView) {
+    WriteFile(capture->OutputPath(), "line one\nno line end");
+    WriteFile(capture->ErrorPath(), "svn: warning: W1\n\nsvn: warning: W2\nthird\nfourth\n");
+    capture->SetCommandLine("svn status \"a b\"");
+    host.AnswerMessage(0);
+    ShowResult(0, *capture, true);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].flags, 0u);
+    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{"Subversion", "OK", "svn: warning: W1",
+                                                                "svn: warning: W2", "third", "Show output", "OK"}));
+    ExpectEditorOpenedLocked();
+    const std::string view =
+        "line one\nno line end\n------ command line ------\nsvn status \"a b\"\n"
+        "------ standard error ------\nsvn: warning: W1\n\nsvn: warning: W2\nthird\nfourth\n";
+    EXPECT_EQ(platform::ReadWholeFile(capture->OutputPath()).value(), view);
+    // The view is made once, however often it is shown.
+    ShowCapture(*capture);
+    EXPECT_EQ(platform::ReadWholeFile(capture->OutputPath()).value(), view);
 }
 
 }  // namespace

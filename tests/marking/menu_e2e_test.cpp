@@ -4,6 +4,7 @@
 #include <string>
 
 #include "operations/operation_table.hpp"
+#include "platform/files.hpp"
 #include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
@@ -90,6 +91,8 @@ TEST_F(MenuEndToEndTest, MarkEachKindFromTheMenuInBothPanels) {
             if (workingCopyPanel) {
                 host.ShowPluginPanel(panel);
                 host.pluginPanel->Select({(wc + "/locked.c").c_str()});
+                // The panel's folder, not the process's, is the one marked.
+                ASSERT_TRUE(platform::ChangeFolder(sandbox.Root()));
             } else {
                 host.SetActivePanel(PanelState::OfFolder(wc).Select({"locked.c"}));
             }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "operations/operation_table.hpp"
+#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "tests/operations/operations_fixture.hpp"
 
@@ -181,6 +182,7 @@ TEST_F(SelectionTest, TheWorkingCopyPanelsSelectionEndsWithTheOperationOnIt) {
     ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
     host.ShowPluginPanel(panel);
     host.pluginPanel->Select({(wc + "/c1.txt").c_str(), (wc + "/c2.txt").c_str()}).CursorOn(wc + "/c1.txt");
+    ASSERT_TRUE(platform::ChangeFolder(sandbox.Root()));  // the panel's folder is where svn runs
     host.ChooseMenuText("&Commit");
     host.EditorTypeFirstLineAndSave("two of three");
     host.AnswerMessage(kConfirmOk);
