@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/child_environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "svn/capture.hpp"
@@ -190,9 +191,7 @@ std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> names;
     for (const std::string& name : versioned) {
-        const bool ascii =
-            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && !namesReachSvnAsUtf8) continue;
+        if (!platform::IsAscii(name) && !namesReachSvnAsUtf8) continue;
         if (!std::binary_search(sorted.begin(), sorted.end(), name)) names.push_back(name);
     }
     return names;

@@ -64,6 +64,14 @@ constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) 
     return length;
 }
 
+// ASCII reads the same in UTF-8 and in every character set the children
+// may have.
+constexpr bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 constexpr bool IsValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, at);

@@ -1,6 +1,5 @@
 #include "svn/status_reader.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <thread>
@@ -229,10 +228,6 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
 
 RunResult NoCapture() { return RunResult::CaptureFailed("no temporary file"); }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // svn writes its XML in UTF-8 whatever its locale; everything the records
 // go to (a panel, the editor, svn's operands) takes the user's character
 // set. This is the one place that turns svn's names into the user's.
@@ -240,7 +235,7 @@ StatusVisitor InUserForm(StatusVisitor visit) {
     auto names = std::make_shared<platform::ChildNameReader>();
     if (names->ReadsUtf8()) return visit;
     return [names, visit = std::move(visit)](const StatusRecord& record) {
-        if (IsAscii(record.path)) return visit(record);
+        if (platform::IsAscii(record.path)) return visit(record);
         StatusRecord converted = record;
         if (auto path = names->FromUtf8(record.path)) converted.path = std::move(*path);
         else converted.pathNotInUserForm = true;

@@ -5,7 +5,6 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string_view>
@@ -136,8 +135,7 @@ std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
 
 std::optional<std::string> ChildNameReader::FromUtf8(std::string_view name) {
     if (!converter_) return std::string(name);
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(name);
+    if (IsAscii(name)) return std::string(name);
     return Converted(converter_->fromUtf8, name);
 }
 

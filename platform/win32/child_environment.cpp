@@ -16,9 +16,7 @@ ChildNameReader::~ChildNameReader() = default;
 bool ChildNameReader::ReadsUtf8() const { return false; }
 
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
-    bool ascii = true;
-    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || name.empty()) {
+    if (IsAscii(name)) {
         if (!IsNameSvnCanWrite(name)) return std::nullopt;
         return std::string(name);
     }
@@ -38,9 +36,7 @@ std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
 // svn's UTF-8 in the ANSI code page; a character the code page has no form
 // of is never replaced by a look-alike, which would name another file.
 std::optional<std::string> ChildNameReader::FromUtf8(std::string_view name) {
-    bool ascii = true;
-    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || name.empty()) return std::string(name);
+    if (IsAscii(name)) return std::string(name);
     const int size = static_cast<int>(name.size());
     const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     if (wide <= 0) return std::nullopt;
