@@ -74,8 +74,14 @@ int main(int argc, char** argv) {
         std::fputs("quibel-console: needs a terminal\n", stderr);
         return 2;
     }
-    HistoryStore history(HistoryStore::DefaultPath());
-    (void)history.Load();
+    // Said before the screen is taken, so that it is still there after the run.
+    const auto historyPath = HistoryStore::DefaultPath();
+    if (!historyPath)
+        std::fprintf(stderr, "quibel-console: the dialog history is not kept: %s\n",
+                     DescribeProblem(historyPath.problem).c_str());
+    HistoryStore history(historyPath ? historyPath.value : std::string());
+    if (auto loaded = history.Load(); !loaded)
+        std::fprintf(stderr, "quibel-console: the dialog history is not read: %s\n", loaded.error().context.c_str());
     (void)platform::WatchTerminalResize();
     CursesOutput output(stdout, stdin);
     if (!output.IsOpen()) {

@@ -103,8 +103,9 @@ Result<void> ChangeFolder(const std::string& path);
 // the current folder.
 std::string TemporaryFolder();
 // The folders to try for temporary files, in order, each named whatever it
-// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then "" for the
-// current folder.
+// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then the user's
+// private cache folder (made when missing, left out when it cannot be used).
+// Never the current folder.
 std::vector<std::string> TemporaryFolderCandidates();
 
 struct CreatedFile {

@@ -111,6 +111,17 @@ enum class MessageId : int {
     BreakButton,
     RunningTitle,
     FolderUnknown,
+    StateFolderRefused,  // format: folder (string), reason (string)
+    KeptMessageNotUsed,  // format: file (string), reason (string)
+    MessageNotKept,      // format: file or folder (string), reason (string)
+    ReasonNotAFolder,
+    ReasonOtherOwner,
+    ReasonOthersMayWrite,
+    ReasonNotRegular,
+    ReasonTooLarge,  // format: limit in KB (int)
+    ExportFailed,    // format: reason (string)
+    OutOfMemory,
+    UnknownError,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

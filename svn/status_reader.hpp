@@ -92,10 +92,12 @@ struct StatusRecord {
 
 using StatusVisitor = std::function<void(const StatusRecord&)>;
 
-// Reads a capture of `svn status --xml`. An error when the file cannot be
-// read, is not well-formed, is cut off, or holds an entry svn's form does not
-// allow (then the records already visited are not the whole status).
-platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit);
+// Reads a capture of `svn status --xml` run on targets. An error when the
+// file cannot be read, is not well-formed, is cut off, or holds an entry svn's
+// form does not allow or whose path leaves the targets (then the records
+// already visited are not the whole status).
+platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit,
+                                      const std::vector<std::string>& targets = {"."});
 platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& path);
 
 enum class StatusDepth { Default, Empty, Files, Immediates, Infinity };
