@@ -78,9 +78,8 @@ bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::strin
     std::vector<std::string> found;
     // svn runs in the folder and names its entries relative to it.
     const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
-        // A name only the repository knows in a form the user's character
-        // set lacks names no item of the panel.
-        if (rule.matches(record) && !record.pathNotInUserForm) found.emplace_back(RelativeToTarget(record.path, "."));
+        // A path that names no file names no item of the panel.
+        if (rule.matches(record) && !record.pathUnusable) found.emplace_back(RelativeToTarget(record.path, "."));
     });
     if (!outcome.ok()) return false;
     names = std::move(found);

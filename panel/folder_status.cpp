@@ -58,6 +58,8 @@ std::uint32_t KeepAuthor(FolderStatus& status, std::string_view author) {
 // The panel's view of one record: the folder's own entry and anything below
 // its entries are not the panel's.
 void Collect(const StatusRecord& record, FolderStatus& status) {
+    // The listing shows a name svn cannot write readably as the disk has it.
+    if (record.pathUnusable) return;
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
     if (!IsBareName(path) || path.size() > UINT16_MAX) return;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml_reader.hpp"
+
 namespace platform {
 
 // Reads names as the children read them. svn writes every name of its XML
@@ -81,15 +83,8 @@ constexpr bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-// svn writes names into its XML answers as they are, where XML allows no
-// control character but tab, line feed and carriage return: one of the others
-// makes the whole answer unreadable.
-constexpr bool IsForbiddenInXml(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// A name (in UTF-8) that svn reads and writes back readably.
+// A name (in UTF-8) that svn reads and writes back readably: svn writes
+// names into its XML answers as they are.
 constexpr bool IsNameSvnCanWrite(std::string_view name) {
     for (char c : name)
         if (IsForbiddenInXml(c)) return false;

@@ -171,6 +171,7 @@ private:
         for (const auto& attribute : attributes)
             if (attribute.name == "path") {
                 record_.path = std::string(attribute.value);
+                record_.pathUnusable = record_.path.find(platform::kForbiddenCharacterRead) != std::string::npos;
                 hasPath = true;
             }
         if (!hasPath) Fail("an entry without a path");
@@ -284,10 +285,10 @@ StatusVisitor InUserForm(StatusVisitor visit) {
     auto names = std::make_shared<platform::ChildNameReader>();
     if (names->ReadsUtf8()) return visit;
     return [names, visit = std::move(visit)](const StatusRecord& record) {
-        if (platform::IsAscii(record.path)) return visit(record);
+        if (record.pathUnusable || platform::IsAscii(record.path)) return visit(record);
         StatusRecord converted = record;
         if (auto path = names->FromUtf8(record.path)) converted.path = std::move(*path);
-        else converted.pathNotInUserForm = true;
+        else converted.pathUnusable = true;
         visit(converted);
     };
 }

@@ -72,9 +72,11 @@ struct StatusRecord {
     // panels and the editor show and svn reads as an operand) unless the
     // query asks for svn's UTF-8.
     std::string path;
-    // The user's character set has no form of the path (a name only the
-    // repository knows): it is kept in svn's UTF-8, and names no file here.
-    bool pathNotInUserForm = false;
+    // The path names no file here and is never handed on as a name: the
+    // user's character set has no form of it (a name only the repository
+    // knows; kept in svn's UTF-8), or svn wrote a control character into it
+    // that XML cannot carry (read as platform::kForbiddenCharacterRead).
+    bool pathUnusable = false;
     ItemStatus item = ItemStatus::None;
     ItemStatus properties = ItemStatus::None;
     bool treeConflict = false;
