@@ -122,6 +122,16 @@ enum class MessageId : int {
     ExportFailed,    // format: reason (string)
     OutOfMemory,
     UnknownError,
+    LoginRealm,  // format: realm (string)
+    LoginAskedAgain,
+    CertificateDiffers,
+    AcceptPermanentlyButton,
+    PlainTextRefusedLine,
+    PlainTextOfferLine,  // format: realm (string)
+    StorePlainTextButton,
+    DoNotStoreButton,
+    PasswordNotStoredLine,    // format: svn's reason (string)
+    PrivateFolderFailedLine,  // format: the reason (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
