@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <future>
 #include <new>
 #include <optional>
@@ -379,6 +378,8 @@ private:
     // (where that set has a form of it).
     void NameExtrasAsTheUserDoes() {
         platform::ChildNameReader reader;
+        // Room for every name first: the rows point into it.
+        extraNames_.reserve(extras_.size());
         for (Row& row : extras_) {
             auto name = reader.FromUtf8(row.name);
             if (!name) continue;
@@ -394,8 +395,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;             // by name
-    std::deque<std::string> extraNames_;  // their names in the user's character set, where they differ
+    std::vector<Row> extras_;              // by name
+    std::vector<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {
