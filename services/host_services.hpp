@@ -132,6 +132,8 @@ enum class MessageId : int {
     DoNotStoreButton,
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
+    WorkingCopyBusy,
+    TouchedUnchanged,  // format: how many files (unsigned)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
