@@ -263,16 +263,32 @@ void App::RereadFilePanelsBut(const Panel* unchanged) {
 void App::RereadAfterFileOperation(const Panel* unchanged) {
     RereadFilePanelsBut(unchanged);
     for (auto& panel : panels_)
-        if (panel->IsPlugin()) (void)panel->Reread();
+        if (panel->IsPlugin() && panel.get() != unchanged) (void)panel->Reread();
     AfterPluginCall();
 }
 
 void App::WatchFilePanels() {
     std::vector<std::string> folders;
-    for (auto& panel : panels_)
-        if (!panel->IsPlugin() && std::find(folders.begin(), folders.end(), panel->FileFolder()) == folders.end())
-            folders.push_back(panel->FileFolder());
+    for (auto& panel : panels_) {
+        // A plugin panel of real names shows a folder of the disk too.
+        if (panel->IsPlugin() && !panel->HasRealNames()) continue;
+        const std::string folder = panel->IsPlugin() ? panel->Folder() : panel->FileFolder();
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
     watcher_->Watch(folders);
+}
+
+void App::RereadWatchedPanels() {
+    RereadFilePanels();
+    bool read = false;
+    for (auto& panel : panels_) {
+        if (!panel->HasRealNames()) continue;
+        // Nobody asked for this reading: the plugin is to show nothing during it.
+        (void)panel->Reread(OPM_SILENT);
+        read = true;
+    }
+    if (read) AfterPluginCall();
 }
 
 void App::RunPluginsMenu() {
@@ -438,7 +454,7 @@ std::optional<std::string> App::CursorFilePath() {
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry || entry->folder) return std::nullopt;
     if (panel.IsPlugin()) {
-        if (!(panel.PluginInfo().flags & OPIF_REALNAMES)) return std::nullopt;
+        if (!panel.HasRealNames()) return std::nullopt;
         if (!entry->name.empty() && entry->name[0] == '/') return entry->name;
         return platform::JoinPath(panel.Folder(), entry->name);
     }
@@ -666,7 +682,7 @@ int App::Run() {
         console_.Redraw();
         const InputEvent event = console_.Read();
         if (event.kind == InputEvent::Kind::Closed) break;
-        if (watcher_->TakeChange()) RereadFilePanels();
+        if (watcher_->TakeChange()) RereadWatchedPanels();
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }

@@ -122,6 +122,15 @@ enum class MessageId : int {
     ExportFailed,    // format: reason (string)
     OutOfMemory,
     UnknownError,
+    FolderChangedTitle,
+    AddNewOne,       // format: the item's name (string)
+    AddNewSome,      // format: item count (int)
+    RemoveGoneOne,   // format: the item's name (string)
+    RemoveGoneSome,  // format: item count (int)
+    AddButton,
+    RemoveButton,
+    AddAndRemoveButton,
+    LeaveButton,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
