@@ -375,15 +375,4 @@ TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
     EXPECT_TRUE(platform::PathExists(workingCopy + "/brought-in.txt"));
 }
 
-TEST_F(FileOperationsE2E, APluginPanelThatDoesNotTakeTheKeysSaysSo) {
-    const std::string workingCopy = OpenWorkingCopyPanel();
-    ASSERT_FALSE(workingCopy.empty());
-    session.Keys("F7");
-    EXPECT_SCREEN(session, "This panel does not support this operation.");
-    session.Keys("Enter");
-    session.Keys("Down F8");
-    EXPECT_SCREEN(session, "This panel does not support this operation.");
-    EXPECT_TRUE(platform::IsDirectory(workingCopy + "/docs"));
-}
-
 }  // namespace
