@@ -25,10 +25,10 @@ far::HANDLE PanelTest::Open(const std::string& where, int viewMode) {
     return panel;
 }
 
-std::vector<ListedItem> PanelTest::List() {
+std::vector<ListedItem> PanelTest::List(int opMode) {
     far::PluginPanelItem* items = reinterpret_cast<far::PluginPanelItem*>(0x1);  // must be overwritten
     int count = -1;
-    EXPECT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
+    EXPECT_EQ(host.Plugin().GetFindData(panel, &items, &count, opMode), 1);
     std::vector<ListedItem> copies;
     EXPECT_GE(count, 0);
     if (count == 0) { EXPECT_EQ(items, nullptr); }

@@ -40,8 +40,8 @@ protected:
     // Opens the panel from the command line on folder, the active file panel
     // being in viewMode.
     far::HANDLE Open(const std::string& folder, int viewMode = 2);
-    // GetFindData, copied, then FreeFindData.
-    std::vector<ListedItem> List();
+    // GetFindData with opMode, copied, then FreeFindData.
+    std::vector<ListedItem> List(int opMode = 0);
     PanelInfoCopy Info();
     int SetDirectory(const char* dir);
     int Key(int key, unsigned controlState = 0);
