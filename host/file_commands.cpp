@@ -274,11 +274,10 @@ void RunDelete(App& app) {
     if (names.empty()) return;
     const auto relative = NamesInFolder(app, "Delete", names);
     if (!relative) return;
-    const int answer = RunMessage(app.TheConsole(), MessageSpec{"Delete",
-                                                                {"Do you wish to delete", ItemsText(*relative) + "?"},
-                                                                {"&Delete", "&Cancel"},
-                                                                true,
-                                                                false});
+    const int answer = RunMessage(
+        app.TheConsole(),
+        MessageSpec{
+            "Delete", {"Do you wish to delete", ItemsText(*relative) + "?"}, {"&Delete", "&Cancel"}, true, false});
     if (answer != 0) return;
     std::vector<std::string> paths;
     paths.reserve(relative->size());

@@ -37,9 +37,9 @@ TEST_F(FolderChangesTest, NewAndGoneEntriesAreOfferedAndRecordedAsSvnHasThemThen
     host.AnswerMessage(0);
     const std::vector<ListedItem> items = List();
     ASSERT_EQ(host.messages.size(), shownBefore + 1);
-    EXPECT_EQ(LastMessage()->items, (std::vector<std::string>{"SVN: the folder changed", "Add the 3 new items to svn?",
-                                                              "Remove the 2 deleted items from svn?",
-                                                              "&Add and remove", "&Leave as it is"}));
+    EXPECT_EQ(LastMessage()->items,
+              (std::vector<std::string>{"SVN: the folder changed", "Add the 3 new items to svn?",
+                                        "Remove the 2 deleted items from svn?", "&Add and remove", "&Leave as it is"}));
     EXPECT_EQ(LastMessage()->buttonsNumber, 2);
     for (const char* name : {"-brought.c", "at@3.c@", "folder", "folder/inside.c"})
         EXPECT_EQ(StatusLetter(wc, name), "A") << name;
