@@ -102,6 +102,21 @@ TEST_F(WorkingCopyFilesE2E, DeleteOffersRemoveAndLeavingItKeepsItMissing) {
     EXPECT_FALSE(session.WaitFor("SVN: the folder changed", std::chrono::milliseconds(1500)));
 }
 
+TEST_F(WorkingCopyFilesE2E, DeleteOfTheSelectionOffersRemoveOfEachAndUnselectsThem) {
+    OnItem("notes.txt", "IC IC");  // notes.txt and outdated.txt
+    ASSERT_SCREEN(session, " 2 selected ");
+    session.Keys("F8");
+    ASSERT_SCREEN(session, "2 items?");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Remove the 2 deleted items from svn?");
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitUntilGone("SVN: the folder changed"));
+    EXPECT_TRUE(PanelShows("outdated.txt", 'D')) << session.Screen();
+    EXPECT_EQ(StatusOf("notes.txt"), "D");
+    EXPECT_EQ(StatusOf("outdated.txt"), "D");
+    EXPECT_EQ(session.Screen().find(" selected "), std::string::npos) << session.Screen();
+}
+
 TEST_F(WorkingCopyFilesE2E, RenameOffersBothAndMakeFolderOffersAdd) {
     OnItem("main.c", "S-F6");
     ASSERT_SCREEN(session, "Rename \"main.c\" to:");
