@@ -140,7 +140,7 @@ App::~App() {
 }
 
 void App::LoadAllPlugins() {
-    PluginSet set = LoadPlugins(options_.pluginsFolder);
+    PluginSet set = LoadPlugins(options_.pluginsFolder, HostLanguage());
     for (std::string& problem : set.problems) problems_.push_back(std::move(problem));
     plugins_ = std::move(set.plugins);
     for (auto& plugin : plugins_) {

@@ -1,6 +1,8 @@
 #include "host/plugins.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
@@ -41,10 +43,69 @@ std::vector<std::string> ParseLanguageFile(std::string_view text) {
     return messages;
 }
 
-std::string LanguageFilePath(const std::string& libraryPath) {
+namespace {
+
+struct KnownLanguage {
+    std::string_view code;  // ISO 639-1, as a locale name begins
+    std::string_view name;  // as language files name it
+};
+
+constexpr KnownLanguage kKnownLanguages[] = {
+    {"en", "English"},    {"ru", "Russian"}, {"de", "German"}, {"fr", "French"},  {"uk", "Ukrainian"},
+    {"be", "Belarusian"}, {"pl", "Polish"},  {"cs", "Czech"},  {"es", "Spanish"}, {"it", "Italian"},
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::string HostLanguage() {
+    std::string_view locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
+    for (const KnownLanguage& known : kKnownLanguages)
+        if (SameLetters(code, known.code)) return std::string(known.name);
+    return "English";
+}
+
+std::string LanguageOfFile(std::string_view text) {
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) text.remove_prefix(3);
+    constexpr std::string_view kKey = ".Language=";
+    if (text.substr(0, kKey.size()) != kKey) return {};
+    text.remove_prefix(kKey.size());
+    return std::string(text.substr(0, text.find_first_of(",\r\n")));
+}
+
+std::string LanguageFilePath(const std::string& libraryPath, const std::string& language) {
     std::string name(platform::FileNamePart(libraryPath));
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return std::string(platform::FolderPart(libraryPath)) + name + "_en.lng";
+    const std::string folder(platform::FolderPart(libraryPath));
+    const std::string english = folder + name + "_en.lng";
+    auto entries = platform::ListFolder(folder.empty() ? std::string(".") : folder);
+    if (!entries) return english;
+    std::sort(entries->begin(), entries->end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    const std::string prefix = name + "_";
+    for (const platform::FolderEntry& entry : entries.value()) {
+        const std::string_view file = entry.name;
+        if (entry.status.isDirectory || file.size() <= prefix.size() + 4 || file.substr(0, prefix.size()) != prefix ||
+            file.substr(file.size() - 4) != ".lng")
+            continue;
+        const std::string path = folder + entry.name;
+        auto text = platform::ReadWholeFile(path);
+        if (text && SameLetters(LanguageOfFile(text.value()), language)) return path;
+    }
+    return english;
 }
 
 bool VersionSupported(int requested) { return (requested & 0xFFFF) <= (kHostVersion & 0xFFFF); }
@@ -73,7 +134,7 @@ std::vector<std::string> LibrariesIn(const std::string& folder, int depth, std::
     return found;
 }
 
-std::unique_ptr<LoadedPlugin> LoadOne(const std::string& path, std::string& problem) {
+std::unique_ptr<LoadedPlugin> LoadOne(const std::string& path, const std::string& language, std::string& problem) {
     auto library = platform::OwnedLibrary::Open(path);
     if (!library) {
         problem = path + ": not a plugin (" + library.error().Describe() + ")";
@@ -111,7 +172,7 @@ std::unique_ptr<LoadedPlugin> LoadOne(const std::string& path, std::string& prob
                   std::to_string(requested & 0xFF) + ", this host is 1.70";
         return nullptr;
     }
-    const std::string languageFile = LanguageFilePath(path);
+    const std::string languageFile = LanguageFilePath(path, language);
     if (auto text = platform::ReadWholeFile(languageFile)) {
         plugin->messages = ParseLanguageFile(text.value());
     } else {
@@ -122,7 +183,7 @@ std::unique_ptr<LoadedPlugin> LoadOne(const std::string& path, std::string& prob
 
 }  // namespace
 
-PluginSet LoadPlugins(const std::string& pluginsFolder) {
+PluginSet LoadPlugins(const std::string& pluginsFolder, const std::string& language) {
     PluginSet set;
     if (!platform::IsDirectory(pluginsFolder)) {
         set.problems.push_back("No plugins folder: " + pluginsFolder);
@@ -130,7 +191,7 @@ PluginSet LoadPlugins(const std::string& pluginsFolder) {
     }
     for (const std::string& path : LibrariesIn(pluginsFolder, 1, set.problems)) {
         std::string problem;
-        auto plugin = LoadOne(path, problem);
+        auto plugin = LoadOne(path, language, problem);
         if (!problem.empty()) set.problems.push_back(problem);
         if (!plugin) continue;
         plugin->number = static_cast<int>(set.plugins.size()) + 1;

@@ -31,8 +31,19 @@ struct LoadedPlugin {
 // .Language line, with \n \t \" \\ translated.
 std::vector<std::string> ParseLanguageFile(std::string_view text);
 
-// The language file beside a library: <name>_en.lng.
-std::string LanguageFilePath(const std::string& libraryPath);
+// The host's language, by the name language files give on their .Language
+// line ("English", "Russian"): from the locale the environment names
+// (LC_ALL, then LC_MESSAGES, then LANG); English for C, POSIX and languages
+// this host does not know.
+std::string HostLanguage();
+
+// The language name a language file's first line gives (.Language=Russian,...),
+// empty when it has none.
+std::string LanguageOfFile(std::string_view text);
+
+// The language file beside a library for the language: the <name>_*.lng whose
+// .Language line names it, else <name>_en.lng.
+std::string LanguageFilePath(const std::string& libraryPath, const std::string& language = "English");
 
 // Does the version a plugin asks for fit this host? Only major and minor count.
 bool VersionSupported(int requested);
@@ -43,8 +54,9 @@ struct PluginSet {
 };
 
 // Every library (*.so) in the plugins folder and in its subfolders, one level
-// deep, in name order. Nothing is called yet but GetMinFarVersion.
-PluginSet LoadPlugins(const std::string& pluginsFolder);
+// deep, in name order, each with its language file for the language.
+// Nothing is called yet but GetMinFarVersion.
+PluginSet LoadPlugins(const std::string& pluginsFolder, const std::string& language = "English");
 
 // The plugins folder beside an installed or built host: <exe dir>/../lib/quibel/plugins.
 std::string DefaultPluginsFolder(const std::string& executablePath);

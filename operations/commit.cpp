@@ -100,7 +100,7 @@ std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folde
 
 bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string>& targets) {
     const std::string_view name = platform::FileNamePart(folder);
-    return ConfirmOperation(kCommitTitle, targets, name.empty() ? folder : std::string(name));
+    return ConfirmOperation(MessageText(MessageId::NameCommit), targets, name.empty() ? folder : std::string(name));
 }
 
 }  // namespace

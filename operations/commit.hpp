@@ -6,8 +6,6 @@
 
 namespace quibel {
 
-inline constexpr char kCommitTitle[] = "Commit";
-
 // The whole commit: message file, editor, confirmation, svn commit, result.
 // No targets commit the current folder. confirmed asks the user once the
 // message is written; without it the confirmation names the targets or the

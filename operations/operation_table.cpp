@@ -23,7 +23,7 @@ namespace {
 HandlerOutcome Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
     const bool committed = CommitWithMessage(context.targets.folder, names, [&] {
-        return ConfirmOperation(kCommitTitle, names, context.targets.FolderName());
+        return ConfirmOperation(MessageText(MessageId::NameCommit), names, context.targets.FolderName());
     });
     return {.handled = committed};
 }
@@ -75,8 +75,9 @@ bool Unignore(const std::string& folder, const Names& names) {
 // Esc in the Mark menu goes back to the operations menu.
 HandlerOutcome Mark(const OperationContext&) {
     std::vector<far::FarMenuItem> items;
-    for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
-    const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
+    for (const MarkEntry& entry : MarkEntries())
+        items.push_back(MenuItemOf(MessageText(entry.menuText), items.empty()));
+    const int chosen = ShowPluginMenu(MessageText(MessageId::MarkMenuTitle), nullptr, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
     MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
     return {};
@@ -85,34 +86,51 @@ HandlerOutcome Mark(const OperationContext&) {
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
 
 const OperationRow kOperations[] = {
-    {.menuText = "&Update...",
-     .name = "Update",
+    {.menuText = MessageId::MenuUpdate,
+     .name = MessageId::NameUpdate,
      .subcommand = "update",
      .dialog = &AskUpdateOptions,
      .changesWorkingCopy = true},
-    {.menuText = "&Commit", .name = kCommitTitle, .handler = &Commit, .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuCommit, .name = MessageId::NameCommit, .handler = &Commit, .changesWorkingCopy = true},
     // A menu of how: the conflicts under the targets, at every depth.
-    {.menuText = "R&esolved", .name = "Resolved", .handler = &OnNames<&ResolveConflicts>, .changesWorkingCopy = true},
-    {.menuText = "Check&out...",
-     .name = "Checkout",
+    {.menuText = MessageId::MenuResolved,
+     .name = MessageId::NameResolved,
+     .handler = &OnNames<&ResolveConflicts>,
+     .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuCheckout,
+     .name = MessageId::NameCheckout,
      .handler = &Checkout,
      .places = kEverywhere,
      .changesWorkingCopy = true},
-    {.menuText = "E&xport...", .name = "Export", .handler = &Export, .places = kEverywhere, .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuExport,
+     .name = MessageId::NameExport,
+     .handler = &Export,
+     .places = kEverywhere,
+     .changesWorkingCopy = true},
     // svn log takes one working-copy path at a time.
-    {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
-    {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
-    {.menuText = "&History", .name = "History", .handler = &History},
-    {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
-    {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
-    {.menuText = "Bla&me",
-     .name = "Blame",
+    {.menuText = MessageId::MenuLog,
+     .name = MessageId::NameLog,
+     .subcommand = "log",
+     .onePerItem = true,
+     .confirmTitle = MessageId::ConfirmLogTitle},
+    {.menuText = MessageId::MenuLogOptions, .name = MessageId::NameLog, .handler = &OnNames<&LogWithOptions>},
+    {.menuText = MessageId::MenuHistory, .name = MessageId::NameHistory, .handler = &History},
+    {.menuText = MessageId::MenuStat,
+     .name = MessageId::NameStat,
+     .subcommand = "status",
+     .confirmTitle = MessageId::ConfirmStatTitle},
+    {.menuText = MessageId::MenuDifferences,
+     .name = MessageId::NameDifferences,
+     .subcommand = "diff",
+     .dialog = &AskDiffOptions},
+    {.menuText = MessageId::MenuBlame,
+     .name = MessageId::NameBlame,
      .subcommand = "blame",
      .wholeFolder = WholeFolderRule::Refused,
      .filesOnly = true},
     // In an unversioned folder svn adds the folders above the items too.
-    {.menuText = "&Add",
-     .name = "Add",
+    {.menuText = MessageId::MenuAdd,
+     .name = MessageId::NameAdd,
      .subcommand = "add",
      .wholeFolder = WholeFolderRule::Unversioned,
      .dialog = &AskAddOptions,
@@ -120,51 +138,57 @@ const OperationRow kOperations[] = {
      .places = kInAnyVersionedPlace,
      .changesWorkingCopy = true,
      .separatorBefore = true},
-    {.menuText = "&Remove",
-     .name = "Remove",
+    {.menuText = MessageId::MenuRemove,
+     .name = MessageId::NameRemove,
      .subcommand = "delete",
      .wholeFolder = WholeFolderRule::Refused,
-     .confirmTitle = "Remove",
+     .confirmTitle = MessageId::NameRemove,
      .changesWorkingCopy = true},
-    {.menuText = "Rever&t", .name = "Revert", .handler = &OnNames<&RevertChanges>, .changesWorkingCopy = true},
-    {.menuText = "Mo&ve or rename...",
-     .name = "Move or rename",
+    {.menuText = MessageId::MenuRevert,
+     .name = MessageId::NameRevert,
+     .handler = &OnNames<&RevertChanges>,
+     .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuMove,
+     .name = MessageId::MoveTitle,
      .handler = &OnNames<&Move>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "Cop&y...",
-     .name = "Copy",
+    {.menuText = MessageId::MenuCopy,
+     .name = MessageId::CopyTitle,
      .handler = &OnNames<&Copy>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "&Ignore...",
-     .name = "Ignore",
+    {.menuText = MessageId::MenuIgnore,
+     .name = MessageId::IgnoreTitle,
      .handler = &OnNames<&Ignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true,
      .separatorBefore = true},
-    {.menuText = "Uni&gnore...",
-     .name = "Unignore",
+    {.menuText = MessageId::MenuUnignore,
+     .name = MessageId::UnignoreTitle,
      .handler = &OnNames<&Unignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
-    {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
-    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
-    {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
+    {.menuText = MessageId::MenuInfo, .name = MessageId::NameInfo, .handler = &OnNames<&ShowInfo>},
+    {.menuText = MessageId::MenuCleanup,
+     .name = MessageId::NameCleanup,
+     .handler = &Cleanup,
+     .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuBrowse, .name = MessageId::NameBrowse, .handler = &Browse, .separatorBefore = true},
+    {.menuText = MessageId::MenuMark, .name = MessageId::NameMark, .handler = &Mark},
 };
 
 const MarkEntry kMarkEntries[] = {
-    {"&Modified", MarkKind::Modified},
-    {"&Conflicts", MarkKind::Conflicts},
-    {"&Out-of-date", MarkKind::OutOfDate},
-    {"&Not in repository", MarkKind::NotInRepository},
+    {MessageId::MarkModified, MarkKind::Modified},
+    {MessageId::MarkConflicts, MarkKind::Conflicts},
+    {MessageId::MarkOutOfDate, MarkKind::OutOfDate},
+    {MessageId::MarkNotInRepository, MarkKind::NotInRepository},
 };
 
 const PlaceMenu kPlaceMenus[] = {
-    {Place::WorkingCopy, nullptr},
-    {Place::UnversionedFolder, "not under version control"},
-    {Place::Outside, "no module here"},
+    {Place::WorkingCopy, std::nullopt},
+    {Place::UnversionedFolder, MessageId::PlaceUnversioned},
+    {Place::Outside, MessageId::PlaceOutside},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "api/host_api.hpp"
 #include "marking/marking.hpp"
 #include "operations/targets.hpp"
+#include "services/host_services.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -47,17 +48,18 @@ using OperationHandler = HandlerOutcome (*)(const OperationContext& context);
 // Appends the options the user chose; false when the user cancelled.
 using OptionsDialog = bool (*)(SvnCommand& command, const PanelTargets& targets);
 
+// Every text a row names is a message of the language file.
 struct OperationRow {
-    const char* menuText = "";
-    const char* name = "";               // in the warnings that refuse it
+    MessageId menuText{};
+    MessageId name{};                    // in the warnings that refuse it
     const char* subcommand = nullptr;    // the svn subcommand of the common flow
     OperationHandler handler = nullptr;  // instead of the common flow
     WholeFolderRule wholeFolder = WholeFolderRule::CurrentFolder;
-    bool filesOnly = false;                         // a folder among the targets is refused
-    bool onePerItem = false;                        // several items: one command each, one output
-    const char* confirmTitle = nullptr;             // asks first, with this title
-    OptionsDialog dialog = nullptr;                 // asks for options first
-    const char* unversionedFolderOption = nullptr;  // added in an unversioned folder
+    bool filesOnly = false;                                // a folder among the targets is refused
+    bool onePerItem = false;                               // several items: one command each, one output
+    std::optional<MessageId> confirmTitle = std::nullopt;  // asks first, with this title
+    OptionsDialog dialog = nullptr;                        // asks for options first
+    const char* unversionedFolderOption = nullptr;         // added in an unversioned folder
     unsigned places = kInWorkingCopy;
     bool changesWorkingCopy = false;  // both panels are re-read afterwards
     bool separatorBefore = false;
@@ -66,7 +68,7 @@ struct OperationRow {
 std::span<const OperationRow> Operations();
 
 struct MarkEntry {
-    const char* menuText;
+    MessageId menuText;
     MarkKind kind;
 };
 
@@ -74,7 +76,7 @@ std::span<const MarkEntry> MarkEntries();
 
 struct PlaceMenu {
     Place place;
-    const char* bottom;  // nullptr: no bottom line
+    std::optional<MessageId> bottom;  // nullopt: no bottom line
 };
 
 std::span<const PlaceMenu> PlaceMenus();

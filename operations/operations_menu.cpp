@@ -73,7 +73,7 @@ std::optional<Place> ProbePlace(const std::string& folder) {
 
 const char* BottomLine(Place place) {
     for (const PlaceMenu& menu : PlaceMenus())
-        if (menu.place == place) return menu.bottom;
+        if (menu.place == place) return menu.bottom ? MessageText(*menu.bottom) : nullptr;
     return nullptr;
 }
 
@@ -87,7 +87,7 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
             items.push_back(MenuItemOf("", false, true));
             rows.push_back(nullptr);
         }
-        items.push_back(MenuItemOf(row.menuText, items.empty()));
+        items.push_back(MenuItemOf(MessageText(row.menuText), items.empty()));
         rows.push_back(&row);
     }
     const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
@@ -100,13 +100,13 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
 // targets.
 bool Refused(const OperationRow& row, const PanelTargets& targets) {
     if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Refused) {
-        RefuseWholeFolder(row.name);
+        RefuseWholeFolder(MessageText(row.name));
         return true;
     }
     if (!row.filesOnly) return false;
     for (const Target& target : targets.items) {
         if (!target.folder) continue;
-        RefuseFolderItem(row.name, target.name);
+        RefuseFolderItem(MessageText(row.name), target.name);
         return true;
     }
     return false;
@@ -179,7 +179,7 @@ RunOutcome RunSvnOperation(const OperationRow& row, const OperationContext& cont
     for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command = RowCommand(row, context);
     if (row.dialog && !row.dialog(command, targets)) return RunOutcome::NotRun;
-    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName()))
+    if (row.confirmTitle && !ConfirmOperation(MessageText(*row.confirmTitle), targets.Names(), targets.FolderName()))
         return RunOutcome::NotRun;
     if (row.onePerItem && targets.items.size() > 1) return OutcomeOf(RunOnePerItem(row, context));
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);

@@ -139,7 +139,7 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     const bool isFolder = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
     // A folder svn said nothing about (outside a working copy) shows nothing.
     if (row.kind == StatusKind::Unknown && isFolder) return;
-    item.Description = Shared(row.outOfDate ? kOutOfDateDescription : info.description);
+    item.Description = Shared(MessageText(row.outOfDate ? kOutOfDateDescription : info.description));
     item.CustomColumnData = columns;
     item.CustomColumnNumber = kColumnCount;
     columns[0] = Shared(row.outOfDate ? kOutOfDateColumn : info.column);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "api/host_api.hpp"
+#include "services/host_services.hpp"
 #include "svn/status_reader.hpp"
 
 namespace quibel {
@@ -35,10 +36,10 @@ enum class StatusKind : std::uint8_t {
 
 struct StatusKindInfo {
     StatusKind kind;
-    char letter;              // custom column 0 and the item's user data
-    const char* column;       // custom column 0's text: the letter as a text
-    const char* description;  // the item's description
-    far::DWORD highlight;     // attribute bits the host colours by
+    char letter;            // custom column 0 and the item's user data
+    const char* column;     // custom column 0's text: the letter as a text
+    MessageId description;  // the item's description
+    far::DWORD highlight;   // attribute bits the host colours by
 };
 
 const StatusKindInfo& InfoOf(StatusKind kind);
@@ -46,7 +47,7 @@ const StatusKindInfo& InfoOf(StatusKind kind);
 // An item newer in the repository: its mark in custom column 0, its
 // description and its highlight, in place of its own state's.
 inline constexpr const char* kOutOfDateColumn = "*";
-inline constexpr const char* kOutOfDateDescription = "Out of date";
+inline constexpr MessageId kOutOfDateDescription = MessageId::StatusOutOfDate;
 inline constexpr far::DWORD kOutOfDateHighlight = far::FILE_ATTRIBUTE_ENCRYPTED;
 inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
 

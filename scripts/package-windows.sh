@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds quibel.dll with mingw-w64 and packs dist/quibel-windows-x64.zip:
-# a folder quibel/ holding quibel.dll, quibel_en.lng (CR LF) and INSTALL.txt.
+# a folder quibel/ holding quibel.dll, the language files quibel_en.lng and
+# quibel_ru.lng (CR LF, Russian in code page 1251) and INSTALL.txt.
 #   scripts/package-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,16 +18,17 @@ mkdir -p "$staging/quibel" dist
 "${STRIP:-x86_64-w64-mingw32-strip}" --strip-unneeded -o "$staging/quibel/quibel.dll" \
   build/mingw/lib/quibel/plugins/quibel/quibel.dll
 scripts/check-windows-dll.sh "$staging/quibel/quibel.dll"
-# The build writes the language file with CR LF already; converting again is
-# harmless and keeps the package right whatever the build tree holds.
-cmake -DSOURCE=build/mingw/lib/quibel/plugins/quibel/quibel_en.lng -DDEST="$staging/quibel/quibel_en.lng" \
-      -P cmake/crlf.cmake
+# The build writes the language files with CR LF and in their code pages.
+for language in en ru; do
+  cp "build/mingw/lib/quibel/plugins/quibel/quibel_$language.lng" "$staging/quibel/"
+done
 cat >"$staging/INSTALL.lf" <<'TEXT'
 Quibel - Subversion from the file manager's panels
 
 Install
   1. Close the file manager.
-  2. Copy the folder "quibel" (with quibel.dll and quibel_en.lng inside)
+  2. Copy the folder "quibel" (with quibel.dll and the language files
+     quibel_en.lng and quibel_ru.lng inside)
      into the file manager's Plugins folder.
   3. Start the file manager again: "Quibel: Subversion" is in the plugins
      menu (F11), and "svn:" on the command line opens the working copy panel.

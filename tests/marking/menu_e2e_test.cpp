@@ -11,9 +11,9 @@
 namespace quibel::test {
 namespace {
 
-const char* EntryOf(MarkKind kind) {
+std::string EntryOf(MarkKind kind) {
     for (const MarkEntry& entry : MarkEntries())
-        if (entry.kind == kind) return entry.menuText;
+        if (entry.kind == kind) return TestHost::Get().Text(entry.menuText);
     return "";
 }
 
@@ -86,8 +86,8 @@ TEST_F(MenuEndToEndTest, MarkEachKindFromTheMenuInBothPanels) {
             ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
         }
         for (const MarkSelection& c : EveryStatusSelections()) {
-            const char* entry = EntryOf(c.kind);
-            SCOPED_TRACE(std::string(entry) + (workingCopyPanel ? " in the working-copy panel" : " in a file panel"));
+            const std::string entry = EntryOf(c.kind);
+            SCOPED_TRACE(entry + (workingCopyPanel ? " in the working-copy panel" : " in a file panel"));
             if (workingCopyPanel) {
                 host.ShowPluginPanel(panel);
                 host.pluginPanel->Select({(wc + "/locked.c").c_str()});

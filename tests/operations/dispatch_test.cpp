@@ -76,7 +76,10 @@ const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
-    for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(TestHost::LanguageFile());
+    for (const OperationRow& row : Operations())
+        EXPECT_TRUE(covered.count(host.Text(row.menuText))) << host.Text(row.menuText);
 }
 
 struct Shape {

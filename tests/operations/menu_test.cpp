@@ -19,7 +19,7 @@ std::vector<std::string> MenuOf(Place place) {
     for (const OperationRow& row : Operations()) {
         if ((row.places & PlaceBit(place)) == 0) continue;
         if (row.separatorBefore && !texts.empty()) texts.emplace_back();
-        texts.emplace_back(row.menuText);
+        texts.emplace_back(TestHost::Get().Text(row.menuText));
     }
     return texts;
 }
@@ -64,29 +64,41 @@ void ExpectMenu(const MenuCall& menu, Place place, const std::string& title) {
     for (const far::FarMenuItem& item : menu.items) EXPECT_EQ(item.Separator, item.Text[0] == '\0' ? 1 : 0);
 }
 
-char HotkeyOf(const std::string& text) {
+// The letter after '&' (UTF-8), in lower case as the host matches it:
+// Latin and Cyrillic letters.
+char32_t HotkeyOf(const std::string& text) {
     const auto amp = text.find('&');
-    return amp == std::string::npos || amp + 1 >= text.size()
-               ? '\0'
-               : static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
+    if (amp == std::string::npos || amp + 1 >= text.size()) return 0;
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    char32_t letter = byte(amp + 1);
+    if ((letter & 0xE0) == 0xC0) letter = ((letter & 0x1F) << 6) | (byte(amp + 2) & 0x3F);
+    if (letter >= U'A' && letter <= U'Z') letter += U'a' - U'A';
+    if (letter >= U'\u0410' && letter <= U'\u042F') letter += 0x20;
+    if (letter == U'\u0401') letter = U'\u0451';
+    return letter;
 }
 
 void ExpectUniqueHotkeys(const std::vector<std::string>& texts) {
-    std::set<char> seen;
+    std::set<char32_t> seen;
     for (const std::string& text : texts) {
         if (text.empty()) continue;
-        const char key = HotkeyOf(text);
-        EXPECT_NE(key, '\0') << text << " has no hotkey";
+        const char32_t key = HotkeyOf(text);
+        EXPECT_NE(key, 0u) << text << " has no hotkey";
         EXPECT_TRUE(seen.insert(key).second) << text << " shares its hotkey";
     }
 }
 
-TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwn) {
-    for (Place place : {Place::WorkingCopy, Place::UnversionedFolder, Place::Outside})
-        ExpectUniqueHotkeys(MenuOf(place));
-    std::vector<std::string> mark;
-    for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(entry.menuText);
-    ExpectUniqueHotkeys(mark);
+TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwnInEveryLanguage) {
+    for (const char* language : {"English", "Russian"}) {
+        SCOPED_TRACE(language);
+        TestHost::Get().LoadLanguageFile(TestHost::LanguageFile(language));
+        for (Place place : {Place::WorkingCopy, Place::UnversionedFolder, Place::Outside})
+            ExpectUniqueHotkeys(MenuOf(place));
+        std::vector<std::string> mark;
+        for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(TestHost::Get().Text(entry.menuText));
+        ExpectUniqueHotkeys(mark);
+    }
+    TestHost::Get().LoadLanguageFile(TestHost::LanguageFile());
 }
 
 TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {

@@ -140,7 +140,10 @@ const std::vector<SelectionCase>& Cases() {
 TEST(SelectionCases, EveryOperationOfTheTableIsRunOnASelection) {
     std::set<std::string> covered;
     for (const SelectionCase& c : Cases()) covered.insert(c.entry);
-    for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(TestHost::LanguageFile());
+    for (const OperationRow& row : Operations())
+        EXPECT_TRUE(covered.count(host.Text(row.menuText))) << host.Text(row.menuText);
 }
 
 class SelectionTest : public OperationsTest {};

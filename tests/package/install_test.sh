@@ -42,7 +42,7 @@ binary=$root/usr/bin/quibel-console
 check "--version prints the package's version" test "$("$binary" --version)" = "quibel-console $version"
 check "--help prints the usage" grep -q '^usage: quibel-console \[--plugins DIR\] \[FOLDER\]' <<<"$("$binary" --help)"
 plugin=$root/usr/lib/quibel/plugins/quibel
-check "the plugin and its language file" test -f "$plugin/quibel.so" -a -f "$plugin/quibel_en.lng"
+check "the plugin and its language files" test -f "$plugin/quibel.so" -a -f "$plugin/quibel_en.lng" -a -f "$plugin/quibel_ru.lng"
 check "the manual page" grep -q '^\.TH QUIBEL-CONSOLE 1' <<<"$(zcat "$root/usr/share/man/man1/quibel-console.1.gz")"
 check "the README" test -f "$root/usr/share/doc/quibel-console/README.md"
 

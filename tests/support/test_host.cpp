@@ -105,6 +105,20 @@ std::vector<std::string> ReadLanguageFile(const std::string& path) {
     return messages;
 }
 
+std::string LanguageFileFor(const std::string& folder, const std::string& language) {
+    auto entries = platform::ListFolder(folder);
+    if (!entries) return {};
+    for (const platform::FolderEntry& entry : entries.value()) {
+        const std::string& name = entry.name;
+        if (name.rfind("quibel_", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".lng") continue;
+        std::ifstream file(platform::JoinPath(folder, name), std::ios::binary);
+        std::string first;
+        std::getline(file, first);
+        if (first.rfind(".Language=" + language + ",", 0) == 0) return platform::JoinPath(folder, name);
+    }
+    return {};
+}
+
 // --- The running dialog ------------------------------------------------------------------
 
 struct TestHost::RunningDialog {
@@ -337,12 +351,16 @@ far::PluginStartupInfo TestHost::StartupInfo(const std::string& moduleName) {
 
 std::string TestHost::DefaultPluginPath() { return QUIBEL_TEST_PLUGIN; }
 
+std::string TestHost::LanguageFile(const std::string& language) {
+    return LanguageFileFor(std::string(platform::FolderPart(DefaultPluginPath())), language);
+}
+
 void TestHost::LoadLanguageFile(const std::string& path) {
     messages_ = ReadLanguageFile(path);
     EXPECT_GE(messages_.size(), 6u) << "language file " << path;
 }
 
-void TestHost::Load(const std::string& pluginPath) {
+void TestHost::Load(const std::string& pluginPath, const std::string& language) {
     auto library = platform::OwnedLibrary::Open(pluginPath);
     ASSERT_TRUE(library.ok()) << library.error().Describe();
     library_ = std::move(library).value();
@@ -360,7 +378,9 @@ void TestHost::Load(const std::string& pluginPath) {
     resolve(exports_.GetOpenPluginInfo, "GetOpenPluginInfo");
     resolve(exports_.SetDirectory, "SetDirectory");
     resolve(exports_.ProcessKey, "ProcessKey");
-    LoadLanguageFile(platform::JoinPath(platform::FolderPart(pluginPath), "quibel_en.lng"));
+    const std::string languageFile = LanguageFileFor(std::string(platform::FolderPart(pluginPath)), language);
+    EXPECT_FALSE(languageFile.empty()) << "no language file for " << language << " beside " << pluginPath;
+    LoadLanguageFile(languageFile);
     ASSERT_NE(exports_.SetStartupInfo, nullptr);
     const far::PluginStartupInfo info = StartupInfo(pluginPath);
     exports_.SetStartupInfo(&info);

@@ -149,13 +149,23 @@ public:
     far::PluginStartupInfo StartupInfo(const std::string& moduleName = "quibel");
 
     // Loads a plugin (the built quibel.so by default), reads its language file
-    // (quibel_en.lng beside it) and calls SetStartupInfo. Fails the test when
-    // an export is missing.
-    void Load(const std::string& pluginPath = DefaultPluginPath());
+    // for the host's language (the quibel_*.lng beside it whose .Language line
+    // names it; English: quibel_en.lng) and calls SetStartupInfo. Fails the
+    // test when an export or the language file is missing.
+    void Load(const std::string& pluginPath = DefaultPluginPath(), const std::string& language = "English");
     static std::string DefaultPluginPath();
     // Reads the language file for GetMsg without loading a plugin (for tests
     // that link the plugin's code directly).
     void LoadLanguageFile(const std::string& path);
+    // The built plugin's language file for a language.
+    static std::string LanguageFile(const std::string& language = "English");
+    // A message of the language file read last, by its number (a MessageId).
+    template <typename Id>
+    const std::string& Text(Id id) const {
+        static const std::string kNone;
+        const auto index = static_cast<std::size_t>(id);
+        return index < messages_.size() ? messages_[index] : kNone;
+    }
     const PluginExports& Plugin() const { return exports_; }
 
     // The active file panel; setting it also makes its folder the current
@@ -257,5 +267,8 @@ private:
 
 // Parses a language file: its messages, escapes translated.
 std::vector<std::string> ReadLanguageFile(const std::string& path);
+// The quibel_*.lng in folder whose .Language line names language; empty when
+// there is none.
+std::string LanguageFileFor(const std::string& folder, const std::string& language);
 
 }  // namespace quibel::test

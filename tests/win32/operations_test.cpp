@@ -87,7 +87,10 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
                                      "Clea&nup", "Log o&ptions...", "&History"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
-    for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(TestHost::LanguageFile());
+    for (const OperationRow& row : Operations())
+        EXPECT_TRUE(covered.count(host.Text(row.menuText))) << host.Text(row.menuText);
 
     for (const Expected& expected : Expectations()) {
         for (bool selection : {true, false}) {
