@@ -127,6 +127,32 @@ TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallbac
     EXPECT_SCREEN(session, "README.txt");
 }
 
+// LANG picks the plugin's Russian language file: the operations menu and
+// the panel's status descriptions are Russian, in UTF-8 as the terminal shows.
+TEST_F(ConsoleE2E, InARussianLocaleTheMenuAndThePanelSpeakRussian) {
+    const std::string locales = folder / "locales";
+    ASSERT_TRUE(platform::MakeFolder(locales).ok());
+    const std::string made = ShellOutput(
+        "localedef -i ru_RU -f UTF-8 " + Quoted(locales + "/ru_RU.UTF-8") + " && echo made", folder / "localedef.txt");
+    if (made.find("made") == std::string::npos) GTEST_SKIP() << "localedef: " << made;
+    session.environment = "LOCPATH=" + Quoted(locales) + " LANG=ru_RU.UTF-8 ";
+    session.Start(workingCopy);
+    ASSERT_SCREEN(session, "README.txt");
+    session.Keys("F11");
+    ASSERT_SCREEN(session, "Quibel: Subversion");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "Обновить...");
+    EXPECT_SCREEN(session, "Отметить >");
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitUntilGone("Обновить..."));
+    session.Type("svn:");
+    session.Keys("Enter");
+    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    session.Keys("C-5");  // the full-screen view mode, whose status column takes the room left
+    for (const char* description : {"Изменён", "Добавлен", "В конфликте", "Не под контролем"})
+        EXPECT_SCREEN(session, description);
+}
+
 TEST_F(ConsoleE2E, RereadingTheWorkingCopyPanelShowsNewFiles) {
     session.Start(workingCopy);
     ASSERT_SCREEN(session, "README.txt");

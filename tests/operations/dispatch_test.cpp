@@ -269,6 +269,26 @@ TEST_F(HelperDispatchTest, TwelveSelectedListsTenThenEllipsisAndGivesAllTwelve) 
     EXPECT_EQ(RecordedArguments(), arguments);
 }
 
+// The host's language picks the language file: the menu, the confirmation
+// and its buttons come from quibel_ru.lng, the command stays svn's own.
+TEST_F(HelperDispatchTest, InRussianTheMenuAndTheConfirmationAreRussian) {
+    host.Load(TestHost::DefaultPluginPath(), "Russian");
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("b.c"));
+    host.ChooseMenuText("&Удалить");
+    host.AnswerMessage(kConfirmOk);
+    OpenFromPluginsMenu();
+
+    ASSERT_EQ(host.menus.size(), 1u);
+    const std::vector<std::string> texts = host.menus[0].Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "&Обновить...");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Отм&етить >"), texts.end());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items, std::vector<std::string>{"Subversion\nУдаление: b.c?\n"});
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"delete", "b.c"}));
+    host.Load();
+}
+
 TEST_F(HelperDispatchTest, CancelOrEscapeAtEveryQuestionRunsNothing) {
     struct Case {
         const char* entry;
