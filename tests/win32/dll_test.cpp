@@ -25,19 +25,22 @@ TEST(Win32Dll, LoadsAndResolvesAllTenEntryPoints) {
     EXPECT_TRUE(::FreeLibrary(plugin));
 }
 
-TEST(Win32Dll, LanguageFileHasCrLfLineEnds) {
-    const std::string path = std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng";
-    auto read = platform::ReadWholeFile(path);
-    ASSERT_TRUE(read.ok()) << read.error().Describe();
-    const std::string& content = read.value();
-    ASSERT_EQ(content.rfind(".Language=English,English\r\n", 0), 0u);
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (content[i] != '\n') continue;
-        ++lines;
-        EXPECT_TRUE(i > 0 && content[i - 1] == '\r') << "bare LF at byte " << i;
+TEST(Win32Dll, EachLanguageFileHasCrLfLineEnds) {
+    for (const char* file : {"quibel_en.lng", "quibel_ru.lng"}) {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(platform::FolderPart(PluginPath())) + file;
+        auto read = platform::ReadWholeFile(path);
+        ASSERT_TRUE(read.ok()) << read.error().Describe();
+        const std::string& content = read.value();
+        ASSERT_EQ(content.rfind(".Language=", 0), 0u);
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            if (content[i] != '\n') continue;
+            ++lines;
+            EXPECT_TRUE(i > 0 && content[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+        EXPECT_GE(lines, 7u);  // the language line and messages 0 to 5
     }
-    EXPECT_GE(lines, 7u);  // the language line and messages 0 to 5
 }
 
 }  // namespace

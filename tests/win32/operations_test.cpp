@@ -87,8 +87,6 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
                                      "Clea&nup", "Log o&ptions...", "&History"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
-    TestHost& host = TestHost::Get();
-    host.LoadLanguageFile(TestHost::LanguageFile());
     for (const OperationRow& row : Operations())
         EXPECT_TRUE(covered.count(host.Text(row.menuText))) << host.Text(row.menuText);
 
@@ -118,6 +116,35 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
+}
+
+// The DLL's Russian language file is in code page 1251, as the ANSI host
+// reads it for a Russian user: the menu and the confirmation come from it.
+TEST_F(Win32Operations, TheRussianLanguageFileIsInCodePage1251) {
+    const std::string russian = std::string(platform::FolderPart(PluginPath())) + "quibel_ru.lng";
+    auto bytes = platform::ReadWholeFile(russian);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes->rfind(".Language=Russian,Russian (\xD0\xF3\xF1\xF1\xEA\xE8\xE9)\r\n", 0), 0u);
+    host.LoadLanguageFile(russian);
+    host.menus.clear();
+    test::PanelState panel = test::PanelState::OfFolder(work.Path());
+    panel.CursorOn("a b.c");
+    host.SetActivePanel(panel);
+    const std::string remove = "&\xD3\xE4\xE0\xEB\xE8\xF2\xFC";  // &Удалить
+    host.ChooseMenuText(remove);
+    host.AnswerMessage(0);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].Texts().front(), "&\xCE\xE1\xED\xEE\xE2\xE8\xF2\xFC...");  // &Обновить...
+    ASSERT_EQ(host.messages.size(), 1u);
+    // Удаление: a b.c?
+    EXPECT_EQ(host.messages[0].items,
+              std::vector<std::string>{"Subversion\n\xD3\xE4\xE0\xEB\xE5\xED\xE8\xE5: a b.c?\n"});
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"delete", "a b.c"}));
 }
 
 // The entries svn status reports as unversioned, each by name; the
