@@ -57,15 +57,15 @@ far::FarDialogItem Checked(far::FarDialogItem item) {
 far::FarDialogItem* CheckoutDialog() {
     static far::FarDialogItem items[kDialogItemCount] = {
         MakeItem(far::DI_DOUBLEBOX, 3, 1, 72, 10, 0, ""),
-        Button("OK", true),
-        Button("Cancel", false),
-        MakeItem(far::DI_TEXT, 5, 2, 70, 0, 0, "Subversion &Repository URL:"),
+        Button(MessageText(MessageId::OkButton), true),
+        Button(MessageText(MessageId::CancelButton), false),
+        MakeItem(far::DI_TEXT, 5, 2, 70, 0, 0, MessageText(MessageId::RepositoryUrlLabel)),
         HistoryEdit(5, 3, 70, far::DIF_USELASTHISTORY, "svnurl"),
-        MakeItem(far::DI_TEXT, 5, 5, 17, 0, 0, "Destinatio&n:"),
+        MakeItem(far::DI_TEXT, 5, 5, 17, 0, 0, MessageText(MessageId::DestinationLabel)),
         HistoryEdit(18, 5, 50, 0, "destination"),
-        MakeItem(far::DI_TEXT, 5, 7, 17, 0, 0, "Revision:"),
+        MakeItem(far::DI_TEXT, 5, 7, 17, 0, 0, MessageText(MessageId::RevisionLabel)),
         HistoryEdit(18, 7, 50, 0, "revision"),
-        Checked(MakeItem(far::DI_CHECKBOX, 55, 7, 65, 0, 0, "R&ecursive")),
+        Checked(MakeItem(far::DI_CHECKBOX, 55, 7, 65, 0, 0, MessageText(MessageId::RecursiveOption))),
         MakeItem(far::DI_TEXT, 4, 4, 71, 6, far::DIF_SEPARATOR, ""),
         MakeItem(far::DI_TEXT, 4, 8, 71, 10, far::DIF_SEPARATOR, ""),
     };
@@ -81,7 +81,8 @@ std::string FieldText(const far::FarDialogItem& item) {
 void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     const bool checkout = kind == RepositoryCopy::Checkout;
     far::FarDialogItem* items = CheckoutDialog();
-    std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
+    std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s",
+                  MessageText(checkout ? MessageId::NameCheckout : MessageId::NameExport));
     items[kDestination].Data[0] = '\0';
 
     const int chosen = ShowDialog(kDialogWidth, kDialogHeight, items, kDialogItemCount);

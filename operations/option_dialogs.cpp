@@ -19,8 +19,6 @@ constexpr far::DWORD kRevisionEditFlags = far::DIF_HISTORY | far::DIF_SELECTONEN
 constexpr std::size_t kMaximumRevisionLength = 255;
 
 constexpr far::DWORD kWarningFlags = far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK;
-constexpr const char kRevisionRequired[] = "Error\n Revision is required";
-constexpr const char kRevisionTooLong[] = "Error\n Revision is longer than 255 characters";
 
 far::FarDialogItem RevisionEdit(int x1, int y1, int x2) {
     return MakeHistoryEdit(x1, y1, x2, kRevisionEditFlags, kRevisionHistory);
@@ -53,12 +51,12 @@ namespace update {
 enum : int { kBox, kOk, kCancel, kCurrentBranch, kSpecificRevision, kRevision, kRecursive, kRule1, kRule2 };
 far::FarDialogItem items[] = {
     MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 47, 9, 0, 0, 0, ""),
-    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "to current branch (no options)"),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "to a specific revision (-r)"),
+    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 1, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 8, 0, 0, 0, far::DIF_CENTERGROUP, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, ""),
     RevisionEdit(6, 4, 22),
-    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, ""),
     MakeDialogItem(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
     MakeDialogItem(far::DI_TEXT, 4, 7, 28, 10, 0, far::DIF_SEPARATOR, 0, ""),
 };
@@ -82,18 +80,18 @@ enum : int {
 };
 far::FarDialogItem items[] = {
     MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 47, 12, 0, 0, 0, ""),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, "Working copy"),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, "Specific revision (-r)"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 35, 0, 1, far::DIF_GROUP, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 36, 0, 0, 0, 0, ""),
     RevisionEdit(6, 4, 22),
     MakeDialogItem(far::DI_TEXT, 4, 5, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, "R&ecursive"),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 6, 15, 0, 1, 0, 0, ""),
     MakeDialogItem(far::DI_TEXT, 4, 7, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 8, 35, 0, 1, far::DIF_GROUP, 0, "Default SVN text diff"),
-    MakeDialogItem(far::DI_RADIOBUTTON, 5, 9, 36, 0, 0, 0, 0, "External diff"),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 8, 35, 0, 1, far::DIF_GROUP, 0, ""),
+    MakeDialogItem(far::DI_RADIOBUTTON, 5, 9, 36, 0, 0, 0, 0, ""),
     MakeDialogItem(far::DI_TEXT, 4, 10, 28, 8, 0, far::DIF_SEPARATOR, 0, ""),
-    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    MakeDialogItem(far::DI_TEXT, 0, 1, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Compare"),
+    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 1, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 11, 0, 0, 0, far::DIF_CENTERGROUP, 0, ""),
+    MakeDialogItem(far::DI_TEXT, 0, 1, 0, 0, 0, far::DIF_CENTERGROUP, 0, ""),
 };
 }  // namespace diff
 
@@ -101,12 +99,43 @@ namespace add {
 enum : int { kBox, kOk, kCancel, kForce, kRule };
 far::FarDialogItem items[] = {
     MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 24, 5, 0, 0, 0, ""),
-    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
-    MakeDialogItem(far::DI_CHECKBOX, 5, 2, 15, 0, 0, 0, 0, "Force"),
+    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 1, ""),
+    MakeDialogItem(far::DI_BUTTON, 0, 4, 0, 0, 0, far::DIF_CENTERGROUP, 0, ""),
+    MakeDialogItem(far::DI_CHECKBOX, 5, 2, 15, 0, 0, 0, 0, ""),
     MakeDialogItem(far::DI_TEXT, 4, 3, 25, 8, 0, far::DIF_SEPARATOR, 0, ""),
 };
 }  // namespace add
+
+// The texts of the dialogs' items, put in from the language file each time a
+// dialog opens (the arrays keep the user's choices between openings).
+struct ItemText {
+    int item;
+    MessageId text;
+};
+
+constexpr ItemText kUpdateTexts[] = {
+    {update::kOk, MessageId::OkButton},
+    {update::kCancel, MessageId::CancelButton},
+    {update::kCurrentBranch, MessageId::UpdateToCurrentBranch},
+    {update::kSpecificRevision, MessageId::UpdateToRevision},
+    {update::kRecursive, MessageId::RecursiveOption},
+};
+constexpr ItemText kDiffTexts[] = {
+    {diff::kWorkingCopy, MessageId::DiffWorkingCopy}, {diff::kSpecificRevision, MessageId::DiffSpecificRevision},
+    {diff::kRecursive, MessageId::RecursiveOption},   {diff::kInternalDiff, MessageId::DiffInternal},
+    {diff::kExternalDiff, MessageId::DiffExternal},   {diff::kOk, MessageId::OkButton},
+    {diff::kCancel, MessageId::CancelButton},         {diff::kTitle, MessageId::DiffCompare},
+};
+constexpr ItemText kAddTexts[] = {
+    {add::kOk, MessageId::OkButton},
+    {add::kCancel, MessageId::CancelButton},
+    {add::kForce, MessageId::AddForce},
+};
+
+template <std::size_t N, std::size_t M>
+void PutTexts(far::FarDialogItem (&items)[N], const ItemText (&texts)[M]) {
+    for (const ItemText& text : texts) SetDialogItemText(items[text.item], MessageText(text.text));
+}
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
@@ -116,8 +145,8 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == 
 const char* RevisionProblem(const far::FarDialogItem& specificRevision, const far::FarDialogItem& field) {
     if (!IsSelected(specificRevision)) return nullptr;
     const std::string revision = FieldText(field);
-    if (IsBlank(revision)) return kRevisionRequired;
-    if (revision.size() > kMaximumRevisionLength) return kRevisionTooLong;
+    if (IsBlank(revision)) return MessageText(MessageId::RevisionRequired);
+    if (revision.size() > kMaximumRevisionLength) return MessageText(MessageId::RevisionTooLong);
     return nullptr;
 }
 
@@ -165,6 +194,7 @@ void ResetUpdateDialog() {
 
 bool AskUpdateOptions(SvnCommand& command, const PanelTargets&) {
     ResetUpdateDialog();
+    PutTexts(update::items, kUpdateTexts);
     if (!ShowUntilRevisionAccepted<update::kSpecificRevision, update::kRevision>(51, 11, update::items,
                                                                                  update::kCancel))
         return false;
@@ -179,6 +209,7 @@ bool AskDiffOptions(SvnCommand& command, const PanelTargets& targets) {
     const bool folders = targets.WholeFolder() || targets.AnyFolder();
     diff::items[diff::kRecursive].Flags = EnabledFlags(folders);
     diff::items[diff::kExternalDiff].Flags = EnabledFlags(Setup().ExternalDiffConfigured);
+    PutTexts(diff::items, kDiffTexts);
 
     if (!ShowUntilRevisionAccepted<diff::kSpecificRevision, diff::kRevision>(51, 14, diff::items, diff::kCancel))
         return false;
@@ -190,6 +221,7 @@ bool AskDiffOptions(SvnCommand& command, const PanelTargets& targets) {
 }
 
 bool AskAddOptions(SvnCommand& command, const PanelTargets&) {
+    PutTexts(add::items, kAddTexts);
     const int result = Show(28, 7, add::items);
     if (result == -1 || result == add::kCancel) return false;
     if (IsSelected(add::items[add::kForce])) command.AddOption("--force");

@@ -264,6 +264,21 @@ enum class MessageId : int {
     StatusNameNotUtf8,
     StatusNameWithControl,
     StatusOutOfDate,
+    // The option dialogs' and the checkout dialog's items.
+    UpdateToCurrentBranch,
+    UpdateToRevision,
+    RecursiveOption,
+    DiffWorkingCopy,
+    DiffSpecificRevision,
+    DiffInternal,
+    DiffExternal,
+    DiffCompare,
+    AddForce,
+    RevisionRequired,
+    RevisionTooLong,
+    RepositoryUrlLabel,
+    DestinationLabel,
+    RevisionLabel,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
