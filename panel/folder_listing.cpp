@@ -188,7 +188,8 @@ public:
             if (panel_.IsWorkingCopy) ReadStatus(reader);
         }
         if (!scan_) {
-            panel_.ListingProblem = "cannot list: " + platform::SystemErrorText(scan_.error().code);
+            panel_.ListingProblem =
+                FormatMessage(200, MessageId::CannotList, platform::SystemErrorText(scan_.error().code).c_str());
             return false;
         }
         panel_.ListingProblem.clear();
@@ -535,7 +536,8 @@ Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* ite
     const FolderChanges changes = TakeChanges(panel, listing);
     if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
-    if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
+    if (built.outOfMemory)
+        panel.ListingProblem = FormatMessage(200, MessageId::CannotList, MessageText(MessageId::OutOfMemory));
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
     return Listing::Done;

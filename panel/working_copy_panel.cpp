@@ -1,30 +1,45 @@
 #include "panel/working_copy_panel.hpp"
 
 #include <cstdio>
+#include <span>
 
 #include "panel/folder_path.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
-constexpr const char* kTitles0[] = {"Name", "Opt", "WRev", "Status", "Date"};
-constexpr const char* kTitles1[] = {"Name", "S", "Name", "S", "Name", "S"};
-constexpr const char* kTitles2[] = {"Name", "S", "Name", "S"};
-constexpr const char* kTitles3[] = {"Name", "Status", "WorkRev", "Opt", "Size"};
-constexpr const char* kTitles4[] = {"S", "Name", "Revision"};
-constexpr const char* kTitles5[] = {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"};
+constexpr MessageId kTitles0[] = {MessageId::ColumnName, MessageId::ColumnOpt, MessageId::ColumnWRev,
+                                  MessageId::ColumnStatus, MessageId::ColumnDate};
+constexpr MessageId kTitles1[] = {MessageId::ColumnName, MessageId::ColumnS,    MessageId::ColumnName,
+                                  MessageId::ColumnS,    MessageId::ColumnName, MessageId::ColumnS};
+constexpr MessageId kTitles2[] = {MessageId::ColumnName, MessageId::ColumnS, MessageId::ColumnName, MessageId::ColumnS};
+constexpr MessageId kTitles3[] = {MessageId::ColumnName, MessageId::ColumnStatus, MessageId::ColumnWorkRev,
+                                  MessageId::ColumnOpt, MessageId::ColumnSize};
+constexpr MessageId kTitles4[] = {MessageId::ColumnS, MessageId::ColumnName, MessageId::ColumnRevision};
+constexpr MessageId kTitles5[] = {MessageId::ColumnName,     MessageId::ColumnStatus,  MessageId::ColumnSize,
+                                  MessageId::ColumnModified, MessageId::ColumnWorkRev, MessageId::ColumnRepRev,
+                                  MessageId::ColumnOpt};
 
-constexpr far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, int fullScreen,
-                              int alignExtensions, const char* statusTypes, const char* statusWidths) {
-    return far::PanelMode{types, widths, titles, fullScreen, 0, alignExtensions, 0, statusTypes, statusWidths, {0, 0}};
+// A view mode; its column titles are messages, put in by FillOpenPluginInfo.
+struct ViewMode {
+    far::PanelMode mode;
+    std::span<const MessageId> titles;
+};
+
+constexpr ViewMode Mode(const char* types, const char* widths, std::span<const MessageId> titles, int fullScreen,
+                        int alignExtensions, const char* statusTypes, const char* statusWidths) {
+    return {
+        far::PanelMode{types, widths, nullptr, fullScreen, 0, alignExtensions, 0, statusTypes, statusWidths, {0, 0}},
+        titles};
 }
 
 // Z is the status text, C0 the status letter; C1 to C3 stay blank.
-constexpr far::PanelMode kPanelModes[kPanelModeCount] = {
+constexpr ViewMode kViewModes[kPanelModeCount] = {
     Mode("NOM,C3,C1,Z,D", "0,3,4,0,5", kTitles0, 0, 1, "NOR,Z", "0,0"),
     Mode("NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
     Mode("NO,C0,NO,C0", "0,1,0,1", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
@@ -44,9 +59,10 @@ constexpr const char kTitlePrefix[] = "SVN:";
 void WriteTitle(WorkingCopyPanel& panel) {
     std::string note;
     if (!panel.ListingProblem.empty()) note = " (" + panel.ListingProblem + ")";
-    else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
+    else if (!panel.Marks.checkedAt.empty())
+        note = FormatMessage(sizeof panel.Title - 1, MessageId::TitleChecked, panel.Marks.checkedAt.c_str());
     if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
-    if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
+    if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += MessageText(MessageId::TitlePathTooLong);
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
     note = KeepEnd(note, room / 2);
     const std::string folder = KeepEnd(panel.Folder, room - note.size());
@@ -66,7 +82,15 @@ std::string HostFormOf(const std::string& folder) {
 
 }  // namespace
 
-const far::PanelMode* PanelModes() { return kPanelModes; }
+void FillViewModes(WorkingCopyPanel& panel) {
+    for (int i = 0; i < kPanelModeCount; ++i) {
+        const ViewMode& view = kViewModes[i];
+        for (std::size_t t = 0; t < view.titles.size() && t < std::size(panel.ColumnTitles[i]); ++t)
+            panel.ColumnTitles[i][t] = MessageText(view.titles[t]);
+        panel.Modes[i] = view.mode;
+        panel.Modes[i].ColumnTitles = panel.ColumnTitles[i];
+    }
+}
 
 bool IsInsideWorkingCopy(const std::string& folder) {
     if (folder.empty()) return false;
@@ -129,7 +153,8 @@ void FillOpenPluginInfo(WorkingCopyPanel& panel, far::OpenPluginInfo& info) {
     info.CurDir = panel.HostFolder.c_str();
     info.PanelTitle = panel.Title;
     info.ShortcutData = panel.Title;
-    info.PanelModesArray = kPanelModes;
+    FillViewModes(panel);
+    info.PanelModesArray = panel.Modes;
     info.PanelModesNumber = kPanelModeCount;
     info.StartPanelMode = '0' + panel.StartViewMode;
     info.KeyBar = &kKeyBar;

@@ -12,6 +12,10 @@
 
 namespace quibel {
 
+// The six view modes, one per mode number, of at most seven columns.
+inline constexpr int kPanelModeCount = 6;
+inline constexpr int kMostColumns = 7;
+
 class WorkingCopyPanel : public PluginPanel {
 public:
     explicit WorkingCopyPanel(int startViewMode) : PluginPanel(PanelKind::WorkingCopy), StartViewMode(startViewMode) {}
@@ -26,6 +30,10 @@ public:
     // "SVN:" + Folder; the host reads it through pointers after
     // GetOpenPluginInfo returns, so it lives with the panel.
     char Title[256] = {};
+    // The view modes with their column titles in the user's language, read by
+    // the host through pointers too.
+    far::PanelMode Modes[kPanelModeCount] = {};
+    const char* ColumnTitles[kPanelModeCount][kMostColumns] = {};
     // The form of Folder the host's 260-byte fields are given; "" when none
     // fits without naming another folder.
     std::string HostFolder;
@@ -70,9 +78,5 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder);
 void ChangeDirectory(WorkingCopyPanel& panel, const char* dir);
 
 void FillOpenPluginInfo(WorkingCopyPanel& panel, far::OpenPluginInfo& info);
-
-// The six view modes, one per mode number.
-inline constexpr int kPanelModeCount = 6;
-const far::PanelMode* PanelModes();
 
 }  // namespace quibel

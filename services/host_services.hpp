@@ -279,6 +279,22 @@ enum class MessageId : int {
     RepositoryUrlLabel,
     DestinationLabel,
     RevisionLabel,
+    // The working-copy panel's column titles.
+    ColumnName,
+    ColumnOpt,
+    ColumnWRev,
+    ColumnStatus,
+    ColumnDate,
+    ColumnS,
+    ColumnWorkRev,
+    ColumnSize,
+    ColumnRevision,
+    ColumnModified,
+    ColumnRepRev,
+    // The notes of the working-copy panel's title.
+    TitleChecked,  // format: the time, HH:MM (string)
+    TitlePathTooLong,
+    CannotList,  // format: the reason (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -127,8 +127,8 @@ TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallbac
     EXPECT_SCREEN(session, "README.txt");
 }
 
-// LANG picks the plugin's Russian language file: the operations menu and
-// the panel's status descriptions are Russian, in UTF-8 as the terminal shows.
+// LANG picks the plugin's Russian language file: the operations menu, the
+// panel's column titles and status descriptions are Russian, in UTF-8 as the terminal shows.
 TEST_F(ConsoleE2E, InARussianLocaleTheMenuAndThePanelSpeakRussian) {
     const std::string locales = folder / "locales";
     ASSERT_TRUE(platform::MakeFolder(locales).ok());
@@ -149,7 +149,7 @@ TEST_F(ConsoleE2E, InARussianLocaleTheMenuAndThePanelSpeakRussian) {
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN:" + workingCopy);
     session.Keys("C-5");  // the full-screen view mode, whose status column takes the room left
-    for (const char* description : {"Изменён", "Добавлен", "В конфликте", "Не под контролем"})
+    for (const char* description : {"Состояние", "Изменён", "Добавлен", "В конфликте", "Не под контролем"})
         EXPECT_SCREEN(session, description);
 }
 
