@@ -4,8 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
-
-#include "platform/dynamic_library.hpp"
+#include <string_view>
 
 namespace quibel {
 
@@ -19,14 +18,6 @@ struct SvnSetup {
     // The certificate failures the user accepted, per server ("https://host:port"),
     // for as long as the plugin is loaded.
     std::map<std::string, std::string> TrustedCertificateFailures;
-    platform::LibraryRef ClientLibrary;
-    platform::LibraryRef AprLibrary;
-    platform::LibraryRef SubrLibrary;
-    // The lookup's allocator, pool and client context live as long as the
-    // plugin; kept here so that they stay reachable.
-    void* ProbeAllocator = nullptr;
-    void* ProbePool = nullptr;
-    void* ProbeContext = nullptr;
 };
 
 SvnSetup& Setup();
@@ -37,6 +28,15 @@ SvnSetup& Setup();
 // folder.
 void EnsureSvnDiscovered();
 void FindSvnExecutable();
+// Reads diff-cmd in [helpers] from the system's and the user's Subversion
+// configuration files, as svn does; a file svn could not read keeps the
+// answer "configured".
 void ProbeDiffConfiguration();
+
+// Whether the text of a Subversion configuration file sets option in section
+// (both named without regard to case, as svn reads them); nullopt when svn
+// would refuse the file.
+std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section,
+                                             std::string_view option);
 
 }  // namespace quibel
