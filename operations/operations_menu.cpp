@@ -79,8 +79,19 @@ const char* BottomLine(Place place) {
     return nullptr;
 }
 
+constexpr std::size_t kTitleLength = 127;
+
+// The menu's title names what the operation will act on.
+std::string MenuTitle(const PanelTargets& targets) {
+    if (targets.WholeFolder())
+        return FormatMessage(kTitleLength, MessageId::MenuTitleWholeFolder, targets.FolderName().c_str());
+    if (targets.items.size() == 1)
+        return FormatMessage(kTitleLength, MessageId::MenuTitleOne, targets.items[0].name.c_str());
+    return FormatMessage(kTitleLength, MessageId::MenuTitleItems, static_cast<int>(targets.items.size()));
+}
+
 // The operations offered in place, or nullptr for Esc.
-const OperationRow* ChooseOperation(Place place, bool noSelection) {
+const OperationRow* ChooseOperation(Place place, const PanelTargets& targets) {
     std::vector<far::FarMenuItem> items;
     std::vector<const OperationRow*> rows;
     for (const OperationRow& row : Operations()) {
@@ -92,8 +103,7 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
         items.push_back(MenuItemOf(row.menuText, items.empty()));
         rows.push_back(&row);
     }
-    const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
-    const int chosen = ShowPluginMenu(title, BottomLine(place), items);
+    const int chosen = ShowPluginMenu(MenuTitle(targets).c_str(), BottomLine(place), items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
     return rows[static_cast<std::size_t>(chosen)];
 }
@@ -176,7 +186,9 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     SvnCommand command;
     AppendRowSubcommand(command, row, context.place);
     if (row.dialog && !row.dialog(command, targets)) return false;
-    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
+    // What only reads the whole folder needs no confirmation: the cursor on ".." says it.
+    const bool confirm = row.confirmTitle && (row.changesWorkingCopy || !targets.WholeFolder());
+    if (confirm && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
     if (row.onePerItem && targets.items.size() > 1) {
         RunOnePerItem(row, context);
         return true;
@@ -220,7 +232,7 @@ far::HANDLE RunOperationsMenu() {
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
     while (true) {
-        const OperationRow* row = ChooseOperation(*place, targets.NoSelection);
+        const OperationRow* row = ChooseOperation(*place, targets);
         if (!row) return far::INVALID_HANDLE_VALUE;
         if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
     }

@@ -110,6 +110,9 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    MenuTitleOne,  // format: the item (string)
+    MenuTitleItems,  // format: the count (int)
+    MenuTitleWholeFolder,  // format: the folder's name (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

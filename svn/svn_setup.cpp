@@ -61,8 +61,7 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section,
-                                             std::string_view option) {
+std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section, std::string_view option) {
     bool inSection = false;
     bool afterOption = false;
     bool found = false;

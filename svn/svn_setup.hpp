@@ -36,7 +36,6 @@ void ProbeDiffConfiguration();
 // Whether the text of a Subversion configuration file sets option in section
 // (both named without regard to case, as svn reads them); nullopt when svn
 // would refuse the file.
-std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section,
-                                             std::string_view option);
+std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section, std::string_view option);
 
 }  // namespace quibel

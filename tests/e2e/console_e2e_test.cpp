@@ -203,7 +203,7 @@ TEST_F(ConsoleE2E, ACheckoutDialogKeepsItsUrlHistoryAcrossTwoRuns) {
     again.Keys("F11");
     ASSERT_SCREEN(again, "Quibel: Subversion");
     again.Keys("Enter");
-    ASSERT_SCREEN(again, "SVN: Current Dir");
+    ASSERT_SCREEN(again, "SVN: the whole folder");
     again.Keys("o");
     ASSERT_SCREEN(again, "Subversion Repository URL:");
     EXPECT_SCREEN(again, url);

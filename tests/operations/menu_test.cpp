@@ -14,6 +14,8 @@ namespace quibel::test {
 namespace {
 
 // The menu a place gets, as the operations table describes it.
+std::string FolderNameOf(const std::string& folder) { return folder.substr(folder.find_last_of('/') + 1); }
+
 std::vector<std::string> MenuOf(Place place) {
     std::vector<std::string> texts;
     for (const OperationRow& row : Operations()) {
@@ -98,7 +100,7 @@ TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"info", "--non-interactive"}));
     EXPECT_EQ(Runs(), 1u);
     ASSERT_EQ(host.menus.size(), 1u);
-    ExpectMenu(host.menus[0], Place::WorkingCopy, "SVN: Current Dir");
+    ExpectMenu(host.menus[0], Place::WorkingCopy, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_FALSE(host.menus[0].bottom.has_value());
     EXPECT_EQ(host.menus[0].items.size(), MenuOf(Place::WorkingCopy).size());
     // The probe's output is not shown, and Esc shows nothing either.
@@ -126,7 +128,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
         {wc + "/src/deep", Place::WorkingCopy, std::nullopt},
         {wc + "/new", Place::UnversionedFolder, "not under version control"},
         {wc + "/new/deeper", Place::UnversionedFolder, "not under version control"},
-        {plain, Place::Outside, "no module here"},
+        {plain, Place::Outside, "not in a working copy"},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.folder);
@@ -139,7 +141,8 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
             EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
             ASSERT_EQ(host.menus.size(), 1u);
             ExpectMenu(host.menus[0], example.place,
-                       selection && panel.items.size() > 1 ? "SVN: Selection" : "SVN: Current Dir");
+                       selection && panel.items.size() > 1 ? "SVN: " + panel.items.back().name
+                                                           : "SVN: the whole folder " + FolderNameOf(example.folder));
             EXPECT_EQ(host.menus[0].bottom, example.bottom);
         }
     }
@@ -179,7 +182,7 @@ TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     EXPECT_EQ(mark.Texts(),
               (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository"}));
     EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0}));
-    ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: Current Dir");
+    ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(Runs(), 1u);  // only the probe
 }
 
@@ -240,20 +243,64 @@ TEST_F(OperationsTest, EmptyPanelAndLoneSvnFolderCountAsNothingSelected) {
     empty.curDir = wc;
     ShowPanel(empty);
     host.ChooseMenuText("&Log");
-    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
+    EXPECT_EQ(host.menus[0].title, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
 
     host.menus.clear();
     ShowPanel(PanelState::OfFolder(wc).Select({".svn"}));
     host.ChooseMenuText("&Log");
-    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
+    EXPECT_EQ(host.menus[0].title, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
+}
+
+TEST_F(OperationsTest, MenuTitleNamesTheTarget) {
+    MakeWorkingCopy({{"c1.txt", "1\n"}, {"c2.txt", "2\n"}, {"c3.txt", "3\n"}});
+    UseRecordingHelper();
+    struct Case {
+        PanelState panel;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {PanelState::OfFolder(wc), "SVN: the whole folder " + FolderNameOf(wc)},
+        {PanelState::OfFolder(wc).CursorOn("c3.txt"), "SVN: c3.txt"},
+        {PanelState::OfFolder(wc).Select({"c2.txt"}), "SVN: c2.txt"},
+        {PanelState::OfFolder(wc).Select({"c1.txt", "c2.txt", "c3.txt"}), "SVN: 3 items"},
+    };
+    for (const Case& c : cases) {
+        host.menus.clear();
+        ShowPanel(c.panel);
+        host.EscapeMenu();
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        ASSERT_EQ(host.menus.size(), 1u);
+        EXPECT_EQ(host.menus[0].title, c.title);
+    }
+}
+
+// Log, Stat, Info, Diff and Blame only read: on the whole folder they run at
+// once; on items, and for what changes the working copy, the confirmation stays.
+TEST_F(OperationsTest, ReadingTheWholeFolderRunsWithoutConfirmation) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    UseRecordingHelper();
+    for (const auto& [entry, subcommand] : {std::pair{"&Log", "log"}, {"&Stat", "status"}, {"In&fo", "info"}}) {
+        SCOPED_TRACE(entry);
+        host.messages.clear();
+        ShowFolder(wc);
+        host.ChooseMenuText(entry);
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(RecordedArguments().front(), subcommand);
+    }
+    host.messages.clear();
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
+    host.ChooseMenuText("&Log");
+    host.AnswerMessage(kConfirmOk);
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "a.c"}));
 }
 
 // A path one name short of what the system takes: the folder exists, but no
