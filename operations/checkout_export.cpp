@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.hpp"
+#include "operations/svn_run.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
-#include "svn/capture.hpp"
-#include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -52,8 +50,8 @@ far::FarDialogItem Checked(far::FarDialogItem item) {
     return item;
 }
 
-// The host writes the user's entries back into these items, so the URL, the
-// revision and Recursive reopen as the user left them.
+// The host writes the user's entries back into these items, so the URL and
+// Recursive reopen as the user left them.
 far::FarDialogItem* CheckoutDialog() {
     static far::FarDialogItem items[kDialogItemCount] = {
         MakeItem(far::DI_DOUBLEBOX, 3, 1, 72, 10, 0, ""),
@@ -72,6 +70,14 @@ far::FarDialogItem* CheckoutDialog() {
     return items;
 }
 
+// The revision last typed for each: an old revision exported is not
+// proposed for the next checkout.
+std::string& LastRevision(RepositoryCopy kind) {
+    static std::string checkout;
+    static std::string exported;
+    return kind == RepositoryCopy::Checkout ? checkout : exported;
+}
+
 std::string FieldText(const far::FarDialogItem& item) {
     return std::string(item.Data, strnlen(item.Data, sizeof item.Data));
 }
@@ -83,6 +89,7 @@ void CheckoutOrExport(RepositoryCopy kind) {
     far::FarDialogItem* items = CheckoutDialog();
     std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
     items[kDestination].Data[0] = '\0';
+    std::snprintf(items[kRevision].Data, sizeof items[kRevision].Data, "%s", LastRevision(kind).c_str());
 
     const int chosen = ShowDialog(kDialogWidth, kDialogHeight, items, kDialogItemCount);
     if (chosen == -1 || chosen == kCancel) return;
@@ -90,29 +97,23 @@ void CheckoutOrExport(RepositoryCopy kind) {
     const std::string url = FieldText(items[kUrl]);
     const std::string destination = FieldText(items[kDestination]);
     const std::string revision = FieldText(items[kRevision]);
+    LastRevision(kind) = revision;
     const bool recursive = items[kRecursive].Selected != 0;
 
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText(checkout ? "checkout" : "export");
-    if (!url.empty()) command.AppendArgument(url);
-    if (!destination.empty()) command.AppendPath(destination);
-    if (!revision.empty()) {
-        command.AppendText(" -");
-        command.AppendText("r");
-        command.AppendArgument(revision);
-    }
-    if (!recursive) {
-        command.AppendText(" -");
-        command.AppendText("N");
-    }
-
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    (void)command.Run(*capture);
-    // svn's own error text is in the capture, so it opens without an exit-code
-    // box. After a break Run has shown the output and removed the file.
-    if (platform::PathExists(capture->Path())) ShowResult(0, capture->Path(), true);
+    RunAndShowResult([&](SvnCommand& command) {
+        AppendSubcommand(command, checkout ? "checkout" : "export");
+        if (!url.empty()) command.AppendArgument(url);
+        if (!destination.empty()) command.AppendPath(destination);
+        if (!revision.empty()) {
+            command.AppendText(" -");
+            command.AppendText("r");
+            command.AppendArgument(revision);
+        }
+        if (!recursive) {
+            command.AppendText(" -");
+            command.AppendText("N");
+        }
+    });
 }
 
 }  // namespace quibel

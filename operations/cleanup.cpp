@@ -3,6 +3,7 @@
 #include <string>
 
 #include "operations/svn_run.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 
@@ -21,7 +22,7 @@ std::optional<std::string> WorkingCopyRoot() {
     if (!root) return std::nullopt;
     const std::string path = FirstLine(root->text);
     if (root->code == 0 && !path.empty()) return path;
-    ShowResult(root->code, root->capture.Path(), true);
+    ShowResult(root->run, root->capture.Path(), true);
     return std::nullopt;
 }
 
@@ -32,12 +33,19 @@ bool CleanUpWorkingCopy(bool showSuccess) {
     if (!root) return false;
     SvnCommand command;
     AppendSubcommand(command, "cleanup");
+    // An external is a working copy of its own, locked or not as the outer one.
+    AppendOption(command, "include-externals");
     command.AppendPath(*root);
     auto capture = TemporaryFile::Create();
     if (!capture) return false;
     const RunResult result = command.Run(*capture);
-    if (!result.Succeeded() || showSuccess) ShowResult(result, capture->Path(), true);
-    return result.Succeeded();
+    if (!result.Succeeded()) {
+        ShowResult(result, capture->Path(), true);
+        return false;
+    }
+    constexpr std::size_t kLineLength = 1023;
+    if (showSuccess) ShowResultLine(0, FormatMessage(kLineLength, MessageId::CleanupDone, root->c_str()));
+    return true;
 }
 
 }  // namespace quibel

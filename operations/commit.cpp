@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "operations/confirm.hpp"
 #include "platform/environment.hpp"
@@ -133,6 +134,59 @@ bool ConfirmedByDefault(const std::vector<std::string>& targets) {
     return ConfirmOperation(kCommitTitle, targets, name);
 }
 
+RunResult RunCommit(const std::string& messagePath, const std::vector<std::string>& targets, TemporaryFile& capture) {
+    SvnCommand command;
+    command.AppendText(" ");
+    command.AppendText("commit");
+    command.AppendText(" --");
+    command.AppendText("file");
+    command.AppendLiteralPath(messagePath);
+    for (const std::string& target : targets) command.AppendPath(target);
+    return command.Run(capture);
+}
+
+// What svn says when an item changed in the repository since the working
+// copy's revision: from the working copy, the repository and its access.
+bool IsOutOfDate(const RunResult& result) {
+    constexpr std::string_view kOutOfDate[] = {"E155011", "E160028", "E170004"};
+    for (std::string_view code : kOutOfDate)
+        if (result.failureLine.rfind(code, 0) == 0) return true;
+    return false;
+}
+
+enum class AfterOutOfDate { Update, ShowOutput, Leave };
+
+AfterOutOfDate OfferUpdate(const RunResult& result, const char* note) {
+    constexpr std::size_t kLineLength = 111;
+    const std::string exitLine =
+        FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(HostCode(result)));
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str(),
+                                      result.failureLine.c_str()};
+    if (note) items.push_back(note);
+    for (MessageId id : {MessageId::UpdateThenCommitButton, MessageId::ShowOutputButton, MessageId::SuccessLine})
+        items.push_back(MessageText(id));
+    switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
+        case 0: return AfterOutOfDate::Update;
+        case 1: return AfterOutOfDate::ShowOutput;
+        default: return AfterOutOfDate::Leave;
+    }
+}
+
+// svn update of what is committed; its output is shown only when it failed.
+bool UpdateTargets(const std::vector<std::string>& targets) {
+    SvnCommand command;
+    command.AppendText(" ");
+    command.AppendText("update");
+    if (targets.empty()) command.AppendPath(".");
+    for (const std::string& target : targets) command.AppendPath(target);
+    auto capture = TemporaryFile::Create();
+    if (!capture) return false;
+    const RunResult result = command.Run(*capture);
+    if (result.Succeeded()) return true;
+    ShowResult(result, capture->Path(), true);
+    return false;
+}
+
 }  // namespace
 
 void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
@@ -159,28 +213,32 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
     if (!WriteWholeFile(message->Path(), usersMessage)) return;
 
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText("commit");
-    command.AppendText(" --");
-    command.AppendText("file");
-    command.AppendLiteralPath(message->Path());
-    for (const std::string& target : targets) command.AppendPath(target);
-
-    auto capture = TemporaryFile::Create();
-    if (!capture) return;
-    const RunResult result = command.Run(*capture);
-    if (result.Succeeded()) {
-        ForgetKeptMessage();
-        ShowResult(result, capture->Path(), true);
-        return;
-    }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
-    if (result.ShownByRun()) {
-        if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
-        return;
+    while (true) {
+        auto capture = TemporaryFile::Create();
+        if (!capture) return;
+        const RunResult result = RunCommit(message->Path(), targets, *capture);
+        if (result.Succeeded()) {
+            ForgetKeptMessage();
+            ShowResult(result, capture->Path(), true);
+            return;
+        }
+        if (result.ShownByRun()) {
+            if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
+            return;
+        }
+        if (!IsOutOfDate(result)) {
+            ShowResult(result, capture->Path(), true, note);
+            return;
+        }
+        switch (OfferUpdate(result, note)) {
+            case AfterOutOfDate::ShowOutput: ShowCapture(capture->Path(), result.subcommand); return;
+            case AfterOutOfDate::Leave: return;
+            case AfterOutOfDate::Update:
+                if (!UpdateTargets(targets)) return;
+                break;
+        }
     }
-    ShowResult(result, capture->Path(), true, note);
 }
 
 }  // namespace quibel

@@ -87,7 +87,7 @@ std::optional<std::vector<std::string>> ReadIgnorePatterns(const std::string& fo
     if (!read) return std::nullopt;
     if (read->code == 0) return PatternLines(read->text);
     if (read->code == 1 && read->text.find(kPropertyNotFound) != std::string::npos) return std::vector<std::string>{};
-    ShowResult(read->code, read->capture.Path(), true);
+    ShowResult(read->run, read->capture.Path(), true);
     return std::nullopt;
 }
 

@@ -11,9 +11,7 @@ void ShowInfo(const std::vector<std::string>& names) {
             AppendSubcommand(command, "info");
             for (const std::string& name : names) command.AppendPath(name);
         },
-        {.view = ShowOptions::View::Viewer,
-         .viewerTitle = MessageText(MessageId::InfoTitle),
-         .changesWorkingCopy = false});
+        {.view = ShowOptions::View::Viewer, .changesWorkingCopy = false});
 }
 
 }  // namespace quibel

@@ -117,7 +117,7 @@ std::optional<std::string> FolderItem(const char* item) {
     });
     if (!read) return std::nullopt;
     if (read->code == 0) return FirstLine(read->text);
-    ShowResult(read->code, read->capture.Path(), true);
+    ShowResult(read->run, read->capture.Path(), true);
     return std::nullopt;
 }
 

@@ -16,13 +16,16 @@ constexpr std::string_view kCleanupErrors[] = {"E155004", "E155037", "E200015"};
 
 enum class Offer { CleanUp, ShowOutput, Cancel };
 
-Offer OfferCleanup(std::uint32_t code) {
+Offer OfferCleanup(const RunResult& result) {
     constexpr std::size_t kLineLength = 111;
-    const std::string exitLine = FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(code));
-    const char* items[] = {MessageText(MessageId::ResultTitle),      exitLine.c_str(),
-                           MessageText(MessageId::CleanupOfferText), MessageText(MessageId::CleanupButton),
-                           MessageText(MessageId::ShowOutputButton), MessageText(MessageId::CancelButton)};
-    switch (ShowMessage(far::FMSG_WARNING, items, 6, 3)) {
+    const std::string exitLine =
+        FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(HostCode(result)));
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
+    if (!result.failureLine.empty()) items.push_back(result.failureLine.c_str());
+    for (MessageId id :
+         {MessageId::CleanupOfferText, MessageId::CleanupButton, MessageId::ShowOutputButton, MessageId::CancelButton})
+        items.push_back(MessageText(id));
+    switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
         case 0: return Offer::CleanUp;
         case 1: return Offer::ShowOutput;
         default: return Offer::Cancel;
@@ -35,12 +38,12 @@ bool RepeatAfterCleanup() {
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
-void ShowSuccess(const std::string& capturePath, const ShowOptions& options) {
+void ShowSuccess(const RunResult& result, const std::string& capturePath, const ShowOptions& options) {
     if (options.view == ShowOptions::View::Viewer) {
-        OpenViewer(capturePath, options.viewerTitle, far::VF_DISABLEHISTORY);
+        OpenViewer(capturePath, OutputTitle(result.subcommand).c_str(), far::VF_DISABLEHISTORY);
         return;
     }
-    ShowResult(0, capturePath, true);
+    ShowResult(result, capturePath, true);
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ std::optional<SvnOutput> RunForOutput(const CommandBuilder& build) {
     }
     auto text = platform::ReadWholeFile(capture->Path());
     if (!text) return std::nullopt;
-    return SvnOutput{result.exitCode, std::move(text).value(), std::move(*capture)};
+    return SvnOutput{result.exitCode, std::move(text).value(), std::move(*capture), result};
 }
 
 bool NeedsCleanup(const RunResult& result, std::string_view capture, bool changesWorkingCopy) {
@@ -96,7 +99,7 @@ bool RunAndShowResult(const CommandBuilder& build, const ShowOptions& options) {
         if (!capture) return false;
         const RunResult result = command.Run(*capture);
         if (result.Succeeded()) {
-            ShowSuccess(capture->Path(), options);
+            ShowSuccess(result, capture->Path(), options);
             return true;
         }
         // After a break Run has shown the output and removed the capture.
@@ -106,9 +109,9 @@ bool RunAndShowResult(const CommandBuilder& build, const ShowOptions& options) {
             ShowResult(result, capture->Path(), true);
             return false;
         }
-        switch (OfferCleanup(HostCode(result))) {
+        switch (OfferCleanup(result)) {
             case Offer::ShowOutput:
-                if (!result.ShownByRun()) ShowCapture(capture->Path());
+                if (!result.ShownByRun()) ShowCapture(capture->Path(), result.subcommand);
                 return false;
             case Offer::Cancel: return false;
             case Offer::CleanUp: break;

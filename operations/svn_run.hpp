@@ -29,6 +29,7 @@ struct SvnOutput {
     std::uint32_t code = 0;  // svn's exit code
     std::string text;        // the whole capture
     TemporaryFile capture;   // for showing it; gone with the output
+    RunResult run;           // for the result box
 };
 
 // Runs the command and reads its capture. nullopt when no capture could be
@@ -37,7 +38,6 @@ std::optional<SvnOutput> RunForOutput(const CommandBuilder& build);
 
 struct ShowOptions {
     enum class View { Editor, Viewer } view = View::Editor;
-    const char* viewerTitle = nullptr;
     // A command that changes the working copy can leave it locked when it is
     // broken off; one that only reads it cannot.
     bool changesWorkingCopy = true;

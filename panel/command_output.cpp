@@ -8,7 +8,7 @@ namespace quibel {
 
 void ShowCommandOutput(const RunResult& runResult, std::uint32_t shownCode, const std::string& capturePath) {
     if (runResult.ShownByRun() || !platform::PathExists(capturePath)) return;
-    ShowResult(shownCode, capturePath, true);
+    ShowResult(shownCode, capturePath, true, {runResult.subcommand, nullptr, runResult.failureLine});
 }
 
 }  // namespace quibel

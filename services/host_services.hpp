@@ -110,9 +110,30 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
-    MenuTitleOne,  // format: the item (string)
-    MenuTitleItems,  // format: the count (int)
+    MenuTitleOne,          // format: the item (string)
+    MenuTitleItems,        // format: the count (int)
     MenuTitleWholeFolder,  // format: the folder's name (string)
+    OutputTitleUpdate,
+    OutputTitleCommit,
+    OutputTitleLog,
+    OutputTitleStatus,
+    OutputTitleDiff,
+    OutputTitleBlame,
+    OutputTitleAdd,
+    OutputTitleRemove,
+    OutputTitleRevert,
+    OutputTitleCleanup,
+    OutputTitleResolve,
+    OutputTitleMove,
+    OutputTitleCopy,
+    OutputTitleCheckout,
+    OutputTitleExport,
+    OutputTitleProperties,
+    OutputTitleOther,  // format: the subcommand (string)
+    CleanupDone,       // format: its root (string)
+    LoginCancelled,
+    UpdateThenCommitButton,
+    OutputTitleGeneric,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

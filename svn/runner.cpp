@@ -317,7 +317,8 @@ std::vector<std::string> FirstLines(std::string_view text, std::size_t count) {
 // A capture that could not be written whole. Where some of it was written,
 // or svn said why it failed, the box says the output is cut off, shows svn's
 // words, and offers what there is.
-Attempt CaptureFailed(const std::string& capturePath, const std::string& reason, std::string errorText, Report report) {
+Attempt CaptureFailed(const AttemptCommand& command, const std::string& capturePath, const std::string& reason,
+                      std::string errorText, Report report) {
     const std::string line =
         FormatMessage(1024, MessageId::CaptureFailedLine, CaptureFolder(capturePath).c_str(), reason.c_str());
     if (report == Report::Quiet) return {RunResult::CaptureFailed(line), std::move(errorText)};
@@ -333,16 +334,16 @@ Attempt CaptureFailed(const std::string& capturePath, const std::string& reason,
         items.push_back(MessageText(MessageId::ShowOutputButton));
         items.push_back(MessageText(MessageId::SuccessLine));
         const int chosen = ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2);
-        if (chosen == 0 && somethingWritten) ShowResult(0, capturePath, true);
+        if (chosen == 0 && somethingWritten) ShowCapture(capturePath, command.subcommand);
     }
     RunResult result = RunResult::CaptureFailed(line);
     result.reported = true;
     return {std::move(result), std::move(errorText)};
 }
 
-Attempt CaptureFailed(const std::string& capturePath, const platform::Error& error, std::string errorText,
-                      Report report) {
-    return CaptureFailed(capturePath, platform::SystemErrorText(error.code), std::move(errorText), report);
+Attempt CaptureFailed(const AttemptCommand& command, const std::string& capturePath, const platform::Error& error,
+                      std::string errorText, Report report) {
+    return CaptureFailed(command, capturePath, platform::SystemErrorText(error.code), std::move(errorText), report);
 }
 
 // Puts the command line and standard error in front of the output already in
@@ -372,11 +373,11 @@ platform::Result<void> JoinCapture(const std::string& capturePath, const std::st
 }
 
 // After a break: one box, and the output so far for whoever wants it.
-void ShowStopped(const std::string& capturePath) {
+void ShowStopped(const std::string& capturePath, std::string_view subcommand) {
     const std::string line = MessageText(MessageId::StoppedLine);
     const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::ShowOutputButton),
                            MessageText(MessageId::SuccessLine)};
-    if (ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0) ShowResult(0, capturePath, true);
+    if (ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0) ShowCapture(capturePath, subcommand);
 }
 
 // svn's own report that it could not write its standard output (the system's
@@ -430,19 +431,19 @@ Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
                        : stopped              ? RunResult::BrokenOff()
                                               : RunResult::ExitedWith(run.outcome.exitCode);
 
-    if (sink.WriteError()) return CaptureFailed(capturePath, *sink.WriteError(), std::move(errorText), report);
+    if (sink.WriteError()) return CaptureFailed(command, capturePath, *sink.WriteError(), std::move(errorText), report);
     if (auto closed = run.capture.Close(); !closed)
-        return CaptureFailed(capturePath, closed.error(), std::move(errorText), report);
+        return CaptureFailed(command, capturePath, closed.error(), std::move(errorText), report);
     if (sink.ErrorBytes() > 0) {
         if (auto joined = JoinCapture(capturePath, command.shownCommandLine, sink.ErrorFile()); !joined)
-            return CaptureFailed(capturePath, joined.error(), std::move(errorText), report);
+            return CaptureFailed(command, capturePath, joined.error(), std::move(errorText), report);
     }
     if (result.Exited() && result.exitCode != 0) {
         if (auto reason = SvnWriteFailure(errorText))
-            return CaptureFailed(capturePath, *reason, std::move(errorText), report);
+            return CaptureFailed(command, capturePath, *reason, std::move(errorText), report);
     }
     if (stopped) {
-        if (report == Report::Shown) ShowStopped(capturePath);
+        if (report == Report::Shown) ShowStopped(capturePath, command.subcommand);
         // Nothing of a broken-off run is shown again.
         (void)platform::RemoveFile(capturePath);
     }
@@ -455,7 +456,7 @@ std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, const Captur
                                      platform::File& capture, Attempt& attempt, Report report) {
     auto opened = CaptureFile(target.path, target.created);
     if (!opened) {
-        attempt = CaptureFailed(target.path, opened.error(), {}, report);
+        attempt = CaptureFailed(command, target.path, opened.error(), {}, report);
         return nullptr;
     }
     capture = std::move(opened).value();

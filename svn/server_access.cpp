@@ -13,6 +13,7 @@
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/show_result.hpp"
 #include "svn/svn_attempt.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -235,7 +236,7 @@ AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std:
 
     constexpr std::string_view kProgram = "svn";
     const std::string rest = commandLine.substr(std::min(commandLine.size(), kProgram.size()));
-    AttemptCommand command{added, std::string(kProgram), std::string(kProgram), {}};
+    AttemptCommand command{added, std::string(kProgram), std::string(kProgram), {}, {}};
     for (std::size_t i = 0; i < added.size(); ++i) {
         std::string text(1, ' ');
         text += platform::QuoteCommandLineArgument(added[i]);
@@ -246,7 +247,16 @@ AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std:
     command.shownCommandLine += rest;
     command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
     if (access.login) command.input = access.login->password.View();
+    if (!arguments.empty()) command.subcommand = arguments.front();
     return command;
+}
+
+// The result with what ran and svn's reason for a failure.
+RunResult Described(Attempt attempt, const std::vector<std::string>& arguments) {
+    RunResult result = std::move(attempt.result);
+    if (!arguments.empty()) result.subcommand = arguments.front();
+    if (!result.Succeeded()) result.failureLine = LastErrorLine(attempt.errorText);
+    return result;
 }
 
 }  // namespace
@@ -264,7 +274,9 @@ std::vector<RunResult> SvnCommand::RunTogether(std::span<SvnCommand* const> comm
         targets.push_back(CaptureTarget{captures[i]->Path(), &captures[i]->File()});
     }
     std::vector<RunResult> results;
-    for (Attempt& attempt : RunAttempts(attempts, targets)) results.push_back(std::move(attempt.result));
+    std::vector<Attempt> done = RunAttempts(attempts, targets);
+    for (std::size_t i = 0; i < done.size(); ++i)
+        results.push_back(Described(std::move(done[i]), commands[i]->arguments_));
     return results;
 }
 
@@ -276,16 +288,16 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
     while (true) {
         Attempt attempt = RunAttempt(CommandFor(commandLine_, arguments_, access), capturePath, created);
         login.password.Wipe();
-        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
+        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return Described(std::move(attempt), arguments_);
         const std::string url = RepositoryIn(attempt.errorText, arguments_);
         switch (RefusalIn(attempt.errorText)) {
-            case Refusal::None: return attempt.result;
+            case Refusal::None: return Described(std::move(attempt), arguments_);
             case Refusal::SshWithoutTerminal:
-                if (url.rfind("svn+ssh://", 0) != 0) return attempt.result;
+                if (url.rfind("svn+ssh://", 0) != 0) return Described(std::move(attempt), arguments_);
                 ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
-                return attempt.result;
+                return Described(std::move(attempt), arguments_);
             case Refusal::Certificate: {
-                if (certificateAsked) return attempt.result;
+                if (certificateAsked) return Described(std::move(attempt), arguments_);
                 certificateAsked = true;
                 const std::string server = ServerOf(url);
                 auto& remembered = Setup().TrustedCertificateFailures;
@@ -294,7 +306,7 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
                     continue;
                 }
                 auto trusted = AskAboutCertificate(server, ErrorLine(attempt.errorText, "E230001"));
-                if (!trusted) return attempt.result;
+                if (!trusted) return Described(std::move(attempt), arguments_);
                 remembered[server] = *trusted;
                 access.trustedFailures = *trusted;
                 continue;
@@ -302,19 +314,23 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
             case Refusal::Credentials: {
                 if (!SvnReadsPasswordFromInput()) {
                     ShowLines({MessageText(MessageId::NewerSvnNeeded)});
-                    return attempt.result;
+                    return Described(std::move(attempt), arguments_);
                 }
-                if (logins == kMaximumLogins) return attempt.result;
+                if (logins == kMaximumLogins) return Described(std::move(attempt), arguments_);
                 const std::string reason = ErrorLine(attempt.errorText, "E170001").empty()
                                                ? ErrorLine(attempt.errorText, "E215004")
                                                : ErrorLine(attempt.errorText, "E170001");
-                if (!AskForLogin(url, logins == 0 ? std::string() : reason, login)) return attempt.result;
+                if (!AskForLogin(url, logins == 0 ? std::string() : reason, login)) {
+                    RunResult cancelled = Described(std::move(attempt), arguments_);
+                    cancelled.failureLine = MessageText(MessageId::LoginCancelled);
+                    return cancelled;
+                }
                 ++logins;
                 access.login = &login;
                 continue;
             }
         }
-        return attempt.result;
+        return Described(std::move(attempt), arguments_);
     }
 }
 

@@ -17,6 +17,7 @@ struct AttemptCommand {
     std::string commandLine;             // as Windows starts the child
     std::string shownCommandLine;        // in the dialog and the capture
     std::string_view input;              // the child's standard input (a password)
+    std::string subcommand;              // titles the output's window
 };
 
 struct Attempt {

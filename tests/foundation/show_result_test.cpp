@@ -36,14 +36,14 @@ protected:
 };
 
 TEST_F(ShowResultTest, SuccessOpensTheOutputAtOnce) {
-    ShowResult(0, "/tmp/capture", true);
+    ShowResult(0, "/tmp/capture", true, {"log", nullptr, {}});
     EXPECT_TRUE(host.messages.empty());
     ExpectEditorOpenedLocked();
 }
 
 TEST_F(ShowResultTest, SuccessNotDirectAsksFirstInNormalColours) {
     host.AnswerMessage(0);
-    ShowResult(0, "/tmp/capture", false);
+    ShowResult(0, "/tmp/capture", false, {"log", nullptr, {}});
     ASSERT_EQ(host.messages.size(), 1u);
     const MessageCall& box = host.messages[0];
     EXPECT_EQ(box.flags, 0u);
@@ -65,7 +65,7 @@ TEST_F(ShowResultTest, FailureWarnsAndOnlyTheFirstButtonOpens) {
                                 Case{572, 1, "svn ended with exit code 572"}}) {
         host.messages.clear();
         host.AnswerMessage(example.answer);
-        ShowResult(example.code, "/tmp/capture", true);
+        ShowResult(example.code, "/tmp/capture", true, {"log", nullptr, {}});
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
         EXPECT_EQ(host.messages[0].items.at(1), example.line);
@@ -74,8 +74,54 @@ TEST_F(ShowResultTest, FailureWarnsAndOnlyTheFirstButtonOpens) {
     EXPECT_TRUE(host.postedKeys.empty());
 
     host.AnswerMessage(0);
-    ShowResult(1, "/tmp/capture", true);
+    ShowResult(1, "/tmp/capture", true, {"log", nullptr, {}});
     ExpectEditorOpenedLocked();
+}
+
+// Each operation's output window carries its own title.
+TEST_F(ShowResultTest, TheOutputWindowIsTitledForTheSubcommand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"update", "SVN update"}, {"commit", "SVN commit"},      {"log", "SVN log"},
+        {"status", "SVN status"}, {"diff", "SVN diff"},          {"blame", "SVN blame"},
+        {"add", "SVN add"},       {"delete", "SVN remove"},      {"revert", "SVN revert"},
+        {"info", "SVN info"},     {"cleanup", "SVN cleanup"},    {"resolve", "SVN resolve"},
+        {"move", "SVN move"},     {"copy", "SVN copy"},          {"checkout", "SVN checkout"},
+        {"export", "SVN export"}, {"propset", "SVN properties"}, {"switch", "SVN switch"},
+    };
+    for (const auto& [subcommand, title] : cases) {
+        host.editors.clear();
+        ShowCapture("/tmp/capture", subcommand);
+        ASSERT_EQ(host.editors.size(), 1u);
+        EXPECT_EQ(host.editors[0].title, title);
+    }
+}
+
+// A failure box shows svn's most particular reason above its buttons.
+TEST_F(ShowResultTest, FailureBoxShowsSvnsReasonLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"svn: E155015: Commit failed (details follow):\n"
+         "svn: E155015: Aborting commit: '/wc/a.c' remains in conflict\n",
+         "E155015: Aborting commit: '/wc/a.c' remains in conflict"},
+        {"svn: E155011: Commit failed (details follow):\nsvn: E155011: File '/wc/a.c' is out of date\n"
+         "svn: E170004: Item '/a.c' is out of date\r\n",
+         "E170004: Item '/a.c' is out of date"},
+        {"svn: warning: W155010: The node '/wc/x' was not found.\n\nsvn: E200009: Could not display info\n",
+         "E200009: Could not display info"},
+        {"", ""},
+    };
+    for (const auto& [errorText, line] : cases) {
+        SCOPED_TRACE(errorText);
+        EXPECT_EQ(LastErrorLine(errorText), line);
+        host.messages.clear();
+        host.AnswerMessage(1);
+        const std::string reason = LastErrorLine(errorText);
+        ShowResult(1, "/tmp/capture", true, {"commit", nullptr, reason});
+        ASSERT_EQ(host.messages.size(), 1u);
+        std::vector<std::string> expected = {"Subversion", "svn ended with exit code 1"};
+        if (*line) expected.emplace_back(line);
+        expected.insert(expected.end(), {"Show output", "OK"});
+        EXPECT_EQ(host.messages[0].items, expected);
+    }
 }
 
 }  // namespace

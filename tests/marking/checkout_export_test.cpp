@@ -98,7 +98,7 @@ TEST_F(CheckoutExportTest, CheckoutMakesAWorkingCopy) {
     EXPECT_EQ(ReadFile(Target("co/sub/deep.c")), "deep\n");
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].title, "SVN log");
+    EXPECT_EQ(host.editors[0].title, "SVN checkout");
     EXPECT_NE(host.editors[0].content.find("Checked out revision 2."), std::string::npos) << host.editors[0].content;
 }
 
@@ -139,27 +139,33 @@ TEST_F(CheckoutExportTest, DestinationsThatLookLikeOptionsOrPegRevisions) {
     EXPECT_TRUE(platform::IsDirectory(Target("-co@x/.svn")));
 }
 
-TEST_F(CheckoutExportTest, BadUrlOpensSvnsErrorWithoutABox) {
+TEST_F(CheckoutExportTest, BadUrlSaysSvnsReasonAndOffersItsOutput) {
     Answer(1, {url + "/no/such/path", "bad", "", true});
+    host.AnswerMessage(0);
     CheckoutOrExport(RepositoryCopy::Checkout);
-    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::vector<std::string>& box = host.messages[0].items;
+    ASSERT_EQ(box.size(), 5u);
+    EXPECT_EQ(box[1], "svn ended with exit code 1");
+    EXPECT_EQ(box[2].rfind("E170000: URL '" + url + "/no/such/path' doesn't exist", 0), 0u) << box[2];
     ASSERT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].title, "SVN checkout");
     EXPECT_NE(host.editors[0].content.find("svn: E"), std::string::npos) << host.editors[0].content;
     EXPECT_EQ(FolderNames(target), std::vector<std::string>{"keep"});
 }
 
 TEST_F(CheckoutExportTest, EntriesCarryOverAndTheDestinationIsEmptied) {
     Answer(1, {url, "first", "1", false});
-    CheckoutOrExport(RepositoryCopy::Checkout);
-    CheckoutOrExport(RepositoryCopy::Export);    // Esc
+    CheckoutOrExport(RepositoryCopy::Export);
     CheckoutOrExport(RepositoryCopy::Checkout);  // Esc
+    CheckoutOrExport(RepositoryCopy::Export);    // Esc
     ASSERT_EQ(host.dialogs.size(), 3u);
     for (std::size_t i : {1u, 2u}) {
         const auto& items = host.dialogs[i].before;
-        EXPECT_STREQ(items[0].Data, i == 1 ? "Export" : "Checkout");
+        EXPECT_STREQ(items[0].Data, i == 1 ? "Checkout" : "Export");
         EXPECT_EQ(std::string(items[4].Data), url);
         EXPECT_STREQ(items[6].Data, "");
-        EXPECT_STREQ(items[8].Data, "1");
+        EXPECT_STREQ(items[8].Data, i == 1 ? "" : "1");
         EXPECT_EQ(items[9].Selected, 0);
     }
     EXPECT_EQ(host.runningDialogs.size(), 1u);

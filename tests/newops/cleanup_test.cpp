@@ -27,7 +27,11 @@ TEST_F(CleanupTest, CleansTheRootFromASubfolder) {
     ShowFolder(Wc("sub"));
     EXPECT_TRUE(CleanUpWorkingCopy(true));
     ExpectUnlocked();
-    EXPECT_EQ(host.editors.size(), 1u);  // svn's output, as after every command
+    // svn cleanup writes nothing: a box says it is done.
+    EXPECT_TRUE(host.editors.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Subversion", "The working copy " + wc + " is cleaned up.", "OK"}));
 }
 
 TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
@@ -38,6 +42,7 @@ TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].items,
               (std::vector<std::string>{"Subversion", "svn ended with exit code 1",
+                                        "E155004: '" + wc + "' is already locked.",
                                         "The working copy is locked, or an earlier operation did not finish.",
                                         "Clean up", "Show output", "Cancel"}));
     EXPECT_EQ(host.messages[1].items,
