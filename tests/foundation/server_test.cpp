@@ -159,11 +159,15 @@ TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
     ExpectPasswordNowhere();
 }
 
-TEST_F(LoginTest, CancelEndsWithSvnsOwnError) {
+// The capture keeps svn's own error; the result box says the log-in was cancelled.
+TEST_F(LoginTest, CancelEndsWithSvnsOwnErrorAndSaysItWasCancelled) {
     host.AnswerDialog(kCancel);
     std::string captured;
-    EXPECT_EQ(Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }, &captured),
-              RunResult::ExitedWith(1));
+    const RunResult result =
+        Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }, &captured);
+    EXPECT_EQ(result, RunResult::ExitedWith(1));
+    EXPECT_EQ(result.failureLine, "The log-in was cancelled: svn did not reach the repository.");
+    EXPECT_EQ(result.subcommand, "log");
     EXPECT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(captured.find("E170001: Can't get username or password"), std::string::npos) << captured;
 }
