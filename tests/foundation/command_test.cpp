@@ -101,17 +101,27 @@ TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
     EXPECT_EQ(commit.Arguments(), (std::vector<std::string>{"commit", "--file", "/tmp/a@b", "a@b@"}));
 }
 
-TEST(CommandInterpreter, QuotedNamesReachTheShellAsOneWordUnchanged) {
+// Each name, put after a command, names that one file; first on the line it
+// is a command's name, never an assignment.
+TEST(CommandInterpreter, QuotedNamesReachTheShellAsOnePlainWord) {
     const std::vector<std::string> names = {
-        "main.c", "a b.c",      "cost $HOME.txt", "say \"hi\"",        "back`tick`", "it's",
-        "*.c",    "semi;colon", "new\nline",      "\xC3\xA9t\xC3\xA9", "-dash",      "a\\b",
+        "main.c",     "a b.c",     "cost $HOME.txt",    "say \"hi\"", "back`tick`", "it's",    "*.c",
+        "semi;colon", "new\nline", "\xC3\xA9t\xC3\xA9", "-dash.c",    "a\\b",       "FOO=bar", "--",
     };
+    const std::string folder = MakeTemporaryFolder();
     for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteFile(folder + "/" + name, "content of " + name);
         const std::string quoted = platform::QuoteForCommandInterpreter(name).value_or("(refused)");
-        const ProcessResult printed = RunProgram({"sh", "-c", "printf %s " + quoted});
-        EXPECT_EQ(printed.out, name) << quoted;
+        const ProcessResult shown = RunProgram({"sh", "-c", "cd '" + folder + "' && cat " + quoted});
+        EXPECT_EQ(shown.out, "content of " + name) << quoted;
+        const ProcessResult first = RunProgram({"sh", "-c", "cd '" + folder + "' && " + quoted + " 2>/dev/null"});
+        EXPECT_NE(first.exitCode, 0) << quoted;
     }
     EXPECT_EQ(platform::QuoteForCommandInterpreter("main.c").value_or(""), "main.c");
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("-dash.c").value_or(""), "./-dash.c");
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("FOO=bar").value_or(""), "'FOO=bar'");
+    RemoveTree(folder);
 }
 
 TEST(Discovery, SvnVariableIsTakenWithoutATest) {
