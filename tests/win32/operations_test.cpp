@@ -124,7 +124,9 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             if (refused) wanted = {"info", "--non-interactive"};
             EXPECT_EQ(SplitAtNul(args.value()), wanted);
             EXPECT_EQ(host.editors.empty(), refused);
-            if (!refused && !host.editors.empty()) EXPECT_EQ(host.editors[0].title, expected.title);
+            if (!refused && !host.editors.empty()) {
+                EXPECT_EQ(host.editors[0].title, expected.title);
+            }
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
