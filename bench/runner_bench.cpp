@@ -2,7 +2,10 @@
 //   (a) the helper writing 20 MB to standard output through Run, against the
 //       same helper started as a shell redirection does (`> out.txt`: a new
 //       file in the same folder);
-//   (b) the same with one line of standard error besides;
+//   (b) the same with one line of standard error besides, against the helper
+//       writing each stream into a new file of its own (`> out 2> err`);
+//   (b') making the view of that capture for the editor (standard error and
+//       the command line appended after standard output);
 //   (c) 1 GB to standard output;
 //   (d) 50 runs of svn --version through Run, against 50 direct starts whose
 //       output goes to a file;
@@ -10,8 +13,9 @@
 //       capture checked byte for byte, with the peak resident memory of this
 //       process (VmHWM in /proc/self/status).
 // Each output file is removed after each run, as Run's captures are.
-// Prints the figures and the ratios; the goal is a ratio of at most 1.05 and
-// memory that stays flat (at most 64 MB).
+// Prints the figures and the ratios; the goal is a ratio of at most 1.05
+// (1.10 for (b)) and memory that stays flat (at most 64 MB).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,20 +42,39 @@ double TimeThroughRun(const std::string& program, const std::vector<std::string>
     return BestSeconds(kRounds, [&] {
         for (int i = 0; i < repeats; ++i) {
             quibel::SvnCommand command;
-            for (const auto& argument : arguments) command.AppendArgument(argument);
-            auto capture = quibel::TemporaryFile::Create();
+            for (const auto& argument : arguments) command.AddOption(argument);
+            auto capture = quibel::Capture::Create();
             if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
         }
     });
 }
 
-double TimeDirect(const std::vector<std::string>& argv, const std::string& outputFile, int repeats) {
+// errorFile: "" leaves standard error where it is.
+double TimeDirect(const std::vector<std::string>& argv, const std::string& outputFile, int repeats,
+                  const std::string& errorFile = "") {
     return BestSeconds(kRounds, [&] {
         for (int i = 0; i < repeats; ++i) {
-            quibel::bench::RunWithOutputInFile(argv, outputFile);
+            quibel::bench::RunWithOutputInFile(argv, outputFile, "", errorFile);
             (void)platform::RemoveFile(outputFile);
+            if (!errorFile.empty()) (void)platform::RemoveFile(errorFile);
         }
     });
+}
+
+// The best of the rounds for making the view of one fresh capture each.
+double TimeView(const std::string& steps) {
+    setenv("QBHELPER_SCRIPT", steps.c_str(), 1);
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        quibel::SvnCommand command;
+        auto capture = quibel::Capture::Create();
+        if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
+        const auto start = quibel::bench::Clock::now();
+        if (!capture || !capture->ViewPath()) std::fprintf(stderr, "view failed\n");
+        best = std::min(best, quibel::bench::Seconds(quibel::bench::Clock::now() - start));
+    }
+    unsetenv("QBHELPER_SCRIPT");
+    return best;
 }
 
 void Report(const char* what, double direct, double throughRun) {
@@ -69,39 +92,32 @@ long PeakResidentKilobytes() {
     return peak;
 }
 
-// Whether file holds exactly prefix, then `error` pattern bytes, then
-// `output` pattern bytes, as the helper writes them; read in pieces.
-bool CaptureIs(const std::string& path, const std::string& prefix, std::size_t error, std::size_t output) {
+// Whether file holds exactly `count` pattern bytes, as the helper writes
+// them; read in pieces.
+bool FileIsPattern(const std::string& path, std::size_t count) {
     static const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz\n";
     auto file = platform::File::OpenForReading(path);
     if (!file) return false;
     std::vector<char> buffer(1 << 20);
     std::size_t offset = 0;
-    const std::size_t total = prefix.size() + error + output;
-    auto expected = [&](std::size_t at) {
-        if (at < prefix.size()) return prefix[at];
-        at -= prefix.size();
-        if (at < error) return kPattern[at % kPattern.size()];
-        return kPattern[(at - error) % kPattern.size()];
-    };
     while (true) {
         auto got = file->Read(buffer.data(), buffer.size());
         if (!got) return false;
-        if (got.value() == 0) return offset == total;
+        if (got.value() == 0) return offset == count;
         for (std::size_t i = 0; i < got.value(); ++i, ++offset)
-            if (offset >= total || buffer[i] != expected(offset)) return false;
+            if (offset >= count || buffer[i] != kPattern[offset % kPattern.size()]) return false;
     }
 }
 
 void CheckLargeCapture(const char* what, const std::string& script, std::size_t error, std::size_t output) {
     setenv("QBHELPER_SCRIPT", script.c_str(), 1);
     quibel::SvnCommand command;
-    auto capture = quibel::TemporaryFile::Create();
+    auto capture = quibel::Capture::Create();
     const auto start = quibel::bench::Clock::now();
     const bool ran = capture && command.Run(*capture).Succeeded();
     const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
-    const std::string prefix = error > 0 ? std::string("svn\n------ command line ------\n") : std::string();
-    const bool exact = ran && CaptureIs(capture->Path(), prefix, error, output);
+    const bool exact =
+        ran && FileIsPattern(capture->OutputPath(), output) && FileIsPattern(capture->ErrorPath(), error);
     std::printf("%-40s %8.3f s   byte-exact %s   peak RSS %ld kB\n", what, seconds, exact ? "yes" : "NO",
                 PeakResidentKilobytes());
     unsetenv("QBHELPER_SCRIPT");
@@ -120,17 +136,20 @@ int main() {
     const std::string size = std::to_string(20 * 1024 * 1024);
     const std::string outputFile = sandbox.Tmp() + "/direct-output";
 
-    const auto compare = [&](const char* what, const std::string& steps, int repeats) {
+    const std::string errorFile = sandbox.Tmp() + "/direct-error";
+    const auto compare = [&](const char* what, const std::string& steps, int repeats, const std::string& error) {
         setenv("QBHELPER_SCRIPT", steps.c_str(), 1);
         const double throughRun = TimeThroughRun(helper, {}, repeats);
-        const double direct = TimeDirect({helper}, outputFile, repeats);
+        const double direct = TimeDirect({helper}, outputFile, repeats, error);
         unsetenv("QBHELPER_SCRIPT");
         Report(what, direct, throughRun);
     };
-    compare("(a) 5 x 20 MB to standard output", "out " + size, 5);
-    compare("(b) 5 x 20 MB and a line of stderr", "out " + size + " warn 'svn: warning: W1\\n'", 5);
+    compare("(a) 5 x 20 MB to standard output", "out " + size, 5, "");
+    const std::string warned = "out " + size + " warn 'svn: warning: W1\\n'";
+    compare("(b) 5 x 20 MB and a line of stderr", warned, 5, errorFile);
+    std::printf("%-40s %8.4f s\n", "(b') the view of one such capture", TimeView(warned));
     const std::string gigabyte = std::to_string(std::size_t{1} << 30);
-    compare("(c) 1 GB to standard output", "out " + gigabyte, 1);
+    compare("(c) 1 GB to standard output", "out " + gigabyte, 1, "");
 
     const double versionRun = TimeThroughRun("/usr/bin/svn", {"--version"}, 50);
     const double versionDirect = TimeDirect({"/usr/bin/svn", "--version"}, outputFile, 50);

@@ -53,10 +53,8 @@ std::string_view ItemName(const far::PluginPanelItem& item) {
     return {name, strnlen(name, sizeof item.FindData.cFileName)};
 }
 
-std::string PanelFolder(const far::PanelInfo& info) {
-    if (info.Plugin == 0) return ".";
-    return {info.CurDir, strnlen(info.CurDir, sizeof info.CurDir)};
-}
+// The folder the panel shows, for a file panel and a plugin's panel alike.
+std::string PanelFolder(const far::PanelInfo& info) { return {info.CurDir, strnlen(info.CurDir, sizeof info.CurDir)}; }
 
 }  // namespace
 
@@ -75,12 +73,13 @@ std::string_view RelativeToTarget(std::string_view path, std::string_view folder
 bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::string>& names) {
     const MarkRule& rule = RuleOf(kind);
     StatusQuery query;
-    query.targets = {folder};
+    query.folder = folder;
     query.askRepository = rule.askRepository;
     query.depth = rule.depth;
     std::vector<std::string> found;
+    // svn runs in the folder and names its entries relative to it.
     const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
-        if (rule.matches(record)) found.emplace_back(RelativeToTarget(record.path, folder));
+        if (rule.matches(record)) found.emplace_back(RelativeToTarget(record.path, "."));
     });
     if (!outcome.ok()) return false;
     names = std::move(found);

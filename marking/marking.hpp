@@ -15,14 +15,14 @@ enum class MarkKind { Modified, Conflicts, OutOfDate, NotInRepository };
 // Whether svn's status of an entry is one the kind selects.
 bool Matches(MarkKind kind, const StatusRecord& record);
 
-// Runs the kind's svn status --xml on folder and collects, in svn's order,
-// the paths of the entries the kind selects, relative to folder. False when
+// Runs the kind's svn status --xml in folder (a full path) and collects, in
+// svn's order, the paths of the entries the kind selects, relative to folder. False when
 // the run failed or its output could not be read (the reason has been shown;
 // names untouched), or when no capture name can be made.
 bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::string>& names);
 
-// Scans the active panel's folder (the current folder for a file panel, the
-// panel's own folder for a plugin's panel), then selects the items whose name
+// Scans the active panel's folder (its CurDir, for a file panel and a
+// plugin's panel alike), then selects the items whose name
 // is the first component of a path found.
 void MarkByStatus(MarkKind kind);
 

@@ -50,8 +50,8 @@ far::FarDialogItem Checked(far::FarDialogItem item) {
     return item;
 }
 
-// The host writes the user's entries back into these items, so the URL and
-// Recursive reopen as the user left them.
+// The host writes the user's entries back into these items, so the URL, the
+// revision and Recursive reopen as the user left them.
 far::FarDialogItem* CheckoutDialog() {
     static far::FarDialogItem items[kDialogItemCount] = {
         MakeItem(far::DI_DOUBLEBOX, 3, 1, 72, 10, 0, ""),
@@ -84,7 +84,7 @@ std::string FieldText(const far::FarDialogItem& item) {
 
 }  // namespace
 
-void CheckoutOrExport(RepositoryCopy kind) {
+void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     const bool checkout = kind == RepositoryCopy::Checkout;
     far::FarDialogItem* items = CheckoutDialog();
     std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
@@ -100,20 +100,15 @@ void CheckoutOrExport(RepositoryCopy kind) {
     LastRevision(kind) = revision;
     const bool recursive = items[kRecursive].Selected != 0;
 
-    RunAndShowResult([&](SvnCommand& command) {
-        AppendSubcommand(command, checkout ? "checkout" : "export");
-        if (!url.empty()) command.AppendArgument(url);
-        if (!destination.empty()) command.AppendPath(destination);
-        if (!revision.empty()) {
-            command.AppendText(" -");
-            command.AppendText("r");
-            command.AppendArgument(revision);
-        }
-        if (!recursive) {
-            command.AppendText(" -");
-            command.AppendText("N");
-        }
-    });
+    SvnCommand command(checkout ? "checkout" : "export", folder);
+    if (!revision.empty()) command.AddOption("-r", revision);
+    if (!recursive) command.AddOption("-N");
+    if (!url.empty()) command.AddOperand(url);
+    if (!destination.empty()) command.AddPath(destination);
+
+    // A failure's box shows svn's own first lines, and a locked working copy
+    // gets the offer to clean up.
+    RunAndShowResult(command);
 }
 
 }  // namespace quibel

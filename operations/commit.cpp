@@ -117,8 +117,10 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
 
 // The changes svn commit would send for targets, as list lines; nullopt when
 // svn status failed (it has said why).
-std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::string>& targets) {
+std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
+                                                        const std::vector<std::string>& targets) {
     StatusQuery query;
+    query.folder = folder;
     if (!targets.empty()) query.targets = targets;
     std::vector<std::string> changes;
     const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
@@ -128,41 +130,32 @@ std::optional<std::vector<std::string>> ChangesToCommit(const std::vector<std::s
     return changes;
 }
 
-bool ConfirmedByDefault(const std::vector<std::string>& targets) {
-    auto folder = platform::CurrentFolder();
-    const std::string name = folder ? std::string(platform::FileNamePart(folder.value())) : std::string(".");
-    return ConfirmOperation(kCommitTitle, targets, name);
-}
-
-RunResult RunCommit(const std::string& messagePath, const std::vector<std::string>& targets, TemporaryFile& capture) {
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText("commit");
-    command.AppendText(" --");
-    command.AppendText("file");
-    command.AppendLiteralPath(messagePath);
-    for (const std::string& target : targets) command.AppendPath(target);
-    return command.Run(capture);
+bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string>& targets) {
+    const std::string_view name = platform::FileNamePart(folder);
+    return ConfirmOperation(kCommitTitle, targets, name.empty() ? folder : std::string(name));
 }
 
 // What svn says when an item changed in the repository since the working
 // copy's revision: from the working copy, the repository and its access.
-bool IsOutOfDate(const RunResult& result) {
+bool IsOutOfDate(std::string_view reason) {
     constexpr std::string_view kOutOfDate[] = {"E155011", "E160028", "E170004"};
     for (std::string_view code : kOutOfDate)
-        if (result.failureLine.rfind(code, 0) == 0) return true;
+        if (reason.substr(0, code.size()) == code) return true;
     return false;
 }
 
 enum class AfterOutOfDate { Update, ShowOutput, Leave };
 
-AfterOutOfDate OfferUpdate(const RunResult& result, const char* note) {
+// The result box with svn's first lines, and the offer.
+AfterOutOfDate OfferUpdate(const RunResult& result, const Capture& capture, const char* note) {
     constexpr std::size_t kLineLength = 111;
+    constexpr std::size_t kErrorLinesShown = 3;
     const std::string exitLine =
         FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(HostCode(result)));
-    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str(),
-                                      result.failureLine.c_str()};
+    const std::vector<std::string> errorLines = FirstErrorLines(capture.ErrorText(), kErrorLinesShown);
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
     if (note) items.push_back(note);
+    for (const std::string& line : errorLines) items.push_back(line.c_str());
     for (MessageId id : {MessageId::UpdateThenCommitButton, MessageId::ShowOutputButton, MessageId::SuccessLine})
         items.push_back(MessageText(id));
     switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
@@ -173,24 +166,23 @@ AfterOutOfDate OfferUpdate(const RunResult& result, const char* note) {
 }
 
 // svn update of what is committed; its output is shown only when it failed.
-bool UpdateTargets(const std::vector<std::string>& targets) {
-    SvnCommand command;
-    command.AppendText(" ");
-    command.AppendText("update");
-    if (targets.empty()) command.AppendPath(".");
-    for (const std::string& target : targets) command.AppendPath(target);
-    auto capture = TemporaryFile::Create();
+bool UpdateTargets(const std::string& folder, const std::vector<std::string>& targets) {
+    SvnCommand command("update", folder);
+    if (targets.empty()) command.AddPath(".");
+    for (const std::string& target : targets) command.AddPath(target);
+    auto capture = Capture::Create();
     if (!capture) return false;
     const RunResult result = command.Run(*capture);
     if (result.Succeeded()) return true;
-    ShowResult(result, capture->Path(), true);
+    ShowResult(result, *capture, true);
     return false;
 }
 
 }  // namespace
 
-void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed) {
-    const auto changes = ChangesToCommit(targets);
+void CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
+                       const std::function<bool()>& confirmed) {
+    const auto changes = ChangesToCommit(folder, targets);
     if (!changes) return;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
@@ -210,32 +202,36 @@ void CommitWithMessage(const std::vector<std::string>& targets, const std::funct
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
     const bool kept = KeepMessage(usersMessage);
-    if (!(confirmed ? confirmed() : ConfirmedByDefault(targets))) return;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(folder, targets))) return;
     if (!WriteWholeFile(message->Path(), usersMessage)) return;
+
+    SvnCommand command("commit", folder);
+    command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
+    for (const std::string& target : targets) command.AddPath(target);
 
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     while (true) {
-        auto capture = TemporaryFile::Create();
+        auto capture = Capture::Create();
         if (!capture) return;
-        const RunResult result = RunCommit(message->Path(), targets, *capture);
+        const RunResult result = command.Run(*capture);
         if (result.Succeeded()) {
             ForgetKeptMessage();
-            ShowResult(result, capture->Path(), true);
+            ShowResult(result, *capture, true);
             return;
         }
         if (result.ShownByRun()) {
             if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
             return;
         }
-        if (!IsOutOfDate(result)) {
-            ShowResult(result, capture->Path(), true, note);
+        if (!IsOutOfDate(LastErrorLine(capture->ErrorText()))) {
+            ShowResult(result, *capture, true, note);
             return;
         }
-        switch (OfferUpdate(result, note)) {
-            case AfterOutOfDate::ShowOutput: ShowCapture(capture->Path(), result.subcommand); return;
+        switch (OfferUpdate(result, *capture, note)) {
+            case AfterOutOfDate::ShowOutput: ShowCapture(*capture); return;
             case AfterOutOfDate::Leave: return;
             case AfterOutOfDate::Update:
-                if (!UpdateTargets(targets)) return;
+                if (!UpdateTargets(folder, targets)) return;
                 break;
         }
     }

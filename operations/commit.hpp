@@ -12,6 +12,7 @@ inline constexpr char kCommitTitle[] = "Commit";
 // No targets commit the current folder. confirmed asks the user once the
 // message is written; without it the confirmation names the targets or the
 // current folder.
-void CommitWithMessage(const std::vector<std::string>& targets, const std::function<bool()>& confirmed = {});
+void CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
+                       const std::function<bool()>& confirmed = {});
 
 }  // namespace quibel

@@ -7,6 +7,7 @@
 
 #include "operations/svn_run.hpp"
 #include "operations/working_copy_changes.hpp"
+#include "platform/path.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
 
@@ -66,19 +67,18 @@ private:
 };
 
 // svn names the entries of info as they were given.
-std::set<std::string> MovedAwayOf(const std::vector<WorkingCopyChange>& conflicts) {
+std::set<std::string> MovedAwayOf(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
     std::vector<std::string> trees;
     for (const WorkingCopyChange& conflict : conflicts)
         if (conflict.treeConflict) trees.push_back(conflict.path);
     if (trees.empty()) return {};
-    const auto info = RunForOutput([&](SvnCommand& command) {
-        AppendSubcommand(command, "info");
-        AppendOption(command, "xml");
-        for (const std::string& path : trees) command.AppendPath(path);
-    });
+    SvnCommand command("info", folder);
+    command.AddOption("--xml");
+    for (const std::string& path : trees) command.AddPath(path);
+    const auto info = RunForOutput(command);
     MovedAwayVictims victims;
     // Without svn's details only what every tree conflict takes is offered.
-    if (!info || info->code != 0 || !platform::ReadXmlFile(info->capture.Path(), victims)) return {};
+    if (!info || info->code != 0 || !platform::ReadXmlFile(info->capture.OutputPath(), victims)) return {};
     return victims.paths;
 }
 
@@ -124,33 +124,32 @@ const ConflictChoice* AskChoice(const std::vector<WorkingCopyChange>& conflicts,
     return offered[static_cast<std::size_t>(chosen)];
 }
 
-void Resolve(const char* accept, const std::vector<std::string>& paths) {
+void Resolve(const std::string& folder, const char* accept, const std::vector<std::string>& paths) {
     if (paths.empty()) return;
-    RunAndShowResult([&](SvnCommand& command) {
-        AppendSubcommand(command, "resolve");
-        AppendOption(command, "accept");
-        command.AppendArgument(accept);
-        for (const std::string& path : paths) command.AppendPath(path);
-    });
+    SvnCommand command("resolve", folder);
+    command.AddOption("--accept", accept);
+    for (const std::string& path : paths) command.AddPath(path);
+    RunAndShowResult(command);
 }
 
 // Each file with a text conflict opens in the editor; those the user then
 // calls resolved are resolved as they are.
-void EditThenResolve(const std::vector<WorkingCopyChange>& conflicts) {
+void EditThenResolve(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
     std::vector<std::string> resolved;
     for (const WorkingCopyChange& conflict : conflicts) {
         if (!conflict.textConflict) continue;
-        OpenEditor(conflict.path, conflict.path.c_str(), 0);
+        // svn names the file relative to its folder.
+        OpenEditor(platform::JoinPath(folder, conflict.path), conflict.path.c_str(), 0);
         const std::string question = FormatMessage(kTextLength, MessageId::AskResolvedAfterEdit, conflict.path.c_str());
         if (ShowText(far::FMSG_MB_YESNO, question) == 0) resolved.push_back(conflict.path);
     }
-    Resolve("working", resolved);
+    Resolve(folder, "working", resolved);
 }
 
 }  // namespace
 
-void ResolveConflicts(const std::vector<std::string>& names) {
-    auto changes = ChangesUnder(names);
+void ResolveConflicts(const std::string& folder, const std::vector<std::string>& names) {
+    auto changes = ChangesUnder(folder, names);
     if (!changes) return;
     std::vector<WorkingCopyChange> conflicts;
     std::copy_if(changes->begin(), changes->end(), std::back_inserter(conflicts),
@@ -159,11 +158,11 @@ void ResolveConflicts(const std::vector<std::string>& names) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NoConflicts));
         return;
     }
-    const std::set<std::string> movedAway = MovedAwayOf(conflicts);
+    const std::set<std::string> movedAway = MovedAwayOf(folder, conflicts);
     const ConflictChoice* choice = AskChoice(conflicts, movedAway);
     if (!choice) return;
     if (!choice->accept) {
-        EditThenResolve(conflicts);
+        EditThenResolve(folder, conflicts);
         return;
     }
     // Only the conflicts that take the choice are given it: svn refuses the
@@ -171,7 +170,7 @@ void ResolveConflicts(const std::vector<std::string>& names) {
     std::vector<std::string> paths;
     for (const WorkingCopyChange& conflict : conflicts)
         if (Takes(*choice, conflict, movedAway)) paths.push_back(conflict.path);
-    Resolve(choice->accept, paths);
+    Resolve(folder, choice->accept, paths);
 }
 
 }  // namespace quibel

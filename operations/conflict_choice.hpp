@@ -10,6 +10,6 @@ namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder, at
 // every depth.
-void ResolveConflicts(const std::vector<std::string>& names);
+void ResolveConflicts(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

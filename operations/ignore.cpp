@@ -78,28 +78,29 @@ std::vector<std::string> PatternLines(std::string_view value) {
 
 // svn:ignore of folder as patterns; nullopt when svn could not read it (its
 // answer shown).
-std::optional<std::vector<std::string>> ReadIgnorePatterns(const std::string& folder) {
-    auto read = RunForOutput([&](SvnCommand& command) {
-        AppendSubcommand(command, "propget");
-        command.AppendArgument(kIgnoreProperty);
-        command.AppendPath(folder);
-    });
+std::optional<std::vector<std::string>> ReadIgnorePatterns(const std::string& workingFolder,
+                                                           const std::string& folder) {
+    SvnCommand command("propget", workingFolder);
+    command.AddOperand(kIgnoreProperty);
+    command.AddPath(folder);
+    auto read = RunForOutput(command);
     if (!read) return std::nullopt;
     if (read->code == 0) return PatternLines(read->text);
-    if (read->code == 1 && read->text.find(kPropertyNotFound) != std::string::npos) return std::vector<std::string>{};
-    ShowResult(read->run, read->capture.Path(), true);
+    if (read->code == 1 && read->errorText.find(kPropertyNotFound) != std::string::npos)
+        return std::vector<std::string>{};
+    ShowResult(read->code, read->capture, true);
     return std::nullopt;
 }
 
 // The whole value goes through a file of the user's own, so no pattern is
 // ever read as an option.
-bool WriteIgnorePatterns(const std::string& folder, const std::vector<std::string>& patterns) {
+bool WriteIgnorePatterns(const std::string& workingFolder, const std::string& folder,
+                         const std::vector<std::string>& patterns) {
     if (patterns.empty()) {
-        return RunAndShowResult([&](SvnCommand& command) {
-            AppendSubcommand(command, "propdel");
-            command.AppendArgument(kIgnoreProperty);
-            command.AppendPath(folder);
-        });
+        SvnCommand command("propdel", workingFolder);
+        command.AddOperand(kIgnoreProperty);
+        command.AddPath(folder);
+        return RunAndShowResult(command);
     }
     auto valueFile = TemporaryFile::Create();
     if (!valueFile) return false;
@@ -108,13 +109,11 @@ bool WriteIgnorePatterns(const std::string& folder, const std::vector<std::strin
     for (const std::string& pattern : patterns) value += pattern + "\n";
     auto file = platform::File::OpenTruncated(valueFile->Path());
     if (!file || !file->WriteAll(value) || !file->Close()) return false;
-    return RunAndShowResult([&](SvnCommand& command) {
-        AppendSubcommand(command, "propset");
-        command.AppendArgument(kIgnoreProperty);
-        AppendOption(command, "file");
-        command.AppendLiteralPath(valueFile->Path());
-        command.AppendPath(folder);
-    });
+    SvnCommand command("propset", workingFolder);
+    command.AddOperand(kIgnoreProperty);
+    command.AddOption("--file", SafePathOperand(valueFile->Path(), PegRevisions::Literal));
+    command.AddPath(folder);
+    return RunAndShowResult(command);
 }
 
 void Tell(MessageId id, const std::string& pattern, const std::string& folder) {
@@ -122,8 +121,9 @@ void Tell(MessageId id, const std::string& pattern, const std::string& folder) {
 }
 
 // Changes one folder's list; false when the operation should stop.
-bool ChangeFolderPatterns(IgnoreChange change, const std::string& folder, const std::vector<std::string>& wanted) {
-    auto patterns = ReadIgnorePatterns(folder);
+bool ChangeFolderPatterns(IgnoreChange change, const std::string& workingFolder, const std::string& folder,
+                          const std::vector<std::string>& wanted) {
+    auto patterns = ReadIgnorePatterns(workingFolder, folder);
     if (!patterns) return false;
     bool changed = false;
     for (const std::string& pattern : wanted) {
@@ -136,7 +136,7 @@ bool ChangeFolderPatterns(IgnoreChange change, const std::string& folder, const 
             changed = true;
         }
     }
-    if (changed) return WriteIgnorePatterns(folder, *patterns);
+    if (changed) return WriteIgnorePatterns(workingFolder, folder, *patterns);
     Tell(change == IgnoreChange::Add ? MessageId::AlreadyIgnored : MessageId::NotIgnored, wanted.front(), folder);
     return true;
 }
@@ -159,7 +159,7 @@ std::string LiteralPattern(std::string_view name) {
     return pattern;
 }
 
-void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
+void ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
     if (names.empty()) return;
     if (const auto bad = std::find_if(names.begin(), names.end(), HoldsLineBreak); bad != names.end()) {
@@ -179,7 +179,7 @@ void ChangeIgnore(IgnoreChange change, const std::vector<std::string>& names) {
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }
     for (const auto& [folder, patterns] : byFolder)
-        if (!ChangeFolderPatterns(change, folder, patterns)) return;
+        if (!ChangeFolderPatterns(change, workingFolder, folder, patterns)) return;
 }
 
 }  // namespace quibel

@@ -7,6 +7,6 @@
 namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder.
-void ShowInfo(const std::vector<std::string>& names);
+void ShowInfo(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -109,25 +109,24 @@ struct LogTargets {
     std::vector<std::string> names;
 };
 
-std::optional<std::string> FolderItem(const char* item) {
-    auto read = RunForOutput([&](SvnCommand& command) {
-        AppendSubcommand(command, "info");
-        AppendOption(command, "show-item");
-        command.AppendArgument(item);
-    });
+std::optional<std::string> FolderItem(const std::string& folder, const char* item) {
+    SvnCommand command("info", folder);
+    command.AddOption("--show-item", item);
+    auto read = RunForOutput(command);
     if (!read) return std::nullopt;
     if (read->code == 0) return FirstLine(read->text);
-    ShowResult(read->run, read->capture.Path(), true);
+    ShowResult(read->code, read->capture, true);
     return std::nullopt;
 }
 
-std::optional<LogTargets> TargetsOf(const std::vector<std::string>& names, const LogSettings& settings) {
+std::optional<LogTargets> TargetsOf(const std::string& folder, const std::vector<std::string>& names,
+                                    const LogSettings& settings) {
     if (names.size() <= 1) return LogTargets{{}, {}, names};
-    auto url = FolderItem("url");
+    auto url = FolderItem(folder, "url");
     if (!url) return std::nullopt;
     std::string revision;
     if (!settings.newer && settings.revisions.empty()) {
-        auto working = FolderItem("revision");
+        auto working = FolderItem(folder, "revision");
         if (!working) return std::nullopt;
         revision = *working;
     }
@@ -141,58 +140,50 @@ void AppendRevisions(SvnCommand& command, const LogSettings& settings, const Log
     if (range.empty() && settings.newer && targets.folderUrl.empty()) range = "HEAD:1";
     if (range.empty() && !targets.workingRevision.empty()) range = targets.workingRevision + ":1";
     if (range.empty()) return;
-    AppendOption(command, "revision");
-    command.AppendArgument(range);
+    command.AddOption("--revision", range);
 }
 
-void BuildLog(SvnCommand& command, const LogSettings& settings, const LogTargets& targets) {
-    AppendSubcommand(command, "log");
-    if (!settings.limit.empty()) {
-        AppendOption(command, "limit");
-        command.AppendArgument(settings.limit);
-    }
+SvnCommand LogCommand(const std::string& folder, const LogSettings& settings, const LogTargets& targets) {
+    SvnCommand command("log", folder);
+    if (!settings.limit.empty()) command.AddOption("--limit", settings.limit);
     AppendRevisions(command, settings, targets);
-    if (settings.changedPaths) AppendOption(command, "verbose");
-    if (settings.stopOnCopy) AppendOption(command, "stop-on-copy");
-    if (!settings.search.empty()) {
-        AppendOption(command, "search");
-        command.AppendArgument(settings.search);
-    }
+    if (settings.changedPaths) command.AddOption("--verbose");
+    if (settings.stopOnCopy) command.AddOption("--stop-on-copy");
+    if (!settings.search.empty()) command.AddOption("--search", settings.search);
     if (targets.folderUrl.empty()) {
-        for (const std::string& name : targets.names) command.AppendPath(name);
-        return;
+        for (const std::string& name : targets.names) command.AddPath(name);
+        return command;
     }
-    command.AppendArgument(targets.folderUrl);
+    command.AddOperand(targets.folderUrl);
     // Paths after a URL are taken literally, '@' included.
-    for (const std::string& name : targets.names) command.AppendLiteralPath(name);
+    for (const std::string& name : targets.names) command.AddLiteralPath(name);
+    return command;
 }
 
-std::string ItemName(const std::vector<std::string>& names) {
+std::string ItemName(const std::string& folder, const std::vector<std::string>& names) {
     if (!names.empty()) return names.front();
-    auto current = platform::CurrentFolder();
-    return current ? std::string(platform::FileNamePart(current.value())) : std::string(".");
+    const std::string_view name = platform::FileNamePart(folder);
+    return name.empty() ? folder : std::string(name);
 }
 
 }  // namespace
 
-void LogWithOptions(const std::vector<std::string>& names) {
+void LogWithOptions(const std::string& folder, const std::vector<std::string>& names) {
     LogSettings& settings = Remembered();
     if (!AskLogSettings(settings)) return;
-    const auto targets = TargetsOf(names, settings);
+    const auto targets = TargetsOf(folder, names, settings);
     if (!targets) return;
-    SvnCommand command;
-    BuildLog(command, settings, *targets);
-    auto capture = TemporaryFile::Create();
+    const SvnCommand command = LogCommand(folder, settings, *targets);
+    auto capture = Capture::Create();
     if (!capture) return;
     const RunResult result = command.Run(*capture);
-    auto text = platform::ReadWholeFile(capture->Path());
-    if (result.Exited() && !result.Succeeded() && text &&
-        text.value().find(kNoCommittedRevision) != std::string::npos) {
+    if (result.Exited() && !result.Succeeded() &&
+        capture->ErrorText().find(kNoCommittedRevision) != std::string::npos) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK,
-                 FormatMessage(kTextLength, MessageId::NotInRepository, ItemName(names).c_str()));
+                 FormatMessage(kTextLength, MessageId::NotInRepository, ItemName(folder, names).c_str()));
         return;
     }
-    ShowResult(result, capture->Path(), true);
+    ShowResult(result, *capture, true);
 }
 
 }  // namespace quibel

@@ -9,6 +9,6 @@
 namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder.
-void LogWithOptions(const std::vector<std::string>& names);
+void LogWithOptions(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -30,25 +30,25 @@ const TransferTexts& TextsOf(Transfer transfer) {
 
 // The other panel's folder when it shows another folder of the file system;
 // "" otherwise.
-std::string OtherPanelFolder() {
+std::string OtherPanelFolder(const std::string& folder) {
     far::PanelInfo other{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
     if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
-    std::string folder(other.CurDir);
-    auto current = platform::CurrentFolder();
-    if (folder.empty() || (current && platform::PathTextEqual(folder, current.value()))) return {};
-    return folder;
+    std::string otherFolder(other.CurDir);
+    if (otherFolder.empty() || platform::PathTextEqual(otherFolder, folder)) return {};
+    return otherFolder;
 }
 
 // The destination the dialog opens with: the other panel's folder, or the
 // item's own name to be edited into the new one.
-std::string ProposedDestination(const std::vector<std::string>& names) {
-    std::string other = OtherPanelFolder();
+std::string ProposedDestination(const std::string& folder, const std::vector<std::string>& names) {
+    std::string other = OtherPanelFolder(folder);
     if (!other.empty() || names.size() > 1) return other;
     return names.front();
 }
 
-std::optional<std::string> AskDestination(Transfer transfer, const std::vector<std::string>& names) {
+std::optional<std::string> AskDestination(Transfer transfer, const std::string& folder,
+                                          const std::vector<std::string>& names) {
     const TransferTexts& texts = TextsOf(transfer);
     const std::string label = names.size() == 1
                                   ? FormatMessage(kTextLength, texts.oneTo, names.front().c_str())
@@ -62,7 +62,7 @@ std::optional<std::string> AskDestination(Transfer transfer, const std::vector<s
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
     };
-    SetDialogItemText(items[kDestination], ProposedDestination(names));
+    SetDialogItemText(items[kDestination], ProposedDestination(folder, names));
     const int result = ShowDialog(72, 8, items, static_cast<int>(std::size(items)));
     if (result != kOk) return std::nullopt;
     std::string destination = DialogItemText(items[kDestination]);
@@ -76,19 +76,26 @@ void Refuse(MessageId id, const std::string& name) {
 
 // svn moves into an existing folder and would replace nothing there only by
 // chance of its own checks: every path that would be written must be free.
-bool DestinationIsFree(const std::vector<std::string>& names, const std::string& destination) {
-    if (names.size() > 1 && !platform::IsDirectory(destination)) {
+// destination as the user typed it, which svn reads in folder; the boxes
+// name it so.
+bool DestinationIsFree(const std::string& folder, const std::vector<std::string>& names,
+                       const std::string& destination) {
+    const auto onDisk = [&](const std::string& path) {
+        return platform::IsAbsolutePath(path) ? path : platform::JoinPath(folder, path);
+    };
+    const bool isFolder = platform::IsDirectory(onDisk(destination));
+    if (names.size() > 1 && !isFolder) {
         Refuse(MessageId::DestinationNotFolder, destination);
         return false;
     }
-    if (!platform::IsDirectory(destination)) {
-        if (!platform::PathExists(destination)) return true;
+    if (!isFolder) {
+        if (!platform::PathExists(onDisk(destination))) return true;
         Refuse(MessageId::DestinationExists, destination);
         return false;
     }
     for (const std::string& name : names) {
         const std::string target = platform::JoinPath(destination, platform::FileNamePart(name));
-        if (!platform::PathExists(target)) continue;
+        if (!platform::PathExists(onDisk(target))) continue;
         Refuse(MessageId::DestinationExists, target);
         return false;
     }
@@ -97,21 +104,17 @@ bool DestinationIsFree(const std::vector<std::string>& names, const std::string&
 
 }  // namespace
 
-void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names) {
+void MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
     if (names.empty()) return;
     const TransferTexts& texts = TextsOf(transfer);
-    const auto destination = AskDestination(transfer, names);
-    if (!destination || !DestinationIsFree(names, *destination)) return;
-    RunAndShowResult([&](SvnCommand& command) {
-        AppendSubcommand(command, texts.subcommand);
-        for (const std::string& name : names) command.AppendPath(name);
-        if (texts.destinationPeg == PegRevisions::Literal) {
-            command.AppendLiteralPath(*destination);
-        } else {
-            command.AppendPath(*destination);
-        }
-    });
+    const auto destination = AskDestination(transfer, folder, names);
+    if (!destination || !DestinationIsFree(folder, names, *destination)) return;
+    SvnCommand command(texts.subcommand, folder);
+    for (const std::string& name : names) command.AddPath(name);
+    if (texts.destinationPeg == PegRevisions::Literal) command.AddLiteralPath(*destination);
+    else command.AddPath(*destination);
+    RunAndShowResult(command);
 }
 
 }  // namespace quibel

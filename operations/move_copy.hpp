@@ -10,6 +10,6 @@ namespace quibel {
 enum class Transfer { Move, Copy };
 
 // names: relative to the current folder, at least one.
-void MoveOrCopy(Transfer transfer, const std::vector<std::string>& names);
+void MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

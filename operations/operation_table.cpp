@@ -20,39 +20,41 @@ namespace {
 
 std::optional<far::HANDLE> Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
-    CommitWithMessage(names, [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
+    CommitWithMessage(context.targets.folder, names,
+                      [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
     return far::INVALID_HANDLE_VALUE;
 }
 
-std::optional<far::HANDLE> Checkout(const OperationContext&) {
-    CheckoutOrExport(RepositoryCopy::Checkout);
+std::optional<far::HANDLE> Checkout(const OperationContext& context) {
+    CheckoutOrExport(RepositoryCopy::Checkout, context.targets.folder);
     return far::INVALID_HANDLE_VALUE;
 }
 
-std::optional<far::HANDLE> Export(const OperationContext&) {
-    CheckoutOrExport(RepositoryCopy::Export);
+std::optional<far::HANDLE> Export(const OperationContext& context) {
+    CheckoutOrExport(RepositoryCopy::Export, context.targets.folder);
     return far::INVALID_HANDLE_VALUE;
 }
 
 std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
 
-// The operations with a flow of their own take the targets' names; none
-// stands for the whole folder.
-template <void (*Operation)(const std::vector<std::string>&)>
+// The operations with a flow of their own take the panel's folder, where svn
+// runs, and the targets' names in it; none stands for the whole folder.
+using Names = std::vector<std::string>;
+template <void (*Operation)(const std::string&, const Names&)>
 std::optional<far::HANDLE> OnNames(const OperationContext& context) {
-    Operation(context.targets.Names());
+    Operation(context.targets.folder, context.targets.Names());
     return far::INVALID_HANDLE_VALUE;
 }
 
-std::optional<far::HANDLE> Cleanup(const OperationContext&) {
-    CleanUpWorkingCopy(true);
+std::optional<far::HANDLE> Cleanup(const OperationContext& context) {
+    CleanUpWorkingCopy(context.targets.folder, true);
     return far::INVALID_HANDLE_VALUE;
 }
 
-void Move(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Move, names); }
-void Copy(const std::vector<std::string>& names) { MoveOrCopy(Transfer::Copy, names); }
-void Ignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Add, names); }
-void Unignore(const std::vector<std::string>& names) { ChangeIgnore(IgnoreChange::Remove, names); }
+void Move(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Move, folder, names); }
+void Copy(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Copy, folder, names); }
+void Ignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Add, folder, names); }
+void Unignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Remove, folder, names); }
 
 // Esc in the Mark menu goes back to the operations menu.
 std::optional<far::HANDLE> Mark(const OperationContext&) {

@@ -24,14 +24,11 @@ constexpr far::DWORD kMenuFlags = far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT
 
 enum class Answer { Yes, No, NoAnswer };
 
-// svn info on folder, or on the current folder when folder is empty. Its
-// output is not read.
+// svn info on folder. Its output is not read.
 Answer IsWorkingCopy(const std::string& folder) {
-    SvnCommand probe;
-    AppendSubcommand(probe, "info");
-    AppendOption(probe, "non-interactive");
-    if (!folder.empty()) probe.AppendPath(folder);
-    auto capture = TemporaryFile::Create();
+    SvnCommand probe("info", folder);
+    probe.AddOption("--non-interactive");
+    auto capture = Capture::Create();
     if (!capture) return Answer::NoAnswer;
     const RunResult result = probe.Run(*capture);
     // Run has already reported a break or a failed start.
@@ -58,7 +55,7 @@ std::string ParentFolder(std::string_view path) {
 // one; svn keeps its administrative folder at the working copy's root only,
 // so svn itself is asked about each folder above until one is.
 std::optional<Place> ProbePlace(const std::string& folder) {
-    switch (IsWorkingCopy({})) {
+    switch (IsWorkingCopy(folder)) {
         case Answer::Yes: return Place::WorkingCopy;
         case Answer::NoAnswer: return std::nullopt;
         case Answer::No: break;
@@ -128,9 +125,9 @@ bool Refused(const OperationRow& row, const PanelTargets& targets) {
 // unversioned in the folder (in an unversioned folder, the folder itself).
 // nullopt when there are none (the user has been told) or svn status failed
 // (it has said why).
-std::optional<std::vector<std::string>> UnversionedEntries() {
+std::optional<std::vector<std::string>> UnversionedEntries(const std::string& folder) {
     std::vector<std::string> names;
-    if (!StatusScan(".", MarkKind::NotInRepository, names)) return std::nullopt;
+    if (!StatusScan(folder, MarkKind::NotInRepository, names)) return std::nullopt;
     if (names.empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToAdd));
         return std::nullopt;
@@ -140,35 +137,36 @@ std::optional<std::vector<std::string>> UnversionedEntries() {
 
 void AppendWholeFolder(SvnCommand& command, WholeFolderRule rule) {
     switch (rule) {
-        case WholeFolderRule::CurrentFolder: command.AppendPath("."); break;
+        case WholeFolderRule::CurrentFolder: command.AddPath("."); break;
         case WholeFolderRule::Recursive:
-            command.AppendText(" -");
-            command.AppendText("R");
-            command.AppendPath(".");
+            command.AddOption("-R");
+            command.AddPath(".");
             break;
         case WholeFolderRule::Unversioned:
         case WholeFolderRule::Refused: break;
     }
 }
 
-// The subcommand and the options the place calls for.
-void AppendRowSubcommand(SvnCommand& command, const OperationRow& row, Place place) {
-    AppendSubcommand(command, row.subcommand);
-    if (place == Place::UnversionedFolder && row.unversionedFolderOption)
-        AppendOption(command, row.unversionedFolderOption);
+// The row's subcommand in the panel's folder, with the option the place
+// calls for.
+SvnCommand RowCommand(const OperationRow& row, const OperationContext& context) {
+    SvnCommand command(row.subcommand, context.targets.folder);
+    if (context.place == Place::UnversionedFolder && row.unversionedFolderOption)
+        command.AddOption(std::string("--") + row.unversionedFolderOption);
+    return command;
 }
 
 void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
-    auto capture = TemporaryFile::Create();
+    auto capture = Capture::Create();
     if (!capture) return;
     const RunResult result = RunEachItem(
         context.targets.Names(),
         [&](SvnCommand& command, const std::string& item) {
-            AppendRowSubcommand(command, row, context.place);
-            command.AppendPath(item);
+            command = RowCommand(row, context);
+            command.AddPath(item);
         },
-        capture->Path());
-    ShowResult(result, capture->Path(), true);
+        *capture);
+    ShowResult(result, *capture, true);
 }
 
 // The common flow: refusal, options, confirmation, the command, its result.
@@ -178,13 +176,12 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     if (Refused(row, targets)) return false;
     std::vector<std::string> operands;
     if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
-        auto entries = UnversionedEntries();
+        auto entries = UnversionedEntries(targets.folder);
         if (!entries) return false;
         operands = std::move(*entries);
     }
     for (const Target& target : targets.items) operands.push_back(target.name);
-    SvnCommand command;
-    AppendRowSubcommand(command, row, context.place);
+    SvnCommand command = RowCommand(row, context);
     if (row.dialog && !row.dialog(command, targets)) return false;
     // What only reads the whole folder needs no confirmation: the cursor on ".." says it.
     const bool confirm = row.confirmTitle && (row.changesWorkingCopy || !targets.WholeFolder());
@@ -194,8 +191,8 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
         return true;
     }
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
-    for (const std::string& operand : operands) command.AppendPath(operand);
-    RunAndShowResult(Replaying(command), {.changesWorkingCopy = row.changesWorkingCopy});
+    for (const std::string& operand : operands) command.AddPath(operand);
+    RunAndShowResult(command, {.changesWorkingCopy = row.changesWorkingCopy});
     return true;
 }
 
@@ -229,6 +226,11 @@ far::HANDLE RunOperationsMenu() {
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info)) return far::INVALID_HANDLE_VALUE;
     if (info.PanelType != far::PTYPE_FILEPANEL) return far::INVALID_HANDLE_VALUE;
     const PanelTargets targets = CollectTargets(info);
+    // Every command runs in the panel's folder, never in the process's.
+    if (!platform::IsAbsolutePath(targets.folder)) {
+        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::FolderUnknown));
+        return far::INVALID_HANDLE_VALUE;
+    }
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
     while (true) {

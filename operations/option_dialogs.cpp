@@ -168,15 +168,9 @@ bool AskUpdateOptions(SvnCommand& command, const PanelTargets&) {
     if (!ShowUntilRevisionAccepted<update::kSpecificRevision, update::kRevision>(51, 11, update::items,
                                                                                  update::kCancel))
         return false;
-    if (!IsSelected(update::items[update::kRecursive])) {
-        command.AppendText(" -");
-        command.AppendText("N");
-    }
-    if (IsSelected(update::items[update::kSpecificRevision])) {
-        command.AppendText(" -");
-        command.AppendText("r");
-        command.AppendArgument(FieldText(update::items[update::kRevision]));
-    }
+    if (!IsSelected(update::items[update::kRecursive])) { command.AddOption("-N"); }
+    if (IsSelected(update::items[update::kSpecificRevision]))
+        command.AddOption("-r", FieldText(update::items[update::kRevision]));
     return true;
 }
 
@@ -188,32 +182,17 @@ bool AskDiffOptions(SvnCommand& command, const PanelTargets& targets) {
 
     if (!ShowUntilRevisionAccepted<diff::kSpecificRevision, diff::kRevision>(51, 14, diff::items, diff::kCancel))
         return false;
-    if (IsSelected(diff::items[diff::kInternalDiff])) {
-        command.AppendText(" --");
-        command.AppendText("internal-diff");
-    }
-    if (folders && !IsSelected(diff::items[diff::kRecursive])) {
-        command.AppendText(" --");
-        command.AppendText("depth");
-        command.AppendText(" ");
-        command.AppendQuoted("immediates");
-    }
-    if (IsSelected(diff::items[diff::kSpecificRevision])) {
-        command.AppendText(" --");
-        command.AppendText("revision");
-        command.AppendText(" ");
-        command.AppendQuoted(FieldText(diff::items[diff::kRevision]));
-    }
+    if (IsSelected(diff::items[diff::kInternalDiff])) command.AddOption("--internal-diff");
+    if (folders && !IsSelected(diff::items[diff::kRecursive])) command.AddOption("--depth", "immediates");
+    if (IsSelected(diff::items[diff::kSpecificRevision]))
+        command.AddOption("--revision", FieldText(diff::items[diff::kRevision]));
     return true;
 }
 
 bool AskAddOptions(SvnCommand& command, const PanelTargets&) {
     const int result = Show(28, 7, add::items);
     if (result == -1 || result == add::kCancel) return false;
-    if (IsSelected(add::items[add::kForce])) {
-        command.AppendText(" --");
-        command.AppendText("force");
-    }
+    if (IsSelected(add::items[add::kForce])) command.AddOption("--force");
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "operations/svn_run.hpp"
 #include "operations/working_copy_changes.hpp"
-#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 
@@ -27,16 +26,17 @@ MessageId KindText(ChangeKind kind) {
     return MessageId::ChangeModified;
 }
 
-std::string CurrentFolderName() {
-    auto current = platform::CurrentFolder();
-    return current ? std::string(platform::FileNamePart(current.value())) : std::string(".");
+std::string FolderName(const std::string& folder) {
+    const std::string_view name = platform::FileNamePart(folder);
+    return name.empty() ? folder : std::string(name);
 }
 
-std::string ConfirmationText(const std::vector<std::string>& names, const std::vector<WorkingCopyChange>& changes) {
+std::string ConfirmationText(const std::string& folder, const std::vector<std::string>& names,
+                             const std::vector<WorkingCopyChange>& changes) {
     const int count = static_cast<int>(changes.size());
-    std::string text =
-        names.empty() ? FormatMessage(kTextLength, MessageId::RevertWholeFolder, count, CurrentFolderName().c_str())
-                      : FormatMessage(kTextLength, MessageId::RevertItems, count);
+    std::string text = names.empty()
+                           ? FormatMessage(kTextLength, MessageId::RevertWholeFolder, count, FolderName(folder).c_str())
+                           : FormatMessage(kTextLength, MessageId::RevertItems, count);
     for (std::size_t i = 0; i < changes.size() && i < kListedChanges; ++i) {
         std::string kind = MessageText(KindText(changes[i].kind));
         if (kind.size() < kKindWidth) kind.resize(kKindWidth, ' ');
@@ -48,23 +48,21 @@ std::string ConfirmationText(const std::vector<std::string>& names, const std::v
 
 }  // namespace
 
-void RevertChanges(const std::vector<std::string>& names) {
-    const auto changes = ChangesUnder(names);
+void RevertChanges(const std::string& folder, const std::vector<std::string>& names) {
+    const auto changes = ChangesUnder(folder, names);
     if (!changes) return;
     if (changes->empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToRevert));
         return;
     }
-    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(names, *changes)) != 0) return;
-    RunAndShowResult([&](SvnCommand& command) {
-        AppendSubcommand(command, "revert");
-        // A folder's changes are the changes inside it too, as the
-        // confirmation listed them.
-        command.AppendText(" -");
-        command.AppendText("R");
-        if (names.empty()) command.AppendArgument(".");
-        for (const std::string& name : names) command.AppendPath(name);
-    });
+    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(folder, names, *changes)) != 0) return;
+    SvnCommand command("revert", folder);
+    // A folder's changes are the changes inside it too, as the confirmation
+    // listed them.
+    command.AddOption("-R");
+    if (names.empty()) command.AddPath(".");
+    for (const std::string& name : names) command.AddPath(name);
+    RunAndShowResult(command);
 }
 
 }  // namespace quibel

@@ -8,6 +8,6 @@
 namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder.
-void RevertChanges(const std::vector<std::string>& names);
+void RevertChanges(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

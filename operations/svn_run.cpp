@@ -5,6 +5,7 @@
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
+#include "svn/svn_attempt.hpp"
 
 namespace quibel {
 
@@ -16,12 +17,13 @@ constexpr std::string_view kCleanupErrors[] = {"E155004", "E155037", "E200015"};
 
 enum class Offer { CleanUp, ShowOutput, Cancel };
 
-Offer OfferCleanup(const RunResult& result) {
+// svn's reason is shown above the offer.
+Offer OfferCleanup(std::uint32_t code, std::string_view errorText) {
     constexpr std::size_t kLineLength = 111;
-    const std::string exitLine =
-        FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(HostCode(result)));
+    const std::string exitLine = FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(code));
+    const std::string reason = Shortened(LastErrorLine(errorText), kLineLength);
     std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
-    if (!result.failureLine.empty()) items.push_back(result.failureLine.c_str());
+    if (!reason.empty()) items.push_back(reason.c_str());
     for (MessageId id :
          {MessageId::CleanupOfferText, MessageId::CleanupButton, MessageId::ShowOutputButton, MessageId::CancelButton})
         items.push_back(MessageText(id));
@@ -38,85 +40,61 @@ bool RepeatAfterCleanup() {
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
-void ShowSuccess(const RunResult& result, const std::string& capturePath, const ShowOptions& options) {
-    if (options.view == ShowOptions::View::Viewer) {
-        OpenViewer(capturePath, OutputTitle(result.subcommand).c_str(), far::VF_DISABLEHISTORY);
+void ShowSuccess(Capture& capture, const ShowOptions& options) {
+    // A warning on standard error gets its box before the viewer.
+    if (options.view == ShowOptions::View::Viewer && capture.ErrorSize() == 0) {
+        ShowCapture(capture, CaptureWindow::Viewer);
         return;
     }
-    ShowResult(result, capturePath, true);
+    ShowResult(0, capture, true);
 }
 
 }  // namespace
 
-void AppendSubcommand(SvnCommand& command, std::string_view name) {
-    command.AppendText(" ");
-    command.AppendText(name);
-}
-
-void AppendOption(SvnCommand& command, std::string_view name) {
-    command.AppendText(" --");
-    command.AppendText(name);
-}
-
-CommandBuilder Replaying(const SvnCommand& command) {
-    constexpr std::string_view kProgram = "svn";
-    // The text after "svn", and the arguments as they were given.
-    std::string text = command.CommandLine().substr(kProgram.size());
-    std::vector<std::string> arguments = command.Arguments();
-    return [text = std::move(text), arguments = std::move(arguments)](SvnCommand& fresh) {
-        fresh.AppendTextWithArguments(text, arguments);
-    };
-}
-
-std::optional<SvnOutput> RunForOutput(const CommandBuilder& build) {
-    SvnCommand command;
-    build(command);
-    auto capture = TemporaryFile::Create();
+std::optional<SvnOutput> RunForOutput(const SvnCommand& command) {
+    auto capture = Capture::Create();
     if (!capture) return std::nullopt;
     const RunResult result = command.Run(*capture);
     if (!result.Exited()) {
-        ShowResult(result, capture->Path(), true);
+        ShowResult(result, *capture, true);
         return std::nullopt;
     }
-    auto text = platform::ReadWholeFile(capture->Path());
+    auto text = platform::ReadWholeFile(capture->OutputPath());
     if (!text) return std::nullopt;
-    return SvnOutput{result.exitCode, std::move(text).value(), std::move(*capture), result};
+    std::string errorText = capture->ErrorText();
+    return SvnOutput{result.exitCode, std::move(text).value(), std::move(errorText), std::move(*capture)};
 }
 
-bool NeedsCleanup(const RunResult& result, std::string_view capture, bool changesWorkingCopy) {
+bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool changesWorkingCopy) {
     if (result.Succeeded() || result.end == RunEnd::StartFailed || result.end == RunEnd::CaptureFailed) return false;
     if (!result.Exited()) return changesWorkingCopy;
     for (std::string_view error : kCleanupErrors)
-        if (capture.find(error) != std::string_view::npos) return true;
+        if (errorText.find(error) != std::string_view::npos) return true;
     return false;
 }
 
-bool RunAndShowResult(const CommandBuilder& build, const ShowOptions& options) {
+bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options) {
     while (true) {
-        SvnCommand command;
-        build(command);
-        auto capture = TemporaryFile::Create();
+        auto capture = Capture::Create();
         if (!capture) return false;
         const RunResult result = command.Run(*capture);
         if (result.Succeeded()) {
-            ShowSuccess(result, capture->Path(), options);
+            ShowSuccess(*capture, options);
             return true;
         }
-        // After a break Run has shown the output and removed the capture.
-        auto text = platform::ReadWholeFile(capture->Path());
-        const std::string captured = text ? std::move(text).value() : std::string();
-        if (!NeedsCleanup(result, captured, options.changesWorkingCopy)) {
-            ShowResult(result, capture->Path(), true);
+        if (!NeedsCleanup(result, capture->ErrorText(), options.changesWorkingCopy)) {
+            ShowResult(result, *capture, true);
             return false;
         }
-        switch (OfferCleanup(result)) {
+        switch (OfferCleanup(HostCode(result), capture->ErrorText())) {
             case Offer::ShowOutput:
-                if (!result.ShownByRun()) ShowCapture(capture->Path(), result.subcommand);
+                // After a break Run has shown the output and removed it.
+                if (!result.ShownByRun()) ShowCapture(*capture);
                 return false;
             case Offer::Cancel: return false;
             case Offer::CleanUp: break;
         }
-        if (!CleanUpWorkingCopy(false) || !RepeatAfterCleanup()) return false;
+        if (!CleanUpWorkingCopy(command.WorkingFolder(), false) || !RepeatAfterCleanup()) return false;
     }
 }
 

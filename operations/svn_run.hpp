@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,26 +14,17 @@
 
 namespace quibel {
 
-// " NAME" and " --NAME": the fixed fragments an operation's command is made of.
-void AppendSubcommand(SvnCommand& command, std::string_view name);
-void AppendOption(SvnCommand& command, std::string_view name);
-
-// Fills a fresh command: a command that is repeated after a cleanup is built again.
-using CommandBuilder = std::function<void(SvnCommand&)>;
-
-// A command built as the given one was (the given one is not run).
-CommandBuilder Replaying(const SvnCommand& command);
-
 struct SvnOutput {
     std::uint32_t code = 0;  // svn's exit code
-    std::string text;        // the whole capture
-    TemporaryFile capture;   // for showing it; gone with the output
-    RunResult run;           // for the result box
+    std::string text;        // svn's standard output
+    std::string errorText;   // svn's standard error
+    Capture capture;         // for showing it; gone with the output
 };
 
-// Runs the command and reads its capture. nullopt when no capture could be
-// made, or the run was broken off or never started (Run has told the user).
-std::optional<SvnOutput> RunForOutput(const CommandBuilder& build);
+// Runs the command and reads its standard output and standard error.
+// nullopt when no capture could be made, or the run was broken off or never
+// started (Run has told the user).
+std::optional<SvnOutput> RunForOutput(const SvnCommand& command);
 
 struct ShowOptions {
     enum class View { Editor, Viewer } view = View::Editor;
@@ -45,13 +35,15 @@ struct ShowOptions {
 
 // Runs the command and shows what it wrote. When svn failed because the
 // working copy is locked or an earlier operation did not finish, the result
-// box offers to clean up, and afterwards to repeat the command. Returns
-// whether the command (or its repetition) succeeded.
-bool RunAndShowResult(const CommandBuilder& build, const ShowOptions& options = {});
+// box offers to clean up the working copy of the command's folder, and
+// afterwards to run the command again. Returns whether the command (or its
+// repetition) succeeded.
+bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options = {});
 
-// svn's answer says a cleanup would help: a working-copy lock, an unfinished
-// operation, or a command broken off in the middle.
-bool NeedsCleanup(const RunResult& result, std::string_view capture, bool changesWorkingCopy);
+// svn's answer (its standard error) says a cleanup would help: a
+// working-copy lock, an unfinished operation, or a command broken off in the
+// middle.
+bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool changesWorkingCopy);
 
 // A message box from one text whose first line is the title.
 int ShowText(far::DWORD flags, const std::string& text);

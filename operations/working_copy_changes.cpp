@@ -26,8 +26,10 @@ std::optional<ChangeKind> KindOf(const StatusRecord& record) {
 
 }  // namespace
 
-std::optional<std::vector<WorkingCopyChange>> ChangesUnder(const std::vector<std::string>& names) {
+std::optional<std::vector<WorkingCopyChange>> ChangesUnder(const std::string& folder,
+                                                           const std::vector<std::string>& names) {
     StatusQuery query;
+    query.folder = folder;
     if (!names.empty()) query.targets = names;
     query.depth = StatusDepth::Infinity;
     std::vector<WorkingCopyChange> changes;

@@ -23,6 +23,7 @@ struct WorkingCopyChange {
 // Every changed item under the targets, at every depth (the current folder
 // when names is empty); unversioned and ignored items are not changes. nullopt
 // when svn could not tell (its answer has been shown).
-std::optional<std::vector<WorkingCopyChange>> ChangesUnder(const std::vector<std::string>& names);
+std::optional<std::vector<WorkingCopyChange>> ChangesUnder(const std::string& folder,
+                                                           const std::vector<std::string>& names);
 
 }  // namespace quibel

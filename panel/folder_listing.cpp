@@ -252,8 +252,8 @@ private:
     // svn's state of each entry: of the whole folder, or where a name svn
     // cannot read makes that fail, of the other entries by name.
     void ReadStatus(FolderReader& reader) {
-        // svn names the entries relative to the folder it runs in.
-        if (!platform::EnterFolder(panel_.Folder)) return;
+        // svn runs in the panel's folder and names the entries relative to it.
+        if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
         // Where the last listing of this folder met such names, the whole
@@ -266,7 +266,7 @@ private:
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {
-        WholeFolderStatus whole(check, panel_.LastStatusSize);
+        WholeFolderStatus whole(panel_.Folder, check, panel_.LastStatusSize);
         whole.Run();
         reader.WaitForNames();
         const bool explained = !scan_ || anyUnreadable_;
@@ -278,7 +278,7 @@ private:
         reader.WaitForNames();
         if (!scan_) return;
         if (anyUnreadable_) return ReadByName(check);
-        WholeFolderStatus whole(check, panel_.LastStatusSize);
+        WholeFolderStatus whole(panel_.Folder, check, panel_.LastStatusSize);
         whole.Run();
         status_ = whole.Finish(true);
     }
@@ -287,7 +287,7 @@ private:
         std::vector<std::string> readable;
         for (std::size_t i = 0; i < scan_->entries.size(); ++i)
             if (!unreadable_[i]) readable.emplace_back(DiskName(i));
-        status_ = ReadNamedStatus(check, readable, sameNames_);
+        status_ = ReadNamedStatus(panel_.Folder, check, readable, sameNames_);
     }
 
     std::string_view DiskName(std::size_t i) const { return scan_->Name(scan_->entries[i]); }

@@ -20,8 +20,9 @@ namespace {
 
 // Every state of every entry, ignored ones too, and nothing below the
 // folder's own entries; entries named one by one are each reported alone.
-StatusQuery QueryOf(RepositoryCheck check, const std::vector<std::string>& names) {
+StatusQuery QueryOf(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
     StatusQuery query;
+    query.folder = folder;
     query.verbose = true;
     query.noIgnore = true;
     query.askRepository = check == RepositoryCheck::Yes;
@@ -71,9 +72,10 @@ void Collect(const StatusRecord& record, FolderStatus& status) {
 
 // Adds what one run of svn status reports to status; false when it did not
 // answer.
-bool RunOnce(RepositoryCheck check, const std::vector<std::string>& names, FolderStatus& status) {
+bool RunOnce(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names,
+             FolderStatus& status) {
     const StatusOutcome outcome =
-        RunStatus(QueryOf(check, names), [&status](const StatusRecord& record) { Collect(record, status); });
+        RunStatus(QueryOf(folder, check, names), [&status](const StatusRecord& record) { Collect(record, status); });
     return outcome.ok();
 }
 
@@ -138,20 +140,21 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
 // database for the whole run, as the named status runs beside it do.
 class VersionedNames {
 public:
-    VersionedNames() {
-        command_.AppendText(" info --show-item kind --depth immediates");
-        command_.AppendText(kHoldDatabaseOption);
-        command_.AppendText(" .");
+    explicit VersionedNames(const std::string& folder) : command_("info", folder) {
+        command_.AddOption("--show-item", "kind");
+        command_.AddOption("--depth", "immediates");
+        command_.AddOption(kConfigOption, kHoldDatabaseValue);
+        command_.AddPath(".");
     }
 
     bool Ready() const { return capture_.has_value(); }
-    SvnCommand& Command() { return command_; }
-    TemporaryFile& Capture() { return *capture_; }
+    const SvnCommand& Command() const { return command_; }
+    quibel::Capture& Capture() { return *capture_; }
 
     // The names, or nullopt when svn info failed (which is shown).
     std::optional<std::vector<std::string>> Answer(const RunResult& result) {
         if (!result.Succeeded()) {
-            ShowResult(result, Capture().Path(), true);
+            ShowResult(result, Capture(), true);
             return std::nullopt;
         }
         return Read();
@@ -160,7 +163,7 @@ public:
 private:
     std::vector<std::string> Read() const {
         std::vector<std::string> names;
-        std::ifstream text(capture_->Path(), std::ios::binary);
+        std::ifstream text(capture_->OutputPath(), std::ios::binary);
         std::string line;
         while (std::getline(text, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -174,7 +177,7 @@ private:
     }
 
     SvnCommand command_;
-    std::optional<TemporaryFile> capture_ = TemporaryFile::Create();
+    std::optional<quibel::Capture> capture_ = Capture::Create();
 };
 
 // The versioned names the disk does not hold (and the readable names do not
@@ -195,14 +198,14 @@ std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned
 
 // The names of the folder's versioned entries, or nullopt when svn info
 // failed (and that was shown).
-std::optional<std::vector<std::string>> ReadVersionedNames() {
-    VersionedNames versioned;
+std::optional<std::vector<std::string>> ReadVersionedNames(const std::string& folder) {
+    VersionedNames versioned(folder);
     if (!versioned.Ready()) return std::nullopt;
     return versioned.Answer(versioned.Command().Run(versioned.Capture()));
 }
 
-StatusQuery NamedQuery(RepositoryCheck check, const std::vector<std::string>& names) {
-    StatusQuery query = QueryOf(check, names);
+StatusQuery NamedQuery(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
+    StatusQuery query = QueryOf(folder, check, names);
     query.holdDatabase = true;
     return query;
 }
@@ -210,17 +213,18 @@ StatusQuery NamedQuery(RepositoryCheck check, const std::vector<std::string>& na
 // The readable names in runs side by side, with svn info beside them; the
 // names only svn info found afterwards. Local only: nothing here may need a
 // log-in.
-bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachSvnAsUtf8, FolderStatus& status) {
+bool ReadNamedLocally(const std::string& folder, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8,
+                      FolderStatus& status) {
     const std::vector<std::vector<std::string>> batches = Batches(readable);
     std::vector<FolderStatus> parts(batches.size());
     std::vector<std::unique_ptr<StatusRun>> runs;
     for (std::size_t i = 0; i < batches.size(); ++i)
         runs.push_back(
-            std::make_unique<StatusRun>(NamedQuery(RepositoryCheck::No, batches[i]),
+            std::make_unique<StatusRun>(NamedQuery(folder, RepositoryCheck::No, batches[i]),
                                         [&part = parts[i]](const StatusRecord& record) { Collect(record, part); }));
-    VersionedNames versioned;
-    std::vector<SvnCommand*> commands;
-    std::vector<TemporaryFile*> captures;
+    VersionedNames versioned(folder);
+    std::vector<const SvnCommand*> commands;
+    std::vector<Capture*> captures;
     for (auto& run : runs) {
         if (!run->Ready()) return false;
         commands.push_back(&run->Command());
@@ -240,7 +244,7 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
     for (const FolderStatus& part : parts)
         for (const EntryStatus& entry : part.entries) status.Add(part, entry);
     const std::vector<std::string> more = OnlyVersioned(*names, readable, namesReachSvnAsUtf8);
-    return more.empty() || RunOnce(RepositoryCheck::No, more, status);
+    return more.empty() || RunOnce(folder, RepositoryCheck::No, more, status);
 }
 
 }  // namespace
@@ -248,9 +252,9 @@ bool ReadNamedLocally(const std::vector<std::string>& readable, bool namesReachS
 ExpectedSize SizeOf(const FolderStatus& status) { return {status.entries.size(), status.texts.size()}; }
 
 struct WholeFolderStatus::State {
-    State(RepositoryCheck check, ExpectedSize expected)
+    State(const std::string& folder, RepositoryCheck check, ExpectedSize expected)
         : status(Reserved(expected)),
-          run(QueryOf(check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
+          run(QueryOf(folder, check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
 
     static FolderStatus Reserved(ExpectedSize expected) {
         FolderStatus reserved;
@@ -264,8 +268,8 @@ struct WholeFolderStatus::State {
     std::optional<RunResult> result;
 };
 
-WholeFolderStatus::WholeFolderStatus(RepositoryCheck check, ExpectedSize expected)
-    : state_(std::make_unique<State>(check, expected)) {}
+WholeFolderStatus::WholeFolderStatus(const std::string& folder, RepositoryCheck check, ExpectedSize expected)
+    : state_(std::make_unique<State>(folder, check, expected)) {}
 
 WholeFolderStatus::~WholeFolderStatus() = default;
 
@@ -282,23 +286,23 @@ FolderStatus WholeFolderStatus::Finish(bool showFailure) {
     return status;
 }
 
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable,
+FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& readable,
                              bool namesReachSvnAsUtf8) {
     FolderStatus status;
     status.entries.reserve(readable.size());
     if (check == RepositoryCheck::No) {
-        if (!ReadNamedLocally(readable, namesReachSvnAsUtf8, status)) return {};
+        if (!ReadNamedLocally(folder, readable, namesReachSvnAsUtf8, status)) return {};
     } else {
         // The repository may want a log-in: one run after the other, as
         // every other command.
-        const auto versioned = ReadVersionedNames();
+        const auto versioned = ReadVersionedNames(folder);
         if (!versioned) return {};
         std::vector<std::string> names = readable;
         for (std::string& name : OnlyVersioned(*versioned, readable, namesReachSvnAsUtf8))
             names.push_back(std::move(name));
         for (const std::vector<std::string>& batch : Batches(names)) {
             // A run that failed or was broken off ends the listing's status.
-            if (!RunOnce(check, batch, status)) return {};
+            if (!RunOnce(folder, check, batch, status)) return {};
         }
     }
     status.answered = true;

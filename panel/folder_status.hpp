@@ -59,7 +59,7 @@ ExpectedSize SizeOf(const FolderStatus& status);
 // and finished once the caller does.
 class WholeFolderStatus {
 public:
-    WholeFolderStatus(RepositoryCheck check, ExpectedSize expected);
+    WholeFolderStatus(const std::string& folder, RepositoryCheck check, ExpectedSize expected);
     ~WholeFolderStatus();
     WholeFolderStatus(const WholeFolderStatus&) = delete;
     WholeFolderStatus& operator=(const WholeFolderStatus&) = delete;
@@ -82,7 +82,8 @@ private:
 // hold, in the current folder: side by side where no server is asked, else
 // in as many runs as the argument limit needs. namesReachSvnAsUtf8: svn
 // reads its arguments as UTF-8, as it writes names.
-FolderStatus ReadNamedStatus(RepositoryCheck check, const std::vector<std::string>& readable, bool namesReachSvnAsUtf8);
+FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& readable,
+                             bool namesReachSvnAsUtf8);
 
 // The entry named name, or nullptr.
 const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name);

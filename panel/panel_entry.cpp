@@ -22,11 +22,12 @@ WorkingCopyPanel* PanelOf(far::HANDLE handle) {
 }
 
 // The active panel's folder. A folder that fills the host's field may have
-// been cut to fit it; the process's current folder, which the host keeps
-// equal to the active panel's, then gives it in full, as long as it begins
-// with what the field holds. nullopt when neither tells the folder.
+// been cut to fit it; only then is the process's current folder read, which
+// the host keeps equal to the active panel's, and taken where it begins with
+// what the field holds. nullopt when neither tells the folder in full.
 std::optional<std::string> ActiveFolder(const far::PanelInfo& info) {
     std::string folder(std::begin(info.CurDir), std::find(std::begin(info.CurDir), std::end(info.CurDir), '\0'));
+    if (!platform::IsAbsolutePath(folder)) return std::nullopt;
     if (folder.size() + 1 < sizeof info.CurDir) return folder;
     auto current = platform::CurrentFolder();
     if (!current || current.value().size() < folder.size()) return std::nullopt;
@@ -36,7 +37,8 @@ std::optional<std::string> ActiveFolder(const far::PanelInfo& info) {
 }
 
 void SayFolderUnknown() {
-    const char* lines[] = {"Subversion", "The folder's path is too long for the host's panel record.", "OK"};
+    const char* lines[] = {MessageText(MessageId::ResultTitle), MessageText(MessageId::FolderUnknown),
+                           MessageText(MessageId::SuccessLine)};
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
 

@@ -141,34 +141,26 @@ bool PutNameOnCommandLine(far::HANDLE handle) {
 // Runs svn with the subcommand on the names in the panel's folder and shows
 // the output. False when nothing could run, so that the host's F3 follows.
 bool RunOnNames(const std::string& folder, const char* subcommand, const std::vector<std::string>& names) {
-    auto capture = TemporaryFile::Create();
+    auto capture = Capture::Create();
     if (!capture) return false;
-    // The names are the folder's entries; the host may have moved the
-    // process's current folder since the listing.
-    if (!platform::EnterFolder(folder)) return false;
     const bool isDiff = std::strcmp(subcommand, "diff") == 0;
-    auto append = [subcommand](SvnCommand& command) {
-        command.AppendText(" ");
-        command.AppendText(subcommand);
-    };
     // svn log takes one working-copy path at a time.
     if (!isDiff && names.size() > 1) {
         const RunResult each = RunEachItem(
             names,
             [&](SvnCommand& command, const std::string& name) {
-                append(command);
-                command.AppendPath(name);
+                command = SvnCommand(subcommand, folder);
+                command.AddPath(name);
             },
-            capture->Path());
-        ShowCommandOutput(each, HostCode(each), capture->Path());
+            *capture);
+        ShowCommandOutput(each, HostCode(each), *capture);
         return true;
     }
-    SvnCommand command;
-    append(command);
-    for (const std::string& name : names) command.AppendPath(name);
+    SvnCommand command(subcommand, folder);
+    for (const std::string& name : names) command.AddPath(name);
     const RunResult result = command.Run(*capture);
     // svn diff's exit code says nothing the output does not show.
-    ShowCommandOutput(result, isDiff ? 0 : HostCode(result), capture->Path());
+    ShowCommandOutput(result, isDiff ? 0 : HostCode(result), *capture);
     return true;
 }
 

@@ -7,7 +7,7 @@ namespace platform {
 
 #if defined(_WIN32)
 std::string QuoteCommandLineArgument(std::string_view value) {
-    if (value.find_first_of(" \t\"") == std::string_view::npos) return std::string(value);
+    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos) return std::string(value);
     // Backslashes are literal except before a double quote, where 2n of them
     // give n, and 2n+1 give n and a literal quote.
     std::string quoted = "\"";
@@ -54,7 +54,7 @@ std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
 }
 
 std::string QuoteCommandLineArgument(std::string_view value) {
-    if (value.find(' ') == std::string_view::npos) return std::string(value);
+    if (!value.empty() && value.find(' ') == std::string_view::npos) return std::string(value);
     std::string quoted = "\"";
     quoted += value;
     quoted += '"';

@@ -8,9 +8,9 @@
 namespace platform {
 
 // POSIX (the text is only shown, never parsed): the value in double quotes when
-// it holds a blank, else unchanged. Windows (the child's C runtime parses the
-// text): the value unchanged unless it holds a blank, a tab or a double quote,
-// else quoted so that the runtime gives the child the value unchanged.
+// it holds a blank or is empty, else unchanged. Windows (the child's C runtime parses the
+// text): the value unchanged unless it is empty or holds a blank, a tab or a
+// double quote, else quoted so that the runtime gives the child the value unchanged.
 std::string QuoteCommandLineArgument(std::string_view value);
 
 // A name as the system's command interpreter must see it to take it as one

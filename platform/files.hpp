@@ -52,6 +52,8 @@ public:
     static Result<File> OpenTruncated(const std::string& path);
     // An existing file, opened for writing from its start as it is.
     static Result<File> OpenForWriting(const std::string& path);
+    // An existing file, every write going to its end.
+    static Result<File> OpenForAppending(const std::string& path);
     static Result<File> OpenForReading(const std::string& path);
 
     bool IsOpen() const;

@@ -44,9 +44,9 @@ Result<FolderScan> ScanFolderNames(const std::string& path);
 // run on a thread of its own.
 void DescribeEntries(const std::string& path, FolderScan& scan);
 
-// Makes path the current folder, also where it is longer than the system
-// takes in one call.
-Result<void> EnterFolder(const std::string& path);
+// Whether path names a folder that can be opened (a child started in it),
+// however long the path.
+bool IsOpenableFolder(const std::string& path);
 
 // Renames an entry, never over an existing one.
 Result<void> RenameEntry(const std::string& from, const std::string& to);

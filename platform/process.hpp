@@ -19,6 +19,9 @@ struct ChildCommand {
     std::string program;                 // full name of the program file
     std::vector<std::string> arguments;  // POSIX: argv[1..], each passed as it is
     std::string commandLine;             // Windows: the text CreateProcess is given
+    // The folder the child starts in: a full path, of any length. Empty: the
+    // parent's own (only for a child that names nothing relative).
+    std::string workingFolder;
     // The child writes its standard output straight into this file, and none
     // of it passes through Pump's sink.
     const File* standardOutput = nullptr;
@@ -69,8 +72,9 @@ public:
     RunningChild(RunningChild&& other) noexcept;
     RunningChild& operator=(RunningChild&& other) noexcept;
 
-    // The child holds only its three standard streams. Children get a UTF-8
-    // LC_CTYPE when the inherited locale is not UTF-8.
+    // The child holds only its three standard streams and starts in the
+    // command's working folder; a relative one is refused. Children get a
+    // UTF-8 LC_CTYPE when the inherited locale is not UTF-8.
     static Result<RunningChild> Start(const ChildCommand& command);
 
     std::uint32_t ProcessId() const;

@@ -11,6 +11,11 @@ namespace platform::process_backend {
 
 using State = RunningChild::State;
 
+// What every start checks before the backend starts anything: a working
+// folder that is relative would name another folder for every current
+// folder of the parent.
+Result<void> CheckStartable(const ChildCommand& command);
+
 // Waits until output waits to be read, the child ends (while it runs), one of
 // the requests is set, or timeout passes (negative: no bound). False when the
 // system's wait failed.

@@ -2,10 +2,30 @@
 #include <algorithm>
 #include <optional>
 
+#include <cerrno>
+
+#include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "platform/process_backend.hpp"
 
 namespace platform {
+
+namespace {
+
+// The system's code for a path it cannot use: EINVAL, ERROR_BAD_PATHNAME.
+#if defined(_WIN32)
+constexpr int kBadPath = 161;
+#else
+constexpr int kBadPath = EINVAL;
+#endif
+
+}  // namespace
+
+Result<void> process_backend::CheckStartable(const ChildCommand& command) {
+    if (!command.workingFolder.empty() && !IsAbsolutePath(command.workingFolder))
+        return Error{kBadPath, "working folder " + command.workingFolder};
+    return {};
+}
 
 namespace {
 

@@ -110,6 +110,7 @@ enum class MessageId : int {
     SshSuggestion,
     BreakButton,
     RunningTitle,
+    FolderUnknown,
     MenuTitleOne,          // format: the item (string)
     MenuTitleItems,        // format: the count (int)
     MenuTitleWholeFolder,  // format: the folder's name (string)

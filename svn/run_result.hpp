@@ -20,19 +20,15 @@ struct RunResult {
     std::string reason;
     // Run has told the user why the capture failed (its own box).
     bool reported = false;
-    // What ran (its output's window is titled for it), and why it failed in
-    // svn's own words (its last error line), or the plugin's where svn never
-    // got to say (a cancelled log-in). Not part of what the run came to.
-    std::string subcommand;
+    // The plugin's own line on why it failed, where svn's words are not the
+    // whole story (a cancelled log-in). Not part of what the run came to.
     std::string failureLine;
 
-    static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}, false, {}, {}}; }
-    static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why), false, {}, {}}; }
-    static RunResult BrokenOff() { return {RunEnd::BrokenOff, 0, {}, false, {}, {}}; }
-    static RunResult Terminated() { return {RunEnd::Terminated, 0, {}, false, {}, {}}; }
-    static RunResult CaptureFailed(std::string why) {
-        return {RunEnd::CaptureFailed, 0, std::move(why), false, {}, {}};
-    }
+    static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}, false, {}}; }
+    static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why), false, {}}; }
+    static RunResult BrokenOff() { return {RunEnd::BrokenOff, 0, {}, false, {}}; }
+    static RunResult Terminated() { return {RunEnd::Terminated, 0, {}, false, {}}; }
+    static RunResult CaptureFailed(std::string why) { return {RunEnd::CaptureFailed, 0, std::move(why), false, {}}; }
 
     bool Exited() const { return end == RunEnd::Exited; }
     bool Succeeded() const { return Exited() && exitCode == 0; }

@@ -1,6 +1,8 @@
 // One run of svn as a child under the running dialog: its standard output
-// goes straight into the capture file, its standard error into a file of its
-// own beside it, and a watcher thread waits for the child.
+// goes straight into the capture's output file, its standard error through a
+// pipe into the capture's error file (its start kept in memory too, so that
+// svn's words survive a disk that is full), and a watcher thread waits for
+// the child.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
+#include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_attempt.hpp"
 #include "svn/svn_setup.hpp"
@@ -29,8 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kCommandLineMarker[] = "\n------ command line ------\n";
-// How much of standard error is kept in memory to tell why svn failed.
+// How much of standard error is read to tell why svn failed.
 constexpr std::size_t kErrorTextKept = std::size_t{16} * 1024;
 // The running dialog's text lines.
 constexpr int kDialogWidth = 66;
@@ -72,71 +74,50 @@ std::string CaptureFolder(const std::string& capturePath) {
     return folder.empty() ? std::string(".") : std::string(folder);
 }
 
-// Standard output goes straight to the capture file (here only where the
-// system could not hand the file to the child); standard error goes to a
-// file of its own beside it as it arrives, so that memory stays flat. That
-// file is made when the first byte of standard error comes, and removed
-// with the sink.
+// Standard output goes straight to its file (here only where the system
+// could not hand the file to the child); standard error is written to its
+// file as it arrives, so that memory stays flat, and its start is kept.
 class CaptureSink : public platform::OutputSink {
 public:
-    CaptureSink(platform::File& output, const std::string& capturePath) : output_(output), capturePath_(capturePath) {}
-    ~CaptureSink() override {
-        if (!error_.path.empty()) {
-            (void)error_.file.Close();
-            (void)platform::RemoveFile(error_.path);
-        }
-    }
-    CaptureSink(const CaptureSink&) = delete;
-    CaptureSink& operator=(const CaptureSink&) = delete;
+    CaptureSink(platform::File& output, platform::File& error) : output_(output), error_(error) {}
 
-    void StandardOutput(std::string_view bytes) override {
-        if (outputError_) return;
-        if (auto written = output_.WriteAll(bytes); !written) outputError_ = written.error();
-    }
+    void StandardOutput(std::string_view bytes) override { Write(output_, bytes); }
     void StandardError(std::string_view bytes) override {
         errorBytes_ += bytes.size();
         if (errorText_.size() < kErrorTextKept) errorText_.append(bytes.substr(0, kErrorTextKept - errorText_.size()));
-        if (errorError_) return;
-        if (!error_.file.IsOpen()) {
-            auto created = platform::CreateUniqueOpenFile(CaptureFolder(capturePath_),
-                                                          std::string(platform::FileNamePart(capturePath_)) + ".err");
-            if (!created) {
-                errorError_ = created.error();
-                return;
-            }
-            error_ = std::move(created).value();
-        }
-        if (auto written = error_.file.WriteAll(bytes); !written) errorError_ = written.error();
+        Write(error_, bytes);
     }
-    // Standard error as written so far, read from its start.
-    platform::File& ErrorFile() { return error_.file; }
-
     std::uint64_t ErrorBytes() const { return errorBytes_; }
     // Read after the watcher has ended.
     const std::string& ErrorText() const { return errorText_; }
-    const std::optional<platform::Error>& WriteError() const { return outputError_ ? outputError_ : errorError_; }
+    const std::optional<platform::Error>& WriteError() const { return writeError_; }
 
 private:
+    void Write(platform::File& file, std::string_view bytes) {
+        if (writeError_) return;
+        if (auto written = file.WriteAll(bytes); !written) writeError_ = written.error();
+    }
+
     platform::File& output_;
-    const std::string& capturePath_;
-    platform::CreatedFile error_;
+    platform::File& error_;
     std::atomic<std::uint64_t> errorBytes_{0};
     std::string errorText_;
-    std::optional<platform::Error> outputError_;
-    std::optional<platform::Error> errorError_;
+    std::optional<platform::Error> writeError_;
 };
 
 // One child of a run, from its start to the last byte of its capture.
 struct ChildRun {
-    ChildRun(platform::RunningChild started, platform::File& output, const std::string& path)
-        : child(std::move(started)), capture(output), capturePath(path), sink(output, path) {
-        if (auto reader = platform::File::OpenForReading(path)) captureReader = std::move(reader).value();
+    ChildRun(platform::RunningChild started, platform::File& outputFile, platform::File& errorFile, Capture& into)
+        : child(std::move(started)), output(outputFile), error(errorFile), capture(into), sink(output, error) {
+        if (auto reader = platform::File::OpenForReading(capture.OutputPath()))
+            outputReader = std::move(reader).value();
     }
     platform::RunningChild child;
-    platform::File& capture;
-    const std::string& capturePath;
+    platform::File& output;
+    platform::File& error;
+    Capture& capture;
     CaptureSink sink;
-    platform::File captureReader;  // the host's thread reads how far the capture has come
+    platform::File outputReader;  // the host's thread reads how far the capture has come
     platform::ChildOutcome outcome;
 };
 
@@ -247,10 +228,10 @@ private:
         bool latestTaken = false;
         for (auto& run : runs_) {
             output += run->sink.ErrorBytes();
-            if (!run->captureReader.IsOpen()) continue;
-            if (auto size = run->captureReader.Size()) output += size.value();
+            if (!run->outputReader.IsOpen()) continue;
+            if (auto size = run->outputReader.Size()) output += size.value();
             if (latestTaken) continue;
-            if (auto tail = run->captureReader.ReadTail(512)) latest = LatestLine(std::move(tail).value());
+            if (auto tail = run->outputReader.ReadTail(512)) latest = LatestLine(std::move(tail).value());
             latestTaken = !latest.empty();
         }
         return {output, latest};
@@ -301,83 +282,42 @@ Attempt NotStarted(const std::string& reason, Report report) {
     return {RunResult::NotStarted(reason), {}};
 }
 
-// The first lines of svn's own error text, for a box.
-std::vector<std::string> FirstLines(std::string_view text, std::size_t count) {
-    std::vector<std::string> lines;
-    while (!text.empty() && lines.size() < count) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        if (!line.empty()) lines.push_back(Shortened(line, 100));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 // A capture that could not be written whole. Where some of it was written,
 // or svn said why it failed, the box says the output is cut off, shows svn's
 // words, and offers what there is.
-Attempt CaptureFailed(const AttemptCommand& command, const std::string& capturePath, const std::string& reason,
-                      std::string errorText, Report report) {
+Attempt CaptureFailed(Capture& capture, const std::string& reason, std::string errorText, Report report) {
     const std::string line =
-        FormatMessage(1024, MessageId::CaptureFailedLine, CaptureFolder(capturePath).c_str(), reason.c_str());
+        FormatMessage(1024, MessageId::CaptureFailedLine, CaptureFolder(capture.OutputPath()).c_str(), reason.c_str());
     if (report == Report::Quiet) return {RunResult::CaptureFailed(line), std::move(errorText)};
-    const auto status = platform::GetFileStatus(capturePath);
-    const bool somethingWritten = status && status->size > 0;
+    const auto status = platform::GetFileStatus(capture.OutputPath());
+    const bool somethingWritten = (status && status->size > 0) || capture.ErrorSize() > 0;
     if (!somethingWritten && errorText.empty()) {
         ShowResultLine(far::FMSG_WARNING, line);
     } else {
         const std::string cutOff = FormatMessage(1024, MessageId::CaptureCutOffLine, line.c_str());
-        const std::vector<std::string> svnLines = FirstLines(errorText, 3);
+        const std::vector<std::string> svnLines = FirstErrorLines(errorText, 3);
         std::vector<const char*> items = {MessageText(MessageId::ResultTitle), cutOff.c_str()};
         for (const std::string& svnLine : svnLines) items.push_back(svnLine.c_str());
         items.push_back(MessageText(MessageId::ShowOutputButton));
         items.push_back(MessageText(MessageId::SuccessLine));
         const int chosen = ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2);
-        if (chosen == 0 && somethingWritten) ShowCapture(capturePath, command.subcommand);
+        if (chosen == 0 && somethingWritten) ShowCapture(capture);
     }
     RunResult result = RunResult::CaptureFailed(line);
     result.reported = true;
     return {std::move(result), std::move(errorText)};
 }
 
-Attempt CaptureFailed(const AttemptCommand& command, const std::string& capturePath, const platform::Error& error,
-                      std::string errorText, Report report) {
-    return CaptureFailed(command, capturePath, platform::SystemErrorText(error.code), std::move(errorText), report);
-}
-
-// Puts the command line and standard error in front of the output already in
-// the capture, through a new file renamed over it.
-platform::Result<void> JoinCapture(const std::string& capturePath, const std::string& commandLine,
-                                   platform::File& error) {
-    auto combined = platform::CreateUniqueOpenFile(CaptureFolder(capturePath),
-                                                   std::string(platform::FileNamePart(capturePath)) + ".");
-    if (!combined) return combined.error();
-    auto join = [&]() -> platform::Result<void> {
-        auto output = platform::File::OpenForReading(capturePath);
-        if (!output) return output.error();
-        platform::File& file = combined->file;
-        if (auto put = file.WriteAll(commandLine + kCommandLineMarker); !put) return put;
-        if (auto put = file.AppendContentsOf(error); !put) return put;
-        if (auto put = file.AppendContentsOf(output.value()); !put) return put;
-        if (auto closed = file.Close(); !closed) return closed;
-        // Windows refuses to rename over a file that is still open.
-        (void)output->Close();
-        return platform::ReplaceFile(combined->path, capturePath);
-    }();
-    if (!join) {
-        (void)combined->file.Close();
-        (void)platform::RemoveFile(combined->path);
-    }
-    return join;
+Attempt CaptureFailed(Capture& capture, const platform::Error& error, std::string errorText, Report report) {
+    return CaptureFailed(capture, platform::SystemErrorText(error.code), std::move(errorText), report);
 }
 
 // After a break: one box, and the output so far for whoever wants it.
-void ShowStopped(const std::string& capturePath, std::string_view subcommand) {
+void ShowStopped(Capture& capture) {
     const std::string line = MessageText(MessageId::StoppedLine);
     const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::ShowOutputButton),
                            MessageText(MessageId::SuccessLine)};
-    if (ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0) ShowCapture(capturePath, subcommand);
+    if (ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0) ShowCapture(capture);
 }
 
 // svn's own report that it could not write its standard output (the system's
@@ -402,89 +342,92 @@ std::string Shortened(std::string_view text, std::size_t width) {
 
 namespace {
 
-// The capture as it was created, or else opened again (a caller that gave
-// only its name): without the truncation of a file that is new and empty
-// anyway; an attempt after a refused one starts it afresh.
-platform::Result<platform::File> CaptureFile(const std::string& capturePath, platform::File* created) {
-    if (created && created->IsOpen()) return std::move(*created);
-    auto capture = platform::File::OpenForWriting(capturePath);
+// A file of the capture as it was created, or else opened again (on
+// Windows, or for a later attempt): without the truncation of a file that is
+// new and empty anyway; an attempt after a refused one starts it afresh.
+platform::Result<platform::File> CaptureFile(TemporaryFile& file) {
+    if (file.File().IsOpen()) return std::move(file.File());
+    auto capture = platform::File::OpenForWriting(file.Path());
     if (!capture) return capture;
     const auto size = capture->Size();
     if (size && size.value() == 0) return capture;
-    return platform::File::OpenTruncated(capturePath);
+    return platform::File::OpenTruncated(file.Path());
 }
 
-}  // namespace
-
-namespace {
-
 // What one child's run came to, once every child of the run has ended: its
-// capture closed and made whole, and what went wrong told where report says.
+// capture closed, and what went wrong told where report says.
 Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
-    const std::string& capturePath = run.capturePath;
-    CaptureSink& sink = run.sink;
-    // Windows renames nothing over a file that is still open.
-    (void)run.captureReader.Close();
-    std::string errorText = sink.ErrorText();
+    Capture& capture = run.capture;
+    capture.SetCommandLine(command.shownCommandLine);
+    capture.SetSubcommand(command.subcommand);
+    (void)run.outputReader.Close();
     const bool stopped = run.outcome.breakRequested;
     RunResult result = run.outcome.terminated ? RunResult::Terminated()
                        : stopped              ? RunResult::BrokenOff()
                                               : RunResult::ExitedWith(run.outcome.exitCode);
-
-    if (sink.WriteError()) return CaptureFailed(command, capturePath, *sink.WriteError(), std::move(errorText), report);
-    if (auto closed = run.capture.Close(); !closed)
-        return CaptureFailed(command, capturePath, closed.error(), std::move(errorText), report);
-    if (sink.ErrorBytes() > 0) {
-        if (auto joined = JoinCapture(capturePath, command.shownCommandLine, sink.ErrorFile()); !joined)
-            return CaptureFailed(command, capturePath, joined.error(), std::move(errorText), report);
-    }
+    const auto closedError = run.error.Close();
+    std::string errorText = run.sink.ErrorText();
+    if (run.sink.WriteError()) return CaptureFailed(capture, *run.sink.WriteError(), std::move(errorText), report);
+    if (!closedError) return CaptureFailed(capture, closedError.error(), std::move(errorText), report);
+    if (auto closed = run.output.Close(); !closed)
+        return CaptureFailed(capture, closed.error(), std::move(errorText), report);
     if (result.Exited() && result.exitCode != 0) {
         if (auto reason = SvnWriteFailure(errorText))
-            return CaptureFailed(command, capturePath, *reason, std::move(errorText), report);
+            return CaptureFailed(capture, *reason, std::move(errorText), report);
     }
     if (stopped) {
-        if (report == Report::Shown) ShowStopped(capturePath, command.subcommand);
+        if (report == Report::Shown) ShowStopped(capture);
         // Nothing of a broken-off run is shown again.
-        (void)platform::RemoveFile(capturePath);
+        (void)platform::RemoveFile(capture.OutputPath());
     }
     return {std::move(result), std::move(errorText)};
 }
 
 // Starts the child of one command into its capture; nullptr when it could
 // not start, with attempt saying why.
-std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, const CaptureTarget& target,
-                                     platform::File& capture, Attempt& attempt, Report report) {
-    auto opened = CaptureFile(target.path, target.created);
-    if (!opened) {
-        attempt = CaptureFailed(command, target.path, opened.error(), {}, report);
-        return nullptr;
+std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, Capture& capture, platform::File& output,
+                                     platform::File& error, Attempt& attempt, Report report) {
+    for (auto [file, from] : {std::pair{&output, &capture.Output()}, std::pair{&error, &capture.Error()}}) {
+        auto opened = CaptureFile(*from);
+        if (!opened) {
+            attempt = CaptureFailed(capture, opened.error(), {}, report);
+            return nullptr;
+        }
+        *file = std::move(opened).value();
     }
-    capture = std::move(opened).value();
     const SvnSetup& setup = Setup();
     if (!setup.RefusedSvnValue.empty()) {
         attempt = NotStarted(FormatMessage(1024, MessageId::SvnRelativePath, setup.RefusedSvnValue.c_str()), report);
         return nullptr;
     }
-    auto child = platform::RunningChild::Start(
-        {setup.SvnExecutablePath, command.arguments, command.commandLine, &capture, command.input});
-    if (!child) {
-        const std::string program = setup.SvnExecutablePath.empty() ? "svn" : setup.SvnExecutablePath;
-        attempt = NotStarted(program + ": " + platform::SystemErrorText(child.error().code), report);
+    platform::ChildCommand child{command.program,       command.arguments, command.commandLine,
+                                 command.workingFolder, &output,           command.input};
+    auto started = platform::RunningChild::Start(child);
+    if (!started) {
+        // A working folder that is gone or refused is named rather than svn.
+        const bool folderFailed = started.error().context.rfind("working folder", 0) == 0 ||
+                                  (!command.workingFolder.empty() && !platform::IsDirectory(command.workingFolder));
+        const std::string what = folderFailed              ? command.workingFolder
+                                 : command.program.empty() ? std::string("svn")
+                                                           : command.program;
+        const std::string reason = what + ": " + platform::SystemErrorText(started.error().code);
+        attempt = NotStarted(reason, report);
         return nullptr;
     }
-    return std::make_unique<ChildRun>(std::move(child).value(), capture, target.path);
+    return std::make_unique<ChildRun>(std::move(started).value(), output, error, capture);
 }
 
 }  // namespace
 
-std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<const CaptureTarget> targets) {
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures) {
     std::vector<Attempt> attempts(commands.size(), Attempt{RunResult::NotStarted({}), {}});
-    std::vector<platform::File> captures(commands.size());
+    std::vector<platform::File> outputs(commands.size());
+    std::vector<platform::File> errors(commands.size());
     std::vector<std::unique_ptr<ChildRun>> runs;
     // Once something has gone wrong and been told, the rest goes quietly.
     Report report = Report::Shown;
     for (std::size_t i = 0; i < commands.size() && report == Report::Shown; ++i) {
-        auto run = StartChild(commands[i], targets[i], captures[i], attempts[i], report);
+        auto run = StartChild(commands[i], *captures[i], outputs[i], errors[i], attempts[i], report);
         if (!run) report = Report::Quiet;
         else runs.push_back(std::move(run));
     }
@@ -502,8 +445,8 @@ std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::
     return attempts;
 }
 
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created) {
-    const CaptureTarget target{capturePath, created};
+Attempt RunAttempt(const AttemptCommand& command, Capture& capture) {
+    Capture* target = &capture;
     return std::move(RunAttempts({&command, 1}, {&target, 1}).front());
 }
 

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.hpp"
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
-#include "svn/show_result.hpp"
 #include "svn/svn_attempt.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -202,7 +200,7 @@ bool SvnReadsPasswordFromInput() {
         std::string text;
     } version;
     auto child = platform::RunningChild::Start(
-        {setup.SvnExecutablePath, {"--version", "--quiet"}, "svn --version --quiet", nullptr, {}});
+        {setup.SvnExecutablePath, {"--version", "--quiet"}, "svn --version --quiet", {}, nullptr, {}});
     bool reads = true;
     if (child) {
         (void)child->Pump(version, {}, {});
@@ -218,86 +216,68 @@ struct Access {
     std::string trustedFailures;
 };
 
-// The command with what every run carries (--non-interactive: svn never
-// waits for an answer nobody can give) and what this attempt adds, all in
-// front of the subcommand. The shown command line leaves out what every run
-// carries.
-AttemptCommand CommandFor(const std::string& commandLine, const std::vector<std::string>& arguments,
-                          const Access& access) {
-    std::vector<std::string> added;
-    if (std::find(arguments.begin(), arguments.end(), "--non-interactive") == arguments.end())
-        added.emplace_back("--non-interactive");
-    const std::size_t shownFrom = added.size();
+// What every run carries and the shown command line leaves out: svn never
+// waits for an answer nobody can give.
+constexpr std::string_view kHiddenOptions[] = {"--non-interactive"};
+
+// The command with what this attempt adds in front of the subcommand (shown),
+// and what every run carries (not shown), rendered for the child.
+AttemptCommand CommandFor(const SvnCommand& command, const Access& access) {
+    SvnCommand attempt = command;
     if (access.login) {
-        added.insert(added.end(), {"--username", access.login->userName, "--password-from-stdin"});
-        if (!access.login->save) added.emplace_back("--no-auth-cache");
+        attempt.AddGlobalOption("--username", access.login->userName);
+        attempt.AddGlobalOption("--password-from-stdin");
+        if (!access.login->save) attempt.AddGlobalOption("--no-auth-cache");
+        attempt.SetStandardInput(access.login->password.View());
     }
-    if (!access.trustedFailures.empty()) added.push_back("--trust-server-cert-failures=" + access.trustedFailures);
+    if (!access.trustedFailures.empty())
+        attempt.AddGlobalOption("--trust-server-cert-failures=" + access.trustedFailures);
 
-    constexpr std::string_view kProgram = "svn";
-    const std::string rest = commandLine.substr(std::min(commandLine.size(), kProgram.size()));
-    AttemptCommand command{added, std::string(kProgram), std::string(kProgram), {}, {}};
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        std::string text(1, ' ');
-        text += platform::QuoteCommandLineArgument(added[i]);
-        command.commandLine += text;
-        if (i >= shownFrom) command.shownCommandLine += text;
-    }
-    command.commandLine += rest;
-    command.shownCommandLine += rest;
-    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-    if (access.login) command.input = access.login->password.View();
-    if (!arguments.empty()) command.subcommand = arguments.front();
-    return command;
-}
-
-// The result with what ran and svn's reason for a failure.
-RunResult Described(Attempt attempt, const std::vector<std::string>& arguments) {
-    RunResult result = std::move(attempt.result);
-    if (!arguments.empty()) result.subcommand = arguments.front();
-    if (!result.Succeeded()) result.failureLine = LastErrorLine(attempt.errorText);
-    return result;
+    std::vector<std::string> arguments;
+    const std::vector<std::string> given = attempt.Arguments();
+    for (std::string_view hidden : kHiddenOptions)
+        if (std::find(given.begin(), given.end(), hidden) == given.end()) arguments.emplace_back(hidden);
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    AttemptCommand rendered{attempt.Program(),
+                            {},
+                            RenderCommandLine(arguments),
+                            attempt.CommandLine(),
+                            attempt.WorkingFolder(),
+                            attempt.StandardInput(),
+                            attempt.Subcommand()};
+    rendered.arguments = std::move(arguments);
+    return rendered;
 }
 
 }  // namespace
 
-RunResult SvnCommand::Run(TemporaryFile& capture) { return RunInto(capture.Path(), &capture.File()); }
-
-RunResult SvnCommand::Run(const std::string& capturePath) { return RunInto(capturePath, nullptr); }
-
-std::vector<RunResult> SvnCommand::RunTogether(std::span<SvnCommand* const> commands,
-                                               std::span<TemporaryFile* const> captures) {
+std::vector<RunResult> SvnCommand::RunTogether(std::span<const SvnCommand* const> commands,
+                                               std::span<Capture* const> captures) {
     std::vector<AttemptCommand> attempts;
-    std::vector<CaptureTarget> targets;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        attempts.push_back(CommandFor(commands[i]->commandLine_, commands[i]->arguments_, Access{}));
-        targets.push_back(CaptureTarget{captures[i]->Path(), &captures[i]->File()});
-    }
+    for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, Access{}));
     std::vector<RunResult> results;
-    std::vector<Attempt> done = RunAttempts(attempts, targets);
-    for (std::size_t i = 0; i < done.size(); ++i)
-        results.push_back(Described(std::move(done[i]), commands[i]->arguments_));
+    for (Attempt& attempt : RunAttempts(attempts, captures)) results.push_back(std::move(attempt.result));
     return results;
 }
 
-RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* created) {
+RunResult SvnCommand::Run(Capture& capture) const {
     Login login;
     Access access;
     int logins = 0;
     bool certificateAsked = false;
     while (true) {
-        Attempt attempt = RunAttempt(CommandFor(commandLine_, arguments_, access), capturePath, created);
+        Attempt attempt = RunAttempt(CommandFor(*this, access), capture);
         login.password.Wipe();
-        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return Described(std::move(attempt), arguments_);
-        const std::string url = RepositoryIn(attempt.errorText, arguments_);
+        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
+        const std::string url = RepositoryIn(attempt.errorText, operands_);
         switch (RefusalIn(attempt.errorText)) {
-            case Refusal::None: return Described(std::move(attempt), arguments_);
+            case Refusal::None: return attempt.result;
             case Refusal::SshWithoutTerminal:
-                if (url.rfind("svn+ssh://", 0) != 0) return Described(std::move(attempt), arguments_);
+                if (url.rfind("svn+ssh://", 0) != 0) return attempt.result;
                 ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
-                return Described(std::move(attempt), arguments_);
+                return attempt.result;
             case Refusal::Certificate: {
-                if (certificateAsked) return Described(std::move(attempt), arguments_);
+                if (certificateAsked) return attempt.result;
                 certificateAsked = true;
                 const std::string server = ServerOf(url);
                 auto& remembered = Setup().TrustedCertificateFailures;
@@ -306,7 +286,7 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
                     continue;
                 }
                 auto trusted = AskAboutCertificate(server, ErrorLine(attempt.errorText, "E230001"));
-                if (!trusted) return Described(std::move(attempt), arguments_);
+                if (!trusted) return attempt.result;
                 remembered[server] = *trusted;
                 access.trustedFailures = *trusted;
                 continue;
@@ -314,23 +294,22 @@ RunResult SvnCommand::RunInto(const std::string& capturePath, platform::File* cr
             case Refusal::Credentials: {
                 if (!SvnReadsPasswordFromInput()) {
                     ShowLines({MessageText(MessageId::NewerSvnNeeded)});
-                    return Described(std::move(attempt), arguments_);
+                    return attempt.result;
                 }
-                if (logins == kMaximumLogins) return Described(std::move(attempt), arguments_);
+                if (logins == kMaximumLogins) return attempt.result;
                 const std::string reason = ErrorLine(attempt.errorText, "E170001").empty()
                                                ? ErrorLine(attempt.errorText, "E215004")
                                                : ErrorLine(attempt.errorText, "E170001");
                 if (!AskForLogin(url, logins == 0 ? std::string() : reason, login)) {
-                    RunResult cancelled = Described(std::move(attempt), arguments_);
-                    cancelled.failureLine = MessageText(MessageId::LoginCancelled);
-                    return cancelled;
+                    attempt.result.failureLine = MessageText(MessageId::LoginCancelled);
+                    return attempt.result;
                 }
                 ++logins;
                 access.login = &login;
                 continue;
             }
         }
-        return Described(std::move(attempt), arguments_);
+        return attempt.result;
     }
 }
 

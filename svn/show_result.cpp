@@ -1,13 +1,14 @@
 #include "svn/show_result.hpp"
 
-#include <vector>
-
 #include "services/host_services.hpp"
+#include "svn/capture.hpp"
 #include "svn/svn_attempt.hpp"
 
 namespace quibel {
 
 namespace {
+
+constexpr std::size_t kErrorLinesShown = 3;
 
 // Ctrl+L: the editor that opens next locks its text.
 void PostLockKey() {
@@ -67,24 +68,38 @@ std::string LastErrorLine(std::string_view errorText) {
     return std::string(last);
 }
 
-void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct, const ResultBox& box) {
+std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t count) {
+    std::vector<std::string> lines;
+    while (!text.empty() && lines.size() < count) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(Shortened(line, 100));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note) {
     constexpr std::size_t kLineLength = 111;
-    if (!direct || exitCode != 0) {
+    const std::vector<std::string> errorLines = capture.ErrorSize() > 0
+                                                    ? FirstErrorLines(capture.ErrorText(4096), kErrorLinesShown)
+                                                    : std::vector<std::string>();
+    if (!direct || exitCode != 0 || !errorLines.empty()) {
         const std::string line = exitCode != 0
                                      ? FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(exitCode))
                                      : FormatMessage(kLineLength, MessageId::SuccessLine);
-        constexpr std::size_t kReasonWidth = 100;
-        const std::string reason = Shortened(box.failureLine, kReasonWidth);
         std::vector<const char*> items{MessageText(MessageId::ResultTitle), line.c_str()};
-        if (exitCode != 0 && !reason.empty()) items.push_back(reason.c_str());
-        if (box.note) items.push_back(box.note);
+        if (note) items.push_back(note);
+        for (const std::string& errorLine : errorLines) items.push_back(errorLine.c_str());
         items.push_back(MessageText(MessageId::ShowOutputButton));
         items.push_back(MessageText(MessageId::SuccessLine));
         const int chosen = ShowMessage(exitCode != 0 ? far::DWORD{far::FMSG_WARNING} : far::DWORD{0}, items.data(),
                                        static_cast<int>(items.size()), 2);
         if (chosen != 0) return;
     }
-    ShowCapture(capturePath, box.subcommand);
+    ShowCapture(capture);
 }
 
 void ShowResultLine(far::DWORD flags, const std::string& line) {
@@ -92,19 +107,28 @@ void ShowResultLine(far::DWORD flags, const std::string& line) {
     ShowMessage(flags, items, 3, 1);
 }
 
-void ShowCapture(const std::string& capturePath, std::string_view subcommand) {
+void ShowCapture(Capture& capture, CaptureWindow window) {
+    // Where the view cannot be completed, standard output is still there.
+    auto view = capture.ViewPath();
+    const std::string path = view ? view.value() : capture.OutputPath();
+    const std::string title = OutputTitle(capture.Subcommand());
+    if (window == CaptureWindow::Viewer) {
+        OpenViewer(path, title.c_str(), far::VF_DISABLEHISTORY);
+        return;
+    }
     PostLockKey();
-    OpenEditor(capturePath, OutputTitle(subcommand).c_str(), far::EF_ENABLE_F6);
+    OpenEditor(path, title.c_str(), far::EF_ENABLE_F6);
 }
 
-void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note) {
+void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note) {
     if (result.ShownByRun()) return;
     if (result.end == RunEnd::CaptureFailed) {
         // Nothing whole to show: the reason is all there is.
         ShowResultLine(far::FMSG_WARNING, result.reason);
         return;
     }
-    ShowResult(HostCode(result), capturePath, direct, {result.subcommand, note, result.failureLine});
+    const char* line = note ? note : (result.failureLine.empty() ? nullptr : result.failureLine.c_str());
+    ShowResult(HostCode(result), capture, direct, line);
 }
 
 }  // namespace quibel

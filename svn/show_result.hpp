@@ -1,36 +1,40 @@
+// Telling the user what a run of svn came to, and showing its capture.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/host_api.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
 
+class Capture;
+
+// Reports the exit code in a message box, with the note and the first lines
+// of svn's standard error as lines of their own, and opens the capture's
+// view, locked, in the host's editor when asked to. The box is skipped for 0
+// when direct and svn wrote nothing to standard error: a warning at the end
+// of the view is never missed.
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr);
+// The same for what Run returned, with the run's own failure line (a
+// cancelled log-in) when no note is given; nothing when Run has shown it itself.
+void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
+// Opens the capture's view, locked, in the host's editor (or in its viewer),
+// titled for the subcommand that wrote it.
+enum class CaptureWindow { Editor, Viewer };
+void ShowCapture(Capture& capture, CaptureWindow window = CaptureWindow::Editor);
 // The title of the window that shows what svn wrote for the subcommand.
 std::string OutputTitle(std::string_view subcommand);
-
 // svn's last error line ("E155015: ... remains in conflict"), without the
-// program's name: the most particular of its reasons. Empty when it gave none.
+// program's name: the most particular of its reasons; "" when it gave none.
 std::string LastErrorLine(std::string_view errorText);
-
-struct ResultBox {
-    std::string_view subcommand;   // titles the output's window
-    const char* note = nullptr;    // a line of its own
-    std::string_view failureLine;  // svn's reason, above the buttons
-};
-
-// Reports the exit code in a message box (skipped for 0 when direct), with
-// svn's reason and the note as lines of their own when there are any, and
-// opens the capture file, locked, in the host's editor when asked to.
-void ShowResult(std::uint32_t exitCode, const std::string& capturePath, bool direct, const ResultBox& box);
-// The same for what Run returned; nothing when Run has shown it itself.
-void ShowResult(const RunResult& result, const std::string& capturePath, bool direct, const char* note = nullptr);
-// Opens the capture file, locked, in the host's editor, titled for the subcommand.
-void ShowCapture(const std::string& capturePath, std::string_view subcommand);
 // A box titled as the result box with one line and OK.
 void ShowResultLine(far::DWORD flags, const std::string& line);
+// The first count lines of svn's standard error that hold anything, each
+// shortened to fit a box.
+std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t count);
 
 }  // namespace quibel

@@ -191,11 +191,6 @@ private:
     bool sawStatus_ = false;
 };
 
-void AppendOption(SvnCommand& command, std::string_view option) {
-    command.AppendText(" --");
-    command.AppendText(option);
-}
-
 std::string_view DepthName(StatusDepth depth) {
     switch (depth) {
         case StatusDepth::Empty: return "empty";
@@ -207,19 +202,16 @@ std::string_view DepthName(StatusDepth depth) {
     return {};
 }
 
-void BuildStatusCommand(SvnCommand& command, const StatusQuery& query) {
-    command.AppendText(" ");
-    command.AppendText("status");
-    AppendOption(command, "xml");
-    if (query.askRepository) AppendOption(command, "show-updates");
-    if (query.verbose) AppendOption(command, "verbose");
-    if (query.noIgnore) AppendOption(command, "no-ignore");
-    if (query.depth != StatusDepth::Default) {
-        AppendOption(command, "depth");
-        command.AppendArgument(DepthName(query.depth));
-    }
-    if (query.holdDatabase) command.AppendText(kHoldDatabaseOption);
-    for (const std::string& target : query.targets) command.AppendPath(target);
+SvnCommand StatusCommand(const StatusQuery& query) {
+    SvnCommand command("status", query.folder);
+    command.AddOption("--xml");
+    if (query.askRepository) command.AddOption("--show-updates");
+    if (query.verbose) command.AddOption("--verbose");
+    if (query.noIgnore) command.AddOption("--no-ignore");
+    if (query.depth != StatusDepth::Default) command.AddOption("--depth", DepthName(query.depth));
+    if (query.holdDatabase) command.AddOption(kConfigOption, kHoldDatabaseValue);
+    for (const std::string& target : query.targets) command.AddPath(target);
+    return command;
 }
 
 void ShowUnreadable(const std::string& detail) {
@@ -254,14 +246,14 @@ platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& pa
 // result is known: the caller keeps them only when the outcome is good.
 struct StatusRun::State {
     State(const StatusQuery& query, StatusVisitor visit)
-        : capture(TemporaryFile::Create()),
+        : command(StatusCommand(query)),
+          capture(Capture::Create()),
           showFailure(query.showFailure),
           visitor(std::move(visit)),
           document(visitor) {
-        BuildStatusCommand(command, query);
         if (!capture) return;
         reader = std::thread([this] {
-            read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->Path(), document, written), document);
+            read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->OutputPath(), document, written), document);
         });
     }
     ~State() { EndReading(); }
@@ -272,7 +264,7 @@ struct StatusRun::State {
     }
 
     SvnCommand command;
-    std::optional<TemporaryFile> capture;
+    std::optional<quibel::Capture> capture;
     bool showFailure;
     StatusVisitor visitor;
     StatusDocument document;
@@ -288,9 +280,9 @@ StatusRun::~StatusRun() = default;
 
 bool StatusRun::Ready() const { return state_->capture.has_value(); }
 
-SvnCommand& StatusRun::Command() { return state_->command; }
+const SvnCommand& StatusRun::Command() const { return state_->command; }
 
-TemporaryFile& StatusRun::Capture() { return *state_->capture; }
+Capture& StatusRun::Capture() { return *state_->capture; }
 
 RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture()) : NoCapture(); }
 
@@ -301,7 +293,7 @@ StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};
     }
     if (!run.Succeeded()) {
-        if (state_->showFailure && mayShow) ShowResult(run, Capture().Path(), true);
+        if (state_->showFailure && mayShow) ShowResult(run, Capture(), true);
         return {StatusOutcome::Kind::SvnFailed, run, run.reason};
     }
     if (state_->read) return {};

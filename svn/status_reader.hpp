@@ -96,15 +96,17 @@ enum class StatusDepth { Default, Empty, Files, Immediates, Infinity };
 // svn holds the working copy's database for its whole run instead of taking
 // it for each read: far quicker for a run given many targets. Another svn
 // that writes to the working copy waits for the run's end.
-inline constexpr std::string_view kHoldDatabaseOption = " --config-option config:working-copy:exclusive-locking=true";
+inline constexpr std::string_view kConfigOption = "--config-option";
+inline constexpr std::string_view kHoldDatabaseValue = "config:working-copy:exclusive-locking=true";
 
 struct StatusQuery {
-    std::vector<std::string> targets{"."};  // path operands
+    std::string folder;                     // where svn runs: a full path
+    std::vector<std::string> targets{"."};  // path operands, relative to folder
     bool askRepository = false;             // -u
     bool verbose = false;                   // -v
     bool noIgnore = false;                  // --no-ignore
     StatusDepth depth = StatusDepth::Default;
-    bool holdDatabase = false;  // kHoldDatabaseOption
+    bool holdDatabase = false;  // kConfigOption kHoldDatabaseValue
     // Show svn's output, or the reader's error, to the user when the run fails.
     bool showFailure = true;
 };
@@ -121,7 +123,7 @@ struct StatusOutcome {
 StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit);
 
 class SvnCommand;
-class TemporaryFile;
+class Capture;
 
 // One status run for a caller that runs it together with other commands
 // (SvnCommand::RunTogether): its command, its capture, and a reader that
@@ -136,8 +138,8 @@ public:
 
     // Whether a capture could be made; without one, Finish says so.
     bool Ready() const;
-    SvnCommand& Command();
-    TemporaryFile& Capture();
+    const SvnCommand& Command() const;
+    quibel::Capture& Capture();
     // Runs the command alone into the capture (where there is one).
     RunResult Run();
     // After the run: the reader reads to the capture's end, and what went

@@ -7,15 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
 
+class Capture;
+
+// One attempt of a command, rendered: what the child is started with.
 struct AttemptCommand {
+    std::string program;                 // the full name of svn's program file
     std::vector<std::string> arguments;  // the child's, after the program
     std::string commandLine;             // as Windows starts the child
-    std::string shownCommandLine;        // in the dialog and the capture
+    std::string shownCommandLine;        // in the dialog and the capture's view
+    std::string workingFolder;           // where the child starts
     std::string_view input;              // the child's standard input (a password)
     std::string subcommand;              // titles the output's window
 };
@@ -27,24 +31,16 @@ struct Attempt {
 };
 
 // Runs svn, shows the running dialog with its progress, and writes the
-// capture: the command line and standard error in front of standard output.
-// Reports itself a failed start, a break and a capture that could not be
-// written (the result then says ShownByRun). created, when given and open,
-// is the capture as it was created; it is used, not opened again.
-Attempt RunAttempt(const AttemptCommand& command, const std::string& capturePath, platform::File* created);
-
-// Where one command's output goes: the capture's name, and the capture as it
-// was created when it is still open.
-struct CaptureTarget {
-    const std::string& path;
-    platform::File* created = nullptr;
-};
+// capture's two files, each from its start. Reports itself a failed start, a
+// break and a capture that could not be written (the result then says
+// ShownByRun).
+Attempt RunAttempt(const AttemptCommand& command, Capture& capture);
 
 // Runs the commands side by side under one running dialog, each into its own
 // capture; a break stops them all. Only the first of them to go wrong tells
 // the user, so that one fault is reported once; a command that cannot start
 // ends the run of the others. The attempts in the order of the commands.
-std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<const CaptureTarget> targets);
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures);
 
 // The middle of a text longer than width gives way to "...".
 std::string Shortened(std::string_view text, std::size_t width);

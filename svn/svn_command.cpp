@@ -5,58 +5,53 @@
 
 namespace quibel {
 
-SvnCommand::SvnCommand() { EnsureSvnDiscovered(); }
-
-SvnCommand::~SvnCommand() = default;
-
-void SvnCommand::AppendText(std::string_view fragment) {
-    commandLine_ += fragment;
-    for (char c : fragment) {
-        if (c == ' ') {
-            argumentOpen_ = false;
-            continue;
-        }
-        if (!argumentOpen_) {
-            arguments_.emplace_back();
-            argumentOpen_ = true;
-        }
-        arguments_.back() += c;
-    }
+SvnCommand::SvnCommand(std::string_view subcommand, std::string workingFolder)
+    : subcommand_(subcommand), workingFolder_(std::move(workingFolder)) {
+    EnsureSvnDiscovered();
+    program_ = Setup().SvnExecutablePath;
 }
 
-void SvnCommand::AppendArgument(std::string_view value) {
-    AppendText(" ");
-    AppendQuoted(value);
+void SvnCommand::AddGlobalOption(std::string_view option, std::string_view value) {
+    globalOptions_.emplace_back(option);
+    globalOptions_.emplace_back(value);
 }
 
-void SvnCommand::AppendQuoted(std::string_view value) {
-    commandLine_ += platform::QuoteCommandLineArgument(value);
-    // An empty value adds no argument, as it adds nothing to the text a
-    // command-line parser would see.
-    if (value.empty()) return;
-    if (!argumentOpen_) {
-        arguments_.emplace_back();
-        argumentOpen_ = true;
-    }
-    arguments_.back() += value;
+void SvnCommand::AddOption(std::string_view option, std::string_view value) {
+    options_.emplace_back(option);
+    options_.emplace_back(value);
 }
 
-void SvnCommand::AppendPath(std::string_view path) {
+void SvnCommand::AddPath(std::string_view path) {
     // svn diff takes working-copy paths as they are, and checkout its
     // destination: a trailing '@' would become part of the name.
-    const std::string_view subcommand = arguments_.empty() ? std::string_view() : arguments_.front();
-    const bool literal = subcommand == "diff" || subcommand == "di" || subcommand == "checkout" || subcommand == "co";
-    AppendArgument(SafePathOperand(path, literal ? PegRevisions::Literal : PegRevisions::Parsed));
+    const bool literal =
+        subcommand_ == "diff" || subcommand_ == "di" || subcommand_ == "checkout" || subcommand_ == "co";
+    operands_.push_back(SafePathOperand(path, literal ? PegRevisions::Literal : PegRevisions::Parsed));
 }
 
-void SvnCommand::AppendLiteralPath(std::string_view path) {
-    AppendArgument(SafePathOperand(path, PegRevisions::Literal));
+void SvnCommand::AddLiteralPath(std::string_view path) {
+    operands_.push_back(SafePathOperand(path, PegRevisions::Literal));
 }
 
-void SvnCommand::AppendTextWithArguments(std::string_view text, const std::vector<std::string>& values) {
-    commandLine_ += text;
-    arguments_.insert(arguments_.end(), values.begin(), values.end());
-    argumentOpen_ = false;
+std::vector<std::string> SvnCommand::Arguments() const {
+    std::vector<std::string> arguments;
+    arguments.reserve(globalOptions_.size() + 1 + options_.size() + operands_.size());
+    arguments.insert(arguments.end(), globalOptions_.begin(), globalOptions_.end());
+    if (!subcommand_.empty()) arguments.push_back(subcommand_);
+    arguments.insert(arguments.end(), options_.begin(), options_.end());
+    arguments.insert(arguments.end(), operands_.begin(), operands_.end());
+    return arguments;
+}
+
+std::string SvnCommand::CommandLine() const { return RenderCommandLine(Arguments()); }
+
+std::string RenderCommandLine(std::span<const std::string> arguments) {
+    std::string line = "svn";
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        line += platform::QuoteCommandLineArgument(argument);
+    }
+    return line;
 }
 
 std::string SafePathOperand(std::string_view path, PegRevisions peg) {

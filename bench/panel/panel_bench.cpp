@@ -81,10 +81,10 @@ std::string MakeWorkingCopy(SvnSandbox& sandbox, const std::string& name, int fi
 // The same command through the plugin's runner alone (its own copy, linked
 // in), to tell the runner's share from the listing's.
 void RunStatusThroughRun(const std::string& folder) {
-    if (chdir(folder.c_str()) != 0) return;
-    quibel::SvnCommand command;
-    command.AppendText(" status --xml -v --depth immediates --no-ignore");
-    auto capture = quibel::TemporaryFile::Create();
+    quibel::SvnCommand command("status", folder);
+    for (const char* option : {"--xml", "-v", "--no-ignore"}) command.AddOption(option);
+    command.AddOption("--depth", "immediates");
+    auto capture = quibel::Capture::Create();
     if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
 }
 

@@ -3,8 +3,12 @@
 //       same helper writing 20 MB into a file itself, in the same folder;
 //   (b) 50 runs of a helper that prints one line, through Run, against 50
 //       direct starts with the output in a file (the cost of starting, of
-//       the pipes and of the watcher, since there is no svn.exe here).
-// Prints the figures and the ratios; the goal is a ratio of at most 1.05.
+//       the pipes and of the watcher, since there is no svn.exe here);
+//   (c) 20 MB and one line of standard error through Run, against the
+//       helper writing each stream into a new file of its own, and the cost
+//       of making the view of that capture for the editor.
+// Prints the figures and the ratios; the goal is a ratio of at most 1.05
+// (1.10 for (c)).
 #include <cstdio>
 #include <string>
 
@@ -49,10 +53,26 @@ double TimeThroughRun(const std::string& script, int repeats) {
     return BestSeconds(kRounds, [&] {
         for (int i = 0; i < repeats; ++i) {
             quibel::SvnCommand command;
-            auto capture = quibel::TemporaryFile::Create();
+            auto capture = quibel::Capture::Create();
             if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
         }
     });
+}
+
+// The best of the rounds for making the view of one fresh capture each.
+double TimeView(const std::string& script) {
+    ScopedVariable steps("QBHELPER_SCRIPT", script);
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        quibel::SvnCommand command;
+        auto capture = quibel::Capture::Create();
+        if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
+        const auto start = quibel::bench::Clock::now();
+        if (!capture || !capture->ViewPath()) std::fprintf(stderr, "view failed\n");
+        const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
+        if (seconds < best) best = seconds;
+    }
+    return best;
 }
 
 double TimeDirect(const std::string& steps, int repeats) {
@@ -85,6 +105,14 @@ int main() {
     const double startsRun = TimeThroughRun("say 'svn, version 1.14'", 50);
     const double startsDirect = TimeDirect("tofile \"" + outputFile + "\" say version", 50);
     Report("(b) 50 short runs of the helper", startsDirect, startsRun);
+
+    const std::string errorFile = tmp.File("direct-error");
+    const std::string warned = "out " + size + " warn 'svn: warning: W1\\n'";
+    const double warnedRun = TimeThroughRun(warned, 1);
+    const double warnedDirect = TimeDirect("tofile \"" + outputFile + "\" errfile \"" + errorFile + "\" " + warned, 1);
+    Report("(c) 20 MB and a line of stderr", warnedDirect, warnedRun);
+    std::printf("%-40s %8.4f s\n", "(c') the view of one such capture", TimeView(warned));
     (void)platform::RemoveFile(outputFile);
+    (void)platform::RemoveFile(errorFile);
     return 0;
 }

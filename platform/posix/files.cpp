@@ -51,6 +51,10 @@ Result<File> File::OpenForWriting(const std::string& path) {
     return OpenWith(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0, "open");
 }
 
+Result<File> File::OpenForAppending(const std::string& path) {
+    return OpenWith(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0, "open");
+}
+
 Result<std::uint64_t> File::Size() const {
     struct stat info {};
     if (::fstat(static_cast<int>(handle_), &info) != 0) return Error{errno, "stat"};

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/folder_handle.hpp"
 #include "platform/posix/unique_fd.hpp"
 
 namespace platform {
@@ -21,9 +22,9 @@ Error Failure(int code, const char* what, const std::string& path) {
     return Error{code, std::string(what) + " " + path};
 }
 
-// Opens a folder of any length: at once where the system takes the path,
-// else one step at a time from the root.
-Result<posix::UniqueFd> OpenFolder(const std::string& path) {
+}  // namespace
+
+Result<posix::UniqueFd> posix::OpenFolder(const std::string& path) {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (path.size() < PATH_MAX) {
         posix::UniqueFd fd(::open(path.c_str(), kFlags));
@@ -46,6 +47,10 @@ Result<posix::UniqueFd> OpenFolder(const std::string& path) {
     }
     return current;
 }
+
+namespace {
+
+using posix::OpenFolder;
 
 FileTime TimeOf(const timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
 
@@ -119,16 +124,7 @@ void DescribeEntries(const std::string& path, FolderScan& scan) {
     }
 }
 
-Result<void> EnterFolder(const std::string& path) {
-    if (path.size() < PATH_MAX) {
-        if (::chdir(path.c_str()) != 0) return Failure(errno, "chdir", path);
-        return {};
-    }
-    auto opened = OpenFolder(path);
-    if (!opened) return opened.error();
-    if (::fchdir(opened->Get()) != 0) return Failure(errno, "chdir", path);
-    return {};
-}
+bool IsOpenableFolder(const std::string& path) { return OpenFolder(path).ok(); }
 
 Result<void> RenameEntry(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};

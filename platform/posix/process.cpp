@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/posix/child_environment.hpp"
+#include "platform/posix/folder_handle.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/process.hpp"
@@ -84,8 +86,14 @@ public:
     SpawnSettings(const SpawnSettings&) = delete;
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-    int Prepare(int input, int output, int error) {
+    // folder: the descriptor of the working folder where its path is too
+    // long for one call, else -1 and the path is used.
+    int Prepare(int input, int output, int error, const std::string& path, int folder) {
         int failed = ::posix_spawn_file_actions_adddup2(&actions_, input, 0);
+        // The child alone changes its folder; a long path through its
+        // descriptor, which the child inherits until its close-from.
+        if (!failed && folder >= 0) failed = ::posix_spawn_file_actions_addfchdir_np(&actions_, folder);
+        else if (!failed && !path.empty()) failed = ::posix_spawn_file_actions_addchdir_np(&actions_, path.c_str());
         if (!failed) failed = ::posix_spawn_file_actions_adddup2(&actions_, output, 1);
         if (!failed) failed = ::posix_spawn_file_actions_adddup2(&actions_, error, 2);
         // Descriptors the host opened without close-on-exec must not leak either.
@@ -136,7 +144,14 @@ Result<void> WriteStandardInput(const UniqueFd& input, std::string_view bytes) {
 }  // namespace
 
 Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
+    if (auto startable = process_backend::CheckStartable(command); !startable) return startable.error();
     if (command.standardInput.size() > kMaxStandardInput) return Error{E2BIG, "standard input"};
+    UniqueFd folder;
+    if (command.workingFolder.size() >= PATH_MAX) {
+        auto opened = posix::OpenFolder(command.workingFolder);
+        if (!opened) return opened.error();
+        folder = std::move(opened).value();
+    }
     auto input = OpenPipe();
     if (!input) return input.error();
     // Output that goes straight into a file costs no copy through this process.
@@ -157,10 +172,12 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     const int outputEnd = aboveStandardStreams(outputToFile ? static_cast<int>(command.standardOutput->NativeHandle())
                                                             : output->write.Get());
     const int errorEnd = aboveStandardStreams(error->write.Get());
-    if (inputEnd < 0 || outputEnd < 0 || errorEnd < 0) return Error{errno, "dup"};
+    const int folderEnd = folder.IsValid() ? aboveStandardStreams(folder.Get()) : -1;
+    if (inputEnd < 0 || outputEnd < 0 || errorEnd < 0 || (folder.IsValid() && folderEnd < 0))
+        return Error{errno, "dup"};
 
     SpawnSettings settings;
-    if (int failed = settings.Prepare(inputEnd, outputEnd, errorEnd))
+    if (int failed = settings.Prepare(inputEnd, outputEnd, errorEnd, command.workingFolder, folderEnd))
         return Error{failed, "prepare " + command.program};
 
     std::vector<std::string> arguments;

@@ -113,6 +113,10 @@ Result<File> File::OpenForWriting(const std::string& path) {
     return OpenWith(path, GENERIC_WRITE, OPEN_EXISTING, nullptr, "open");
 }
 
+Result<File> File::OpenForAppending(const std::string& path) {
+    return OpenWith(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING, nullptr, "open");
+}
+
 Result<File> File::OpenForReading(const std::string& path) {
     return OpenWith(path, GENERIC_READ, OPEN_EXISTING, nullptr, "open");
 }

@@ -73,11 +73,7 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
 // The search gave every entry's status with its name.
 void DescribeEntries(const std::string&, FolderScan&) {}
 
-Result<void> EnterFolder(const std::string& path) {
-    if (!::SetCurrentDirectoryA(SystemForm(path).c_str()))
-        return Error{static_cast<int>(::GetLastError()), "chdir " + path};
-    return {};
-}
+bool IsOpenableFolder(const std::string& path) { return IsDirectory(SystemForm(path)); }
 
 Result<void> RenameEntry(const std::string& from, const std::string& to) {
     if (!::MoveFileExA(SystemForm(from).c_str(), SystemForm(to).c_str(), 0))

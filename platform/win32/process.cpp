@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "platform/process_backend.hpp"
@@ -258,6 +259,7 @@ RunningChild& RunningChild::operator=(RunningChild&&) noexcept = default;
 std::uint32_t RunningChild::ProcessId() const { return state_ ? state_->processId : 0; }
 
 Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
+    if (auto startable = process_backend::CheckStartable(command); !startable) return startable.error();
     auto started = ProgramToStart(command);
     if (!started) return started.error();
     const std::string& program = started->application;
@@ -298,12 +300,16 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     // CreateProcess may write into the command line.
     std::vector<char> commandLine(started->commandLine.begin(), started->commandLine.end());
     commandLine.push_back('\0');
+    // The child alone starts in the folder; one beyond the system's length
+    // for a current folder by its short form.
+    const std::string folder =
+        command.workingFolder.size() < MAX_PATH ? command.workingFolder : ShortestFormOf(command.workingFolder);
     PROCESS_INFORMATION process{};
     // A process group of its own, so that the break reaches the child and not
     // the host; the console stays shared.
     if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                          &startup.StartupInfo, &process))
+                          CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &process))
         return Error{LastError(), command.program};
     ::CloseHandle(process.hThread);
 

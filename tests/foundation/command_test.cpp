@@ -27,41 +27,39 @@ TEST_F(CommandTest, NewCommandReadsSvn) {
     SvnCommand command;
     EXPECT_EQ(command.CommandLine(), "svn");
     EXPECT_TRUE(command.Arguments().empty());
+    EXPECT_EQ(command.Program(), "/bin/true");
 }
 
-TEST_F(CommandTest, FragmentsArgumentsAndQuotedValues) {
+// Each field renders in its place, every value one argument whatever it
+// holds; the shown text quotes only what needs it.
+TEST_F(CommandTest, FieldsRenderInOrderEachValueOneArgument) {
     struct Case {
         std::function<void(SvnCommand&)> build;
         std::string text;
         std::vector<std::string> arguments;
     };
     const std::vector<Case> cases = {
-        {[](SvnCommand& c) {
-             c.AppendText(" "), c.AppendText("info"), c.AppendText(" --"), c.AppendText("non-interactive");
-         },
+        {[](SvnCommand& c) { c.SetSubcommand("info"), c.AddOption("--non-interactive"); },
          "svn info --non-interactive",
          {"info", "--non-interactive"}},
-        {[](SvnCommand& c) { c.AppendText(" "), c.AppendText("blame"), c.AppendArgument("my file.txt"); },
+        {[](SvnCommand& c) { c.SetSubcommand("blame"), c.AddPath("my file.txt"); },
          "svn blame \"my file.txt\"",
          {"blame", "my file.txt"}},
-        {[](SvnCommand& c) { c.AppendArgument("tab\there"); }, "svn tab\there", {"tab\there"}},
-        {[](SvnCommand& c) { c.AppendArgument(""); }, "svn ", {}},
-        {[](SvnCommand& c) {
-             c.AppendText(" -"), c.AppendText("r"), c.AppendArgument("42"), c.AppendText(" -"), c.AppendText("N");
-         },
-         "svn -r 42 -N",
-         {"-r", "42", "-N"}},
-        {[](SvnCommand& c) {
-             c.AppendText(" --"), c.AppendText("revision"), c.AppendText(" "), c.AppendQuoted("{2026-01-01 10:00}");
-         },
+        {[](SvnCommand& c) { c.AddOperand("tab\there"); }, "svn tab\there", {"tab\there"}},
+        {[](SvnCommand& c) { c.AddOperand(""); }, "svn \"\"", {""}},
+        // Options come before operands whatever the order they were added in.
+        {[](SvnCommand& c) { c.SetSubcommand("up"), c.AddPath("a"), c.AddOption("-r", "42"), c.AddOption("-N"); },
+         "svn up -r 42 -N a",
+         {"up", "-r", "42", "-N", "a"}},
+        {[](SvnCommand& c) { c.AddOption("--revision", "{2026-01-01 10:00}"); },
          "svn --revision \"{2026-01-01 10:00}\"",
          {"--revision", "{2026-01-01 10:00}"}},
         {[](SvnCommand& c) {
-             c.AppendText(" --"), c.AppendText("depth"), c.AppendText(" "), c.AppendQuoted("immediates");
+             c.SetSubcommand("log"), c.AddGlobalOption("--username", "a b"), c.AddGlobalOption("--no-auth-cache");
          },
-         "svn --depth immediates",
-         {"--depth", "immediates"}},
-        {[](SvnCommand& c) { c.AppendArgument("say \"hi\"\nnext"); }, "svn \"say \"hi\"\nnext\"", {"say \"hi\"\nnext"}},
+         "svn --username \"a b\" --no-auth-cache log",
+         {"--username", "a b", "--no-auth-cache", "log"}},
+        {[](SvnCommand& c) { c.AddOperand("say \"hi\"\nnext"); }, "svn \"say \"hi\"\nnext\"", {"say \"hi\"\nnext"}},
     };
     for (const Case& example : cases) {
         SvnCommand command;
@@ -81,23 +79,20 @@ TEST_F(CommandTest, PathOperandsSvnWouldMisread) {
     for (const auto& [name, operand] : cases) {
         EXPECT_EQ(SafePathOperand(name), operand) << name;
         SvnCommand command;
-        command.AppendPath(name);
+        command.AddPath(name);
         ASSERT_EQ(command.Arguments().size(), 1u);
         EXPECT_EQ(command.Arguments()[0], operand);
     }
 }
 
 TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
-    SvnCommand diff;
-    diff.AppendText(" ");
-    diff.AppendText("diff");
-    diff.AppendPath("v@2.c");
-    diff.AppendPath("-x");
+    SvnCommand diff("diff");
+    diff.AddPath("v@2.c");
+    diff.AddPath("-x");
     EXPECT_EQ(diff.Arguments(), (std::vector<std::string>{"diff", "v@2.c", "./-x"}));
-    SvnCommand commit;
-    commit.AppendText(" commit --file");
-    commit.AppendLiteralPath("/tmp/a@b");
-    commit.AppendPath("a@b");
+    SvnCommand commit("commit");
+    commit.AddOption("--file", SafePathOperand("/tmp/a@b", PegRevisions::Literal));
+    commit.AddPath("a@b");
     EXPECT_EQ(commit.Arguments(), (std::vector<std::string>{"commit", "--file", "/tmp/a@b", "a@b@"}));
 }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,33 +41,35 @@ protected:
         FillHostContext(host.StartupInfo());
     }
 
-    // Runs the helper with the given script into a fresh capture file.
-    RunResult RunScript(const std::string& script, SvnCommand& command) {
+    // Runs the helper with the given script into a fresh capture.
+    RunResult RunScript(const std::string& script, const SvnCommand& command) {
         setenv("QBHELPER_SCRIPT", script.c_str(), 1);
-        auto path = NewCapturePath();
-        EXPECT_TRUE(path.has_value());
-        capture = path.value_or("");
-        return command.Run(capture);
+        capture = Capture::Create();
+        EXPECT_TRUE(capture.has_value());
+        if (!capture) return RunResult::CaptureFailed("no capture");
+        return command.Run(*capture);
     }
 
-    std::string Capture() const { return ReadFile(capture); }
+    std::string Output() const { return ReadFile(capture->OutputPath()); }
+    std::string Error() const { return ReadFile(capture->ErrorPath()); }
 
     void TearDown() override {
         platform::posix::Sys() = platform::posix::SystemCalls{};
-        if (!capture.empty()) (void)platform::RemoveFile(capture);
+        capture.reset();
         EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
     }
 
     SvnSandbox sandbox;
     TestHost& host = TestHost::Get();
-    std::string capture;
+    std::optional<quibel::Capture> capture;
 };
 
-TEST_F(RunnerTest, OnlyStandardOutputHasNoCommandLineSection) {
-    SvnCommand command;
-    command.AppendText(" status");
+TEST_F(RunnerTest, StandardOutputAloneFillsTheOutputFile) {
+    SvnCommand command("status");
     EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "M       a.c\n");
+    EXPECT_EQ(Output(), "M       a.c\n");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(capture->CommandLine(), "svn status");
     ASSERT_EQ(host.runningDialogs.size(), 1u);
     const auto& dialog = host.runningDialogs[0];
     EXPECT_EQ(dialog.x1, -1);
@@ -84,19 +87,59 @@ TEST_F(RunnerTest, OnlyStandardOutputHasNoCommandLineSection) {
 // shown command line leaves it out.
 TEST_F(RunnerTest, EveryCommandIsNonInteractive) {
     const std::string argsFile = sandbox.Root() + "/args";
-    SvnCommand command;
-    command.AppendText(" update");
+    SvnCommand command("update");
     EXPECT_EQ(RunScript("all-args " + argsFile + " warn w", command), RunResult::ExitedWith(0));
     EXPECT_EQ(ReadFile(argsFile), std::string("--non-interactive\0update\0", 25));
-    EXPECT_EQ(Capture(), "svn update\n------ command line ------\nw");
+    EXPECT_EQ(capture->CommandLine(), "svn update");
+    EXPECT_EQ(Error(), "w");
+}
+
+// The child starts in the command's working folder, however long its path,
+// and the host's own folder stays where it was.
+TEST_F(RunnerTest, ChildStartsInTheCommandsWorkingFolder) {
+    const std::string step(200, 'd');
+    std::string deep = sandbox.Root();
+    // Made one step at a time: no single call takes the whole path.
+    int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    while (deep.size() < 5000) {
+        deep += "/" + step;
+        ASSERT_EQ(mkdirat(fd, step.c_str(), 0700), 0);
+        const int next = openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    close(fd);
+    const std::string before = platform::CurrentFolder().value();
+    for (const std::string& folder : {sandbox.Root(), deep}) {
+        SvnCommand command("info", folder);
+        EXPECT_EQ(RunScript("cwd", command), RunResult::ExitedWith(0));
+        EXPECT_EQ(Output(), folder + "\n");
+    }
+    EXPECT_EQ(platform::CurrentFolder().value(), before);
+}
+
+// A folder that would depend on the host's current folder, or is gone, runs
+// nothing and is named in the box.
+TEST_F(RunnerTest, WorkingFolderThatIsRelativeOrGoneRunsNothing) {
+    for (const std::string& folder : {std::string("relative/wc"), sandbox.Root() + "/gone"}) {
+        SCOPED_TRACE(folder);
+        host.messages.clear();
+        host.runningDialogs.clear();
+        SvnCommand command("info", folder);
+        const RunResult result = RunScript("cwd", command);
+        EXPECT_EQ(result.end, RunEnd::StartFailed);
+        EXPECT_EQ(result.reason.rfind(folder + ": ", 0), 0u) << result.reason;
+        EXPECT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.runningDialogs.empty());
+    }
 }
 
 // The dialog shows the command, the time, how much output has arrived and
 // the latest line, refreshed from the host's idle calls while svn runs.
 TEST_F(RunnerTest, RunningDialogShowsProgressWhileSvnRuns) {
-    SvnCommand command;
-    command.AppendText(" checkout");
-    command.AppendArgument(std::string(200, 'u'));
+    SvnCommand command("checkout");
+    command.AddOperand(std::string(200, 'u'));
     EXPECT_EQ(RunScript("say 'A    src/lexer.c\n' sleep 700 say 'A    src/parser.c' sleep 700", command),
               RunResult::ExitedWith(0));
     const RunningDialogCall& dialog = host.runningDialogs.at(0);
@@ -115,35 +158,41 @@ TEST_F(RunnerTest, RunningDialogShowsProgressWhileSvnRuns) {
     EXPECT_LT(progress.size(), static_cast<std::size_t>(dialog.idleMessages));
 }
 
-TEST_F(RunnerTest, StandardErrorComesFirstAfterTheCommandLine) {
-    SvnCommand command;
-    command.AppendText(" update");
-    command.AppendArgument("my file");
+// Each stream in its file; the view puts the command line and standard
+// error after standard output.
+TEST_F(RunnerTest, StandardErrorHasAFileOfItsOwnAndComesLastInTheView) {
+    SvnCommand command("update");
+    command.AddPath("my file");
     EXPECT_EQ(RunScript("say out1 warn 'bad\\n' say out2 exit 1", command), RunResult::ExitedWith(1));
-    EXPECT_EQ(Capture(), "svn update \"my file\"\n------ command line ------\nbad\nout1out2");
+    EXPECT_EQ(Output(), "out1out2");
+    EXPECT_EQ(Error(), "bad\n");
+    EXPECT_EQ(capture->ErrorText(), "bad\n");
+    ASSERT_TRUE(capture->ViewPath());
+    EXPECT_EQ(Output(),
+              "out1out2\n------ command line ------\nsvn update \"my file\"\n------ standard error ------\nbad\n");
 }
 
 TEST_F(RunnerTest, SilentChildLeavesAnEmptyFile) {
     SvnCommand command;
     EXPECT_EQ(RunScript("exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_TRUE(platform::PathExists(capture));
-    EXPECT_EQ(Capture(), "");
+    EXPECT_TRUE(platform::PathExists(capture->OutputPath()));
+    EXPECT_EQ(Output(), "");
 }
 
 TEST_F(RunnerTest, TenMegabytesOfMixedOutputArriveWhole) {
     SvnCommand command;
     constexpr std::size_t kEach = 5 * 1024 * 1024;
     EXPECT_EQ(RunScript("mixed " + std::to_string(kEach) + " exit 3", command), RunResult::ExitedWith(3));
-    const std::string expected = "svn\n------ command line ------\n" + Pattern(kEach) + Pattern(kEach);
-    const std::string content = Capture();
-    ASSERT_EQ(content.size(), expected.size());
-    EXPECT_TRUE(content == expected);
+    const std::string output = Output(), error = Error();
+    ASSERT_EQ(output.size(), kEach);
+    ASSERT_EQ(error.size(), kEach);
+    EXPECT_TRUE(output == Pattern(kEach) && error == Pattern(kEach));
 }
 
 TEST_F(RunnerTest, StandardInputIsEmptyAndAtItsEnd) {
     SvnCommand command;
     EXPECT_EQ(RunScript("stdin exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "stdin:0\n");
+    EXPECT_EQ(Output(), "stdin:0\n");
 }
 
 TEST_F(RunnerTest, ArgumentsReachTheChildUnchanged) {
@@ -151,9 +200,8 @@ TEST_F(RunnerTest, ArgumentsReachTheChildUnchanged) {
     const std::vector<std::string> values = {
         "with blank", "with \"quote\"", "tab\there", "new\nline", "-leading-dash", "\xC3\xA9\xE2\x82\xAC\xFF", "'",
     };
-    SvnCommand command;
-    command.AppendText(" log");
-    for (const auto& value : values) command.AppendArgument(value);
+    SvnCommand command("log");
+    for (const auto& value : values) command.AddOperand(value);
     EXPECT_EQ(RunScript("args " + argsFile, command), RunResult::ExitedWith(0));
     std::string expected = "log";
     expected += '\0';
@@ -177,7 +225,7 @@ TEST_F(RunnerTest, ChildGetsAUtf8CharacterTypeInAPlainLocale) {
     setenv("LANG", "C", 1);
     SvnCommand command;
     EXPECT_EQ(RunScript("env LC_CTYPE env LC_ALL env LANG", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "LC_CTYPE=C.UTF-8\nLC_ALL unset\nLANG=C\n");
+    EXPECT_EQ(Output(), "LC_CTYPE=C.UTF-8\nLC_ALL unset\nLANG=C\n");
 }
 
 TEST_F(RunnerTest, Utf8LocaleIsLeftAsItIs) {
@@ -185,7 +233,7 @@ TEST_F(RunnerTest, Utf8LocaleIsLeftAsItIs) {
     setenv("LC_CTYPE", "en_US.UTF-8", 1);
     SvnCommand command;
     EXPECT_EQ(RunScript("env LC_CTYPE", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "LC_CTYPE=en_US.UTF-8\n");
+    EXPECT_EQ(Output(), "LC_CTYPE=en_US.UTF-8\n");
 }
 
 TEST_F(RunnerTest, BreakEndsAChildThatHonoursIt) {
@@ -202,7 +250,7 @@ TEST_F(RunnerTest, BreakEndsAChildThatHonoursIt) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
     EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{"Subversion", "svn was stopped", "Show output", "OK"}));
-    EXPECT_FALSE(platform::PathExists(capture));
+    EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
 }
 
 // The second Break ends a child that ignores the first at once, not after
@@ -226,8 +274,8 @@ TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
     EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), RunResult::Terminated());
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "kept output");
-    EXPECT_EQ(host.editors[0].title, "SVN output");
-    EXPECT_FALSE(platform::PathExists(capture));
+    EXPECT_EQ(host.editors[0].title, "SVN output");  // the helper's script names no subcommand
+    EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
 }
 
 TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
@@ -237,7 +285,7 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     EXPECT_EQ(RunScript("sleep 20000", command), RunResult::BrokenOff());
     EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_FALSE(platform::PathExists(capture));
+    EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
 }
 
 TEST_F(RunnerTest, CommandsRunTogetherEachIntoItsOwnCapture) {
@@ -280,14 +328,14 @@ TEST_F(RunnerTest, CommandRunTogetherThatCannotStartEndsTheOthers) {
 TEST_F(RunnerTest, ChildKilledBySignalReportsItsNumber) {
     SvnCommand command;
     EXPECT_EQ(RunScript("say x signal 15", command), RunResult::ExitedWith(128 + 15));
-    EXPECT_EQ(Capture(), "x");
+    EXPECT_EQ(Output(), "x");
 }
 
 TEST_F(RunnerTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
     const std::string marker = sandbox.Root() + "/grandchild-done";
     SvnCommand command;
     EXPECT_EQ(RunScript("say before grandchild 15000 " + marker + " exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "before");
+    EXPECT_EQ(Output(), "before");
     // Run came back while the grandchild still held the pipes.
     EXPECT_FALSE(platform::PathExists(marker));
 }
@@ -309,7 +357,7 @@ TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRun) {
     const RunResult code = RunScript("say hi exit 0", command);
     std::signal(SIGCHLD, SIG_DFL);
     EXPECT_EQ(code, RunResult::ExitedWith(1));
-    EXPECT_EQ(Capture(), "hi");
+    EXPECT_EQ(Output(), "hi");
 }
 
 TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
@@ -324,7 +372,8 @@ TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
     close(savedInput);
     close(savedOutput);
     EXPECT_EQ(code, RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "svn\n------ command line ------\nwhello");
+    EXPECT_EQ(Output(), "hello");
+    EXPECT_EQ(Error(), "w");
 }
 
 // A start failure is one box that says why; no exit code, no editor.
@@ -354,7 +403,7 @@ TEST_F(RunnerTest, StartFailureSaysWhyInOneBox) {
         SvnCommand command;
         EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted(c.reason));
         platform::posix::Sys() = platform::posix::SystemCalls{};
-        (void)platform::RemoveFile(capture);
+        capture.reset();
         EXPECT_TRUE(host.runningDialogs.empty());
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].items,
@@ -363,33 +412,24 @@ TEST_F(RunnerTest, StartFailureSaysWhyInOneBox) {
     }
 }
 
+// Either file of the capture gone before the run: nothing runs.
 TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     const std::string marker = sandbox.Root() + "/ran";
     setenv("QBHELPER_SCRIPT", ("args " + marker).c_str(), 1);
-    SvnCommand command;
-    EXPECT_EQ(command.Run(sandbox.Root() + "/no-such-folder/capture").end, RunEnd::CaptureFailed);
-    EXPECT_TRUE(host.runningDialogs.empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items.at(1),
-              "cannot write svn's output to " + sandbox.Root() + "/no-such-folder/: No such file or directory");
-    EXPECT_FALSE(platform::PathExists(marker));
-}
-
-TEST_F(RunnerTest, OutputThatCannotBeWrittenIsNotReportedAsSuccess) {
-    // svn writes its standard output into the capture itself; what the
-    // runner writes is the command line and standard error in front of it.
-    SvnCommand command;
-    setenv("QBHELPER_SCRIPT", "out 100000 warn 'svn: warning\\n' exit 0", 1);
-    auto path = NewCapturePath();
-    ASSERT_TRUE(path);
-    capture = *path;
-    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
-    const RunResult result = command.Run(capture);
-    EXPECT_EQ(result.end, RunEnd::CaptureFailed);
-    EXPECT_NE(result.reason.find("No space left on device"), std::string::npos) << result.reason;
+    for (const bool errorFile : {false, true}) {
+        host.messages.clear();
+        auto lost = Capture::Create();
+        ASSERT_TRUE(lost);
+        TemporaryFile& file = errorFile ? lost->Error() : lost->Output();
+        (void)file.File().Close();
+        ASSERT_TRUE(platform::RemoveFile(file.Path()));
+        EXPECT_EQ(SvnCommand().Run(*lost).end, RunEnd::CaptureFailed);
+        EXPECT_TRUE(host.runningDialogs.empty());
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items.at(1),
+                  "cannot write svn's output to " + sandbox.Tmp() + "/: No such file or directory");
+        EXPECT_FALSE(platform::PathExists(marker));
+    }
 }
 
 TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
@@ -397,20 +437,23 @@ TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
     Install();
     SvnCommand command;
     EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "svn\n------ command line ------\ne" + Pattern(100000));
+    EXPECT_TRUE(Output() == Pattern(100000));
+    EXPECT_EQ(Error(), "e");
 }
 
-TEST_F(RunnerTest, CaptureNamesAreFreshOwnerOnlyFilesInTmp) {
-    auto first = NewCapturePath();
-    auto second = NewCapturePath();
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(*first, *second);
-    EXPECT_EQ(first->rfind(sandbox.Tmp() + "/quibel", 0), 0u) << *first;
-    struct stat info {};
-    ASSERT_EQ(stat(first->c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    (void)platform::RemoveFile(*first);
-    (void)platform::RemoveFile(*second);
+TEST_F(RunnerTest, CaptureFilesAreFreshOwnerOnlyFilesInTmp) {
+    auto made = Capture::Create();
+    ASSERT_TRUE(made);
+    const std::string first = made->OutputPath(), second = made->ErrorPath();
+    EXPECT_NE(first, second);
+    for (const std::string& path : {first, second}) {
+        EXPECT_EQ(path.rfind(sandbox.Tmp() + "/quibel", 0), 0u) << path;
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    made.reset();
+    EXPECT_FALSE(platform::PathExists(first) || platform::PathExists(second));
 }
 
 TEST_F(RunnerTest, TemporaryFolderFallsBackWhenTmpIsNoFolder) {
@@ -427,8 +470,8 @@ int RefuseEveryOpen(const char*, int, ...) {
     return -1;
 }
 
-// The capture file opened for writing, other than at its creation.
-std::string watchedCapture;
+// The capture's files opened for writing, other than at their creation.
+std::vector<std::string> watchedCapture;
 int captureWriteOpens = 0;
 
 int CountingOpen(const char* path, int flags, ...) {
@@ -436,33 +479,34 @@ int CountingOpen(const char* path, int flags, ...) {
     va_start(rest, flags);
     const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(rest, int)) : 0;
     va_end(rest);
-    if (watchedCapture == path && (flags & (O_WRONLY | O_RDWR | O_TRUNC)) && !(flags & O_CREAT)) ++captureWriteOpens;
+    const bool watched = std::find(watchedCapture.begin(), watchedCapture.end(), path) != watchedCapture.end();
+    if (watched && (flags & (O_WRONLY | O_RDWR | O_TRUNC)) && !(flags & O_CREAT)) ++captureWriteOpens;
     return ::open(path, flags, mode);
 }
 
-// svn writes its output through the descriptor that created the capture:
+// svn writes both streams through the descriptors that created the capture:
 // no second open for writing, no truncation (which makes a later delete
 // wait for the writeback on ext4).
-TEST_F(RunnerTest, CaptureIsWrittenThroughTheDescriptorOfItsCreation) {
-    setenv("QBHELPER_SCRIPT", "out 100000 exit 0", 1);
-    auto file = TemporaryFile::Create();
-    ASSERT_TRUE(file);
-    watchedCapture = file->Path();
+TEST_F(RunnerTest, CaptureIsWrittenThroughTheDescriptorsOfItsCreation) {
+    setenv("QBHELPER_SCRIPT", "out 100000 warn w exit 0", 1);
+    auto made = Capture::Create();
+    ASSERT_TRUE(made);
+    watchedCapture = {made->OutputPath(), made->ErrorPath()};
     platform::posix::Sys().open = CountingOpen;
-    SvnCommand command;
-    EXPECT_EQ(command.Run(*file), RunResult::ExitedWith(0));
+    EXPECT_EQ(SvnCommand().Run(*made), RunResult::ExitedWith(0));
     platform::posix::Sys() = platform::posix::SystemCalls{};
     EXPECT_EQ(captureWriteOpens, 0);
-    EXPECT_EQ(ReadFile(file->Path()), Pattern(100000));
+    EXPECT_TRUE(ReadFile(made->OutputPath()) == Pattern(100000));
+    EXPECT_EQ(ReadFile(made->ErrorPath()), "w");
 }
 
 // No folder of TMP, TMPDIR, /tmp and the current one takes a file: a box says
 // so, and nothing runs.
 TEST_F(RunnerTest, NoFolderForTemporaryFilesIsSaid) {
     platform::posix::Sys().open = RefuseEveryOpen;
-    const std::optional<std::string> path = NewCapturePath();
+    const std::optional<quibel::Capture> made = Capture::Create();
     platform::posix::Sys() = platform::posix::SystemCalls{};
-    EXPECT_FALSE(path);
+    EXPECT_FALSE(made);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items.at(1),
               "No folder takes temporary files: TMP, TMPDIR, /tmp and the current folder all failed");
@@ -490,7 +534,7 @@ TEST_F(RunnerTest, CaptureThatFillsUpIsReportedAsSuch) {
         host.AnswerMessage(1);
         SvnCommand command;
         const RunResult result = RunScript(c.script, command);
-        (void)platform::RemoveFile(capture);
+        capture.reset();
         EXPECT_EQ(result.end, RunEnd::CaptureFailed);
         EXPECT_EQ(result.reason, cannot);
         ASSERT_EQ(host.messages.size(), 1u);
@@ -498,51 +542,30 @@ TEST_F(RunnerTest, CaptureThatFillsUpIsReportedAsSuch) {
     }
 }
 
-// Standard error that cannot be written: the run says the capture failed.
-TEST_F(RunnerTest, StandardErrorThatCannotBeWrittenIsACaptureFailure) {
-    platform::posix::Sys().write = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
-    host.AnswerMessage(1);
-    SvnCommand command;
-    const RunResult result = RunScript("say kept warn 'svn: E155007: not a working copy\\n' exit 1", command);
-    platform::posix::Sys() = platform::posix::SystemCalls{};
-    EXPECT_EQ(result.end, RunEnd::CaptureFailed);
-    ASSERT_EQ(host.messages.size(), 1u);
-    // svn's own words are kept in the box.
-    EXPECT_EQ(host.messages[0].items.at(2), "svn: E155007: not a working copy");
-}
-
 TEST_F(RunnerTest, RealSvnVersionAndInfoThroughRun) {
     setenv("SVN", "/usr/bin/svn", 1);
     const std::string url = sandbox.CreateRepository("repo", {{"a.txt", "alpha\n"}});
     const std::string wc = sandbox.Checkout(url, "wc");
-    ASSERT_EQ(chdir(wc.c_str()), 0);
     {
         SvnCommand version;
-        version.AppendText(" --");
-        version.AppendText("version");
+        version.AddOption("--version");
         EXPECT_EQ(RunScript("", version), RunResult::ExitedWith(0));
-        EXPECT_NE(Capture().find("svn, version 1."), std::string::npos) << Capture();
-        (void)platform::RemoveFile(capture);
+        EXPECT_NE(Output().find("svn, version 1."), std::string::npos) << Output();
     }
-    SvnCommand info;
-    info.AppendText(" ");
-    info.AppendText("info");
-    info.AppendText(" --");
-    info.AppendText("non-interactive");
+    SvnCommand info("info", wc);
+    info.AddOption("--non-interactive");
     EXPECT_EQ(RunScript("", info), RunResult::ExitedWith(0));
-    EXPECT_NE(Capture().find("URL: " + url), std::string::npos) << Capture();
+    EXPECT_NE(Output().find("URL: " + url), std::string::npos) << Output();
 }
 
 TEST_F(RunnerTest, RealSvnErrorOutsideAWorkingCopy) {
     setenv("SVN", "/usr/bin/svn", 1);
-    ASSERT_EQ(chdir(sandbox.Root().c_str()), 0);
-    SvnCommand info;
-    info.AppendText(" info --non-interactive");
+    SvnCommand info("info", sandbox.Root());
+    info.AddOption("--non-interactive");
     EXPECT_NE(RunScript("", info), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture().rfind("svn info --non-interactive\n------ command line ------\nsvn: ", 0), 0u) << Capture();
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Error().rfind("svn: ", 0), 0u) << Error();
+    EXPECT_EQ(capture->CommandLine(), "svn info --non-interactive");
 }
 
 }  // namespace

@@ -71,11 +71,12 @@ protected:
     RunResult Run(const std::function<void(SvnCommand&)>& build, std::string* captured = nullptr) {
         SvnCommand command;
         build(command);
-        auto capture = TemporaryFile::Create();
+        auto capture = Capture::Create();
         EXPECT_TRUE(capture.has_value());
         if (!capture) return {};
-        RunResult result = command.Run(capture->Path());
-        const std::string content = ReadFile(capture->Path());
+        RunResult result = command.Run(*capture);
+        // What svn wrote on either stream.
+        const std::string content = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
         EXPECT_EQ(content.find(kPassword1), std::string::npos) << "the password is in the capture";
         if (captured) *captured = content;
         return result;
@@ -103,13 +104,13 @@ TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
     const std::string url = server.Url("repo");
     const std::string wc = sandbox.Root() + "/wc";
     const std::vector<std::pair<std::string, std::function<void(SvnCommand&)>>> operations = {
-        {"checkout", [&](SvnCommand& c) { c.AppendText(" checkout"), c.AppendArgument(url), c.AppendLiteralPath(wc); }},
-        {"update", [&](SvnCommand& c) { c.AppendText(" update"), c.AppendPath(wc); }},
-        {"log", [&](SvnCommand& c) { c.AppendText(" log"), c.AppendPath(wc); }},
+        {"checkout", [&](SvnCommand& c) { c.SetSubcommand("checkout"), c.AddOperand(url), c.AddLiteralPath(wc); }},
+        {"update", [&](SvnCommand& c) { c.SetSubcommand("update"), c.AddPath(wc); }},
+        {"log", [&](SvnCommand& c) { c.SetSubcommand("log"), c.AddPath(wc); }},
         {"commit",
          [&](SvnCommand& c) {
              WriteFile(wc + "/a.c", "int a = 1;\n");
-             c.AppendText(" commit -m"), c.AppendArgument("changed"), c.AppendPath(wc);
+             c.SetSubcommand("commit"), c.AddOption("-m", "changed"), c.AddPath(wc);
          }},
     };
     for (const auto& [name, build] : operations) {
@@ -140,7 +141,7 @@ TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
 }
 
 TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
-    auto log = [&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); };
+    auto log = [&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); };
     AnswerLogin("alice", "wrong");
     AnswerLogin("alice", kPassword1);
     EXPECT_EQ(Run(log), RunResult::ExitedWith(0));
@@ -159,15 +160,14 @@ TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
     ExpectPasswordNowhere();
 }
 
-// The capture keeps svn's own error; the result box says the log-in was cancelled.
+// The capture keeps svn's own error; the result says the log-in was cancelled.
 TEST_F(LoginTest, CancelEndsWithSvnsOwnErrorAndSaysItWasCancelled) {
     host.AnswerDialog(kCancel);
     std::string captured;
     const RunResult result =
-        Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }, &captured);
+        Run([&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); }, &captured);
     EXPECT_EQ(result, RunResult::ExitedWith(1));
     EXPECT_EQ(result.failureLine, "The log-in was cancelled: svn did not reach the repository.");
-    EXPECT_EQ(result.subcommand, "log");
     EXPECT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(captured.find("E170001: Can't get username or password"), std::string::npos) << captured;
 }
@@ -176,7 +176,7 @@ TEST_F(LoginTest, CancelEndsWithSvnsOwnErrorAndSaysItWasCancelled) {
 // plain text), and the next command needs no dialog.
 TEST_F(LoginTest, SaveKeepsTheLogInInSubversionsStore) {
     WriteFile(sandbox.Home() + "/.subversion/servers", "[global]\nstore-plaintext-passwords = yes\n");
-    auto log = [&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); };
+    auto log = [&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); };
     AnswerLogin("alice", kPassword1, true);
     std::string captured;
     EXPECT_EQ(Run(log, &captured), RunResult::ExitedWith(0));
@@ -189,7 +189,7 @@ TEST_F(LoginTest, SaveKeepsTheLogInInSubversionsStore) {
 TEST_F(LoginTest, SvnWithoutPasswordFromInputGetsABoxInstead) {
     EnsureSvnDiscovered();
     quibel::Setup().ReadsPasswordFromInput = false;
-    EXPECT_EQ(Run([&](SvnCommand& c) { c.AppendText(" log"), c.AppendArgument(server.Url("repo")); }),
+    EXPECT_EQ(Run([&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); }),
               RunResult::ExitedWith(1));
     EXPECT_TRUE(host.dialogs.empty());
     ASSERT_EQ(host.messages.size(), 1u);
@@ -207,14 +207,13 @@ protected:
     }
 
     RunResult Log() {
-        SvnCommand command;
-        command.AppendText(" log");
-        command.AppendArgument(server.Url("repo"));
-        auto capture = TemporaryFile::Create();
+        SvnCommand command("log");
+        command.AddOperand(server.Url("repo"));
+        auto capture = Capture::Create();
         EXPECT_TRUE(capture.has_value());
         if (!capture) return {};
-        RunResult result = command.Run(capture->Path());
-        captured = ReadFile(capture->Path());
+        RunResult result = command.Run(*capture);
+        captured = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
         return result;
     }
 
@@ -268,12 +267,11 @@ TEST(SshTest, SshWithoutATerminalIsExplained) {
     host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
     FillHostContext(host.StartupInfo());
     unsetenv("SVN");
-    SvnCommand command;
-    command.AppendText(" log");
-    command.AppendArgument("svn+ssh://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/repo");
-    auto capture = TemporaryFile::Create();
+    SvnCommand command("log");
+    command.AddOperand("svn+ssh://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/repo");
+    auto capture = Capture::Create();
     ASSERT_TRUE(capture);
-    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(1));
+    EXPECT_EQ(command.Run(*capture), RunResult::ExitedWith(1));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items,
               (std::vector<std::string>{"Subversion", "ssh cannot ask for a password: svn runs here without a terminal",
@@ -293,12 +291,11 @@ TEST(SilentServerTest, SecondBreakEndsARunBlockedOnTheServer) {
     SilentListener listener;
     host.BreakRunningDialogTwice(std::chrono::milliseconds(500), std::chrono::milliseconds(1500));
     host.AnswerMessage(1);
-    SvnCommand command;
-    command.AppendText(" log");
-    command.AppendArgument("svn://127.0.0.1:" + std::to_string(listener.Port()) + "/repo");
-    auto capture = TemporaryFile::Create();
+    SvnCommand command("log");
+    command.AddOperand("svn://127.0.0.1:" + std::to_string(listener.Port()) + "/repo");
+    auto capture = Capture::Create();
     ASSERT_TRUE(capture);
-    const RunResult result = command.Run(capture->Path());
+    const RunResult result = command.Run(*capture);
     EXPECT_TRUE(result == RunResult::BrokenOff() || result == RunResult::Terminated())
         << testing::PrintToString(result);
     const RunningDialogCall& dialog = host.runningDialogs.at(0);
@@ -321,13 +318,12 @@ TEST(LongCheckoutTest, TheLatestLineFollowsSvnWhileItRuns) {
     for (int i = 0; i < 3000; ++i) files.emplace_back("src/file" + std::to_string(i) + ".c", "int x;\n");
     const std::string url = sandbox.CreateRepository("repo", files);
     host.runningDialogs.clear();
-    SvnCommand command;
-    command.AppendText(" checkout");
-    command.AppendArgument(url);
-    command.AppendLiteralPath(sandbox.Root() + "/wc");
-    auto capture = TemporaryFile::Create();
+    SvnCommand command("checkout");
+    command.AddOperand(url);
+    command.AddLiteralPath(sandbox.Root() + "/wc");
+    auto capture = Capture::Create();
     ASSERT_TRUE(capture);
-    ASSERT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(0));
+    ASSERT_EQ(command.Run(*capture), RunResult::ExitedWith(0));
     const RunningDialogCall& dialog = host.runningDialogs.at(0);
     std::vector<std::string> added;
     for (const std::string& line : dialog.TextsOf(3))

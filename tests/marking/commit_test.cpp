@@ -52,7 +52,7 @@ TEST_F(CommitTest, ListsTheChangesAndCommitsTheTypedMessageAlone) {
     MakeThreeChanges();
     host.EditorTypeFirstLineAndSave("Fix the parser");
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
 
     ASSERT_GE(host.editors.size(), 1u);
     const EditorCall& editor = host.editors[0];
@@ -84,7 +84,7 @@ TEST_F(CommitTest, TranslatedSvnStillCommitsTheTypedMessageAlone) {
     MakeThreeChanges();
     host.EditorTypeFirstLineAndSave("Fix the parser");
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     unsetenv("LANGUAGE");
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(NewestLogMessage(url), "Fix the parser\n");
@@ -95,7 +95,7 @@ TEST_F(CommitTest, SelectionIsCommittedAndListedAlone) {
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"b c.txt"}));
     host.EditorTypeFirstLineAndSave("Only b");
     host.AnswerMessage(0);
-    CommitWithMessage({"b c.txt"});
+    CommitWithMessage(wc, {"b c.txt"});
 
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, kListHead + ":     M  b c.txt\n");
@@ -149,7 +149,7 @@ TEST_F(CommitTest, EveryKindOfChangeAloneIsListedAndLands) {
         host.editors.clear();
         host.EditorTypeFirstLineAndSave(c.name);
         host.AnswerMessage(0);
-        CommitWithMessage({});
+        CommitWithMessage(wc, {});
         ASSERT_GE(host.editors.size(), 1u);
         EXPECT_EQ(host.editors[0].content, kListHead + c.listed);
         EXPECT_EQ(NewestLogMessage(url), c.name + "\n");
@@ -170,7 +170,7 @@ TEST_F(CommitTest, NamesWithMarkupAndNonAsciiLettersAreListedAndCommitted) {
     host.SetActivePanel(PanelState::OfFolder(wc));
     host.EditorTypeFirstLineAndSave("Odd names");
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, kListHead + ":     A  a & b <c>.txt\n:     A  m\xc3\xbcller \xc3\xa9.txt\n");
     EXPECT_EQ(Status(), "");
@@ -184,7 +184,7 @@ TEST_F(CommitTest, NothingToCommitSaysSo) {
     RunProgram({"rm", wc + "/a.c"});
     WriteFile(wc + "/new.c", "?\n");
     host.SetActivePanel(PanelState::OfFolder(wc));
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     EXPECT_TRUE(host.editors.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items.at(1), "Nothing to commit");
@@ -196,7 +196,7 @@ TEST_F(CommitTest, LeavingTheEditorUnsavedCommitsNothingAndKeepsNothing) {
     MakeThreeChanges();
     const std::string before = Status();
     host.EditorLeaveUnsaved();
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.runningDialogs.size(), 1u);
     EXPECT_FALSE(platform::PathExists(KeptMessagePath()));
@@ -210,7 +210,7 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     MakeThreeChanges();
     host.EditorTypeFirstLineAndSave("Declined\n");
     host.AnswerMessage(1);  // Cancel in the confirmation
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     // All the user's text above the marker, the line the file began with too.
     EXPECT_EQ(ReadFile(KeptMessagePath()), "Declined\n\n");
 
@@ -223,15 +223,16 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     host.EditorTypeFirstLineAndSave("Too late, ");
     host.AnswerMessage(0);  // confirm
     host.AnswerMessage(2);  // neither update nor open the output
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "Declined\n" + kListHead + ":     M  a.c\n:     M  b c.txt\n:     A  new.c\n");
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].flags, far::FMSG_WARNING);
-    EXPECT_EQ(host.messages[1].items, (std::vector<std::string>{"Subversion", "svn ended with exit code 1",
-                                                                "E160028: File '/a.c' is out of date",
-                                                                "Your message is kept: the next Commit opens it again",
-                                                                "Update, then commit again", "Show output", "OK"}));
+    EXPECT_EQ(host.messages[1].items,
+              (std::vector<std::string>{
+                  "Subversion", "svn ended with exit code 1", "Your message is kept: the next Commit opens it again",
+                  "svn: E155011: Commit failed (details follow):", "svn: E155011: File '" + wc + "/a.c' is out of date",
+                  "svn: E160028: File '/a.c' is out of date", "Update, then commit again", "Show output", "OK"}));
     EXPECT_EQ(NewestLogMessage(url), "theirs");
     EXPECT_EQ(ReadFile(KeptMessagePath()), "Too late, Declined\n\n");
     struct stat info {};
@@ -243,7 +244,7 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     host.editors.clear();
     host.EditorTypeFirstLineAndSave("");  // saved as it is
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content.rfind("Too late, Declined\n\n--This line", 0), 0u) << host.editors[0].content;
     EXPECT_EQ(NewestLogMessage(url), "Too late, Declined\n\n");
@@ -263,9 +264,9 @@ TEST_F(CommitTest, OutOfDateOffersUpdateThenCommitsAgain) {
     host.EditorTypeFirstLineAndSave("After the update");
     host.AnswerMessage(0);  // confirm
     host.AnswerMessage(0);  // Update, then commit again
-    CommitWithMessage({"b c.txt"});
+    CommitWithMessage(wc, {"b c.txt"});
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].items.at(4), "Update, then commit again");
+    EXPECT_EQ(host.messages[1].items.end()[-3], "Update, then commit again");
     EXPECT_EQ(NewestLogMessage(url), "After the update\n");
     EXPECT_EQ(sandbox.Svn({"propget", "colour", "b c.txt"}, wc).out, "blue\n");
 
@@ -274,10 +275,12 @@ TEST_F(CommitTest, OutOfDateOffersUpdateThenCommitsAgain) {
     host.AnswerMessage(0);  // confirm
     host.AnswerMessage(0);  // Update, then commit again
     host.AnswerMessage(1);  // the conflict: do not open the output
-    CommitWithMessage({"a.c"});
+    CommitWithMessage(wc, {"a.c"});
     ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_NE(host.messages[2].items.at(2).find("remains in conflict"), std::string::npos)
-        << host.messages[2].items.at(2);
+    const std::vector<std::string>& conflict = host.messages[2].items;
+    EXPECT_TRUE(std::any_of(conflict.begin(), conflict.end(), [](const std::string& line) {
+        return line.find("remains in conflict") != std::string::npos;
+    })) << ::testing::PrintToString(conflict);
     EXPECT_EQ(NewestLogMessage(url), "After the update\n");
     EXPECT_NE(Status().find("C       a.c"), std::string::npos) << Status();
     EXPECT_EQ(ReadFile(KeptMessagePath()), "Second try\n");
@@ -290,7 +293,7 @@ TEST_F(CommitTest, TemporaryFolderWithABlank) {
     setenv("TMP", tmp.c_str(), 1);
     host.EditorTypeFirstLineAndSave("Through a blank");
     host.AnswerMessage(0);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].path.rfind(tmp + "/", 0), 0u) << host.editors[0].path;
     EXPECT_EQ(Status(), "");
@@ -305,7 +308,7 @@ TEST_F(CommitTest, FailingStatusEndsTheCommit) {
     WriteFile(wc + "/.svn/wc.db", "not a database\n");
     host.SetActivePanel(PanelState::OfFolder(wc));
     host.AnswerMessage(1);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
     EXPECT_TRUE(host.editors.empty());
@@ -317,7 +320,7 @@ TEST_F(CommitTest, BrokenOffScanEndsTheCommit) {
     host.SetActivePanel(PanelState::OfFolder(wc));
     UseHelper("say '<status><target path=\".\"><entry path=\"a.c\">' sleep 20000");
     host.BreakRunningDialogAfter(std::chrono::milliseconds(200));
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     EXPECT_TRUE(host.editors.empty());
     EXPECT_EQ(host.runningDialogs.size(), 1u);
 }
@@ -342,7 +345,7 @@ TEST_F(CommitTest, BrokenOffCommitLeavesNoTemporaryFileAndKeepsTheMessage) {
     host.AnswerMessage(0);
     host.runningScript.push_back({});  // the scan ends by itself
     host.BreakRunningDialogAfter(std::chrono::milliseconds(200));
-    CommitWithMessage({"-dash.c"});
+    CommitWithMessage(wc, {"-dash.c"});
 
     EXPECT_EQ(host.runningDialogs.size(), 2u);
     EXPECT_EQ(ReadFile(arguments), std::string("commit\0--file\0", 14) + messagePath + '\0' + "./-dash.c" + '\0');
@@ -357,7 +360,7 @@ TEST_F(CommitTest, BrokenOffCommitLeavesNoTemporaryFileAndKeepsTheMessage) {
 TEST_F(CommitTest, UnusableTmpFallsBackToTheNextFolder) {
     MakeThreeChanges();
     setenv("TMP", "/proc", 1);
-    CommitWithMessage({});
+    CommitWithMessage(wc, {});
     EXPECT_FALSE(host.runningDialogs.empty());
     EXPECT_FALSE(host.editors.empty());
 }

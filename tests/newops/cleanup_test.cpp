@@ -25,7 +25,7 @@ protected:
 
 TEST_F(CleanupTest, CleansTheRootFromASubfolder) {
     ShowFolder(Wc("sub"));
-    EXPECT_TRUE(CleanUpWorkingCopy(true));
+    EXPECT_TRUE(CleanUpWorkingCopy(Shown(), true));
     ExpectUnlocked();
     // svn cleanup writes nothing: a box says it is done.
     EXPECT_TRUE(host.editors.empty());
@@ -38,7 +38,7 @@ TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
     AnswerWithEdit(kDialogOk, "renamed.txt");
     host.AnswerMessage(kCleanUp);
     host.AnswerMessage(kRepeat);
-    MoveOrCopy(Transfer::Move, {"a.txt"});
+    MoveOrCopy(Transfer::Move, Shown(), {"a.txt"});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].items,
               (std::vector<std::string>{"Subversion", "svn ended with exit code 1",
@@ -56,12 +56,12 @@ TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
 TEST_F(CleanupTest, TheOfferDeclinedLeavesTheLockOrShowsTheOutput) {
     AnswerWithEdit(kDialogOk, "renamed.txt");
     host.AnswerMessage(kShowOutput);
-    MoveOrCopy(Transfer::Move, {"a.txt"});
+    MoveOrCopy(Transfer::Move, Shown(), {"a.txt"});
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_NE(host.editors[0].content.find("E155004"), std::string::npos) << host.editors[0].content;
     AnswerWithEdit(kDialogOk, "renamed.txt");
     host.AnswerMessage(kCancel);
-    MoveOrCopy(Transfer::Move, {"a.txt"});
+    MoveOrCopy(Transfer::Move, Shown(), {"a.txt"});
     EXPECT_EQ(host.messages.size(), 2u);
     EXPECT_NE(RunProgram({"svn", "update", wc}).exitCode, 0) << "cleaned up without being asked";
 }
@@ -82,8 +82,7 @@ TEST(CleanupOffer, AfterABreakOnlyForACommandThatChangesTheWorkingCopy) {
         host.BreakRunningDialogAfter(std::chrono::milliseconds(100));
         host.AnswerMessage(0);  // the box Run shows after the break
         host.AnswerMessage(kCancel);
-        EXPECT_FALSE(RunAndShowResult([](SvnCommand& command) { AppendSubcommand(command, "update"); },
-                                      {.changesWorkingCopy = changes}));
+        EXPECT_FALSE(RunAndShowResult(SvnCommand("update", sandbox.Root()), {.changesWorkingCopy = changes}));
         ASSERT_FALSE(host.messages.empty());
         const bool offered = host.messages.back().items.size() == 6 && host.messages.back().items[3] == "Clean up";
         EXPECT_EQ(offered, changes);

@@ -64,7 +64,7 @@ TEST_F(ConflictChoiceTest, EveryChoiceOnATextConflict) {
         ASSERT_TRUE(InConflict(c.name));
         const std::string before = ReadFile(Wc(c.name));
         host.ChooseMenuText(c.choice);
-        ResolveConflicts({c.name});
+        ResolveConflicts(Shown(), {c.name});
         ASSERT_FALSE(host.menus.empty());
         EXPECT_EQ(host.menus.back().Texts(), kTextChoices);
         EXPECT_EQ(host.menus.back().title, "Resolve conflicts");
@@ -76,21 +76,22 @@ TEST_F(ConflictChoiceTest, EveryChoiceOnATextConflict) {
 TEST_F(ConflictChoiceTest, EditTheFileThenSayWhetherItIsResolved) {
     const std::string name = "edit\xc3\xa9";
     host.ChooseMenuText(kTextChoices[6]);
-    host.editorScript.push_back([this](const std::string& path) {
-        WriteFile(Wc(path), "merged by hand\n");
+    host.editorScript.push_back([](const std::string& path) {
+        WriteFile(path, "merged by hand\n");
         return int{far::EEC_MODIFIED};
     });
     host.AnswerMessage(kNo);
-    ResolveConflicts({name});
+    ResolveConflicts(Shown(), {name});
+    // The file in the panel's folder, whatever the process's current folder.
     ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].path, name);
+    EXPECT_EQ(host.editors[0].path, Wc(name));
     EXPECT_TRUE(InConflict(name));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nIs the conflict in edit\xc3\xa9 resolved?"});
 
     host.ChooseMenuText(kTextChoices[6]);
     host.editorScript.push_back([](const std::string&) { return int{far::EEC_NOT_MODIFIED}; });
     host.AnswerMessage(kYes);
-    ResolveConflicts({name});
+    ResolveConflicts(Shown(), {name});
     EXPECT_FALSE(InConflict(name));
     EXPECT_EQ(ReadFile(Wc(name)), "merged by hand\n");
 }
@@ -98,7 +99,7 @@ TEST_F(ConflictChoiceTest, EditTheFileThenSayWhetherItIsResolved) {
 TEST_F(ConflictChoiceTest, ATreeConflictIsOfferedWhatSvnAcceptsForIt) {
     ASSERT_TRUE(InConflict("gone"));
     host.ChooseMenuText("&As it is now (working)");
-    ResolveConflicts({"gone"});
+    ResolveConflicts(Shown(), {"gone"});
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(host.menus[0].Texts(), std::vector<std::string>{"&As it is now (working)"});
     EXPECT_EQ(host.menus[0].bottom, "tree conflict");
@@ -115,7 +116,7 @@ TEST_F(ConflictChoiceTest, AnItemMovedAwayHereCanTakeTheIncomingEditAtItsNewPlac
     RunProgram({"svn", "update", "--non-interactive", "--accept", "postpone", wc});
     ASSERT_TRUE(InConflict("base"));
     host.ChooseMenuText(kTextChoices[2]);
-    ResolveConflicts({"base"});
+    ResolveConflicts(Shown(), {"base"});
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{kTextChoices[2], kTextChoices[5]}));
     EXPECT_FALSE(InConflict("base"));
@@ -124,7 +125,7 @@ TEST_F(ConflictChoiceTest, AnItemMovedAwayHereCanTakeTheIncomingEditAtItsNewPlac
 
 TEST_F(ConflictChoiceTest, TheWholeFolderTakesAChoiceForTheConflictsThatAcceptIt) {
     host.ChooseMenuText(kTextChoices[1]);
-    ResolveConflicts({});
+    ResolveConflicts(Shown(), {});
     for (const char* name : kNames) EXPECT_EQ(ReadFile(Wc(name)), kTheirs) << name;
     EXPECT_TRUE(InConflict("gone"));  // svn has no "theirs" for it
     EXPECT_TRUE(host.messages.empty());
@@ -132,10 +133,10 @@ TEST_F(ConflictChoiceTest, TheWholeFolderTakesAChoiceForTheConflictsThatAcceptIt
 
 TEST_F(ConflictChoiceTest, EscAndNoConflictLeaveEverythingAsItIs) {
     host.EscapeMenu();
-    ResolveConflicts({"working"});
+    ResolveConflicts(Shown(), {"working"});
     EXPECT_TRUE(InConflict("working"));
     EXPECT_TRUE(host.runningDialogs.size() == 1u) << "svn resolve ran";
-    ResolveConflicts({"gone/g.txt"});
+    ResolveConflicts(Shown(), {"gone/g.txt"});
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nNothing here is in conflict."});
 }
 

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(IgnoreTest, EachNameBecomesAPatternThatMatchesOnlyItAndSvnThenIgnoresIt) {
     Answer(kDialogOk);
-    ChangeIgnore(IgnoreChange::Add, {"a[1]*.txt", "-x@y", "n\xc3\xb6n.tmp", "sub/out.log"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"a[1]*.txt", "-x@y", "n\xc3\xb6n.tmp", "sub/out.log"});
     EXPECT_EQ(Property("svn:ignore", wc), "a[[]1][*].txt\n-x@y\nn\xc3\xb6n.tmp\n");
     EXPECT_EQ(Property("svn:ignore", Wc("sub")), "out.log\n");
     const std::string status = Status();
@@ -37,9 +37,9 @@ TEST_F(IgnoreTest, EachNameBecomesAPatternThatMatchesOnlyItAndSvnThenIgnoresIt) 
 
 TEST_F(IgnoreTest, IgnoringTwiceAddsThePatternOnceAndSaysSo) {
     Answer(kDialogOk, kByExtension);
-    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log"});
     Answer(kDialogOk, kByExtension);
-    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log"});
     EXPECT_EQ(Property("svn:ignore", wc), "*.log\n");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\n*.log is already in svn:ignore of .."});
     ASSERT_FALSE(host.dialogs.empty());
@@ -49,21 +49,21 @@ TEST_F(IgnoreTest, IgnoringTwiceAddsThePatternOnceAndSaysSo) {
 TEST_F(IgnoreTest, UnignoreKeepsTheOtherPatternsAndTheLastOneRemovesTheProperty) {
     sandbox.Svn({"propset", "svn:ignore", "build.log\n*.o\n", wc});
     Answer(kDialogOk);
-    ChangeIgnore(IgnoreChange::Remove, {"build.log"});
+    ChangeIgnore(IgnoreChange::Remove, Shown(), {"build.log"});
     EXPECT_EQ(Property("svn:ignore", wc), "*.o\n");
     Answer(kDialogOk, kByExtension);
-    ChangeIgnore(IgnoreChange::Remove, {"my file.o"});
+    ChangeIgnore(IgnoreChange::Remove, Shown(), {"my file.o"});
     EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
     Answer(kDialogOk);
-    ChangeIgnore(IgnoreChange::Remove, {"build.log"});
+    ChangeIgnore(IgnoreChange::Remove, Shown(), {"build.log"});
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nbuild.log is not in svn:ignore of .."});
 }
 
 TEST_F(IgnoreTest, CancelAndEscChangeNothing) {
     Answer(kDialogCancel);
-    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log"});
     host.AnswerDialog(-1);
-    ChangeIgnore(IgnoreChange::Add, {"build.log"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log"});
     EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
     EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
     EXPECT_TRUE(host.messages.empty());
@@ -75,7 +75,7 @@ TEST_F(IgnoreTest, ANameWithoutExtensionOffersOnlyItsName) {
         items[kByName].Selected = 0;
         items[kByExtension].Selected = 1;  // greyed out: a host would not let it be chosen
     });
-    ChangeIgnore(IgnoreChange::Add, {"Makefile"});
+    ChangeIgnore(IgnoreChange::Add, Shown(), {"Makefile"});
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(host.dialogs[0].before[kByExtension].Flags & far::DIF_DISABLE, 0u);
     EXPECT_EQ(Property("svn:ignore", wc), "Makefile\n");

@@ -29,7 +29,7 @@ protected:
     std::string LogShown(const std::vector<std::string>& names, Fill fill) {
         host.AnswerDialog(kLogOk, std::move(fill));
         const std::size_t before = host.editors.size();
-        LogWithOptions(names);
+        LogWithOptions(Shown(), names);
         EXPECT_EQ(host.editors.size(), before + 1) << "no log shown";
         return host.editors.size() > before ? host.editors.back().content : "";
     }
@@ -48,12 +48,12 @@ protected:
 };
 
 TEST_F(InfoLogTest, InfoOfSeveralItemsOpensTheViewer) {
-    ShowInfo({"my file.txt", "at@x", "n\xc3\xb6n", "-dash", "sub"});
+    ShowInfo(Shown(), {"my file.txt", "at@x", "n\xc3\xb6n", "-dash", "sub"});
     ASSERT_EQ(host.viewers.size(), 1u);
     EXPECT_EQ(host.viewers[0].title, "SVN info");
     for (const char* name : {"my file.txt", "at@x", "n\xc3\xb6n", "-dash", "sub"})
         EXPECT_NE(host.viewers[0].content.find(std::string("Path: ") + name + "\n"), std::string::npos) << name;
-    ShowInfo({});
+    ShowInfo(Shown(), {});
     ASSERT_EQ(host.viewers.size(), 2u);
     EXPECT_NE(host.viewers[1].content.find("Path: .\n"), std::string::npos);
     EXPECT_TRUE(host.editors.empty());
@@ -113,7 +113,7 @@ TEST_F(InfoLogTest, AnItemNotYetCommittedGetsAClearMessage) {
     WriteFile(Wc("new.txt"), "new\n");
     sandbox.Svn({"add", "-q", Wc("new.txt")});
     host.AnswerDialog(kLogOk);
-    LogWithOptions({"new.txt"});
+    LogWithOptions(Shown(), {"new.txt"});
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{"Subversion\nnew.txt is not in the repository yet: it has no log."});
     EXPECT_TRUE(host.editors.empty());
@@ -126,7 +126,7 @@ TEST_F(InfoLogTest, ABadLimitIsRefusedAndTheDialogComesBackAsLeft) {
     });
     host.AnswerMessage(0);
     host.AnswerDialog(kLogCancel);
-    LogWithOptions({"at@x"});
+    LogWithOptions(Shown(), {"at@x"});
     ASSERT_EQ(host.dialogs.size(), 2u);
     EXPECT_STREQ(host.dialogs[1].before[kLimit].Data, "-5");
     EXPECT_STREQ(host.dialogs[1].before[kSearch].Data, "change");

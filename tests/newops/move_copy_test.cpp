@@ -32,7 +32,7 @@ TEST_F(MoveCopyTest, RenamesEachAwkwardNameWithHistory) {
     for (const std::string& name : kAwkwardNames) {
         SCOPED_TRACE(name);
         AnswerWithEdit(kDialogOk, "new@1 " + name);
-        MoveOrCopy(Transfer::Move, {name});
+        MoveOrCopy(Transfer::Move, Shown(), {name});
         EXPECT_EQ(ProposedDestination(), name);
         const std::string status = Status();
         EXPECT_NE(status.find("D       " + name + "\n"), std::string::npos) << status;
@@ -44,7 +44,7 @@ TEST_F(MoveCopyTest, SeveralItemsMoveIntoTheOtherPanelsFolder) {
     host.SetActivePanel(PanelState::OfFolder(wc).Select({"my file.txt", "at@x", "-dash", "n\xc3\xb6n"}));
     host.anotherPanel = PanelState::OfFolder(Wc("d"));
     host.AnswerDialog(kDialogOk);  // the proposal as it is
-    MoveOrCopy(Transfer::Move, kAwkwardNames);
+    MoveOrCopy(Transfer::Move, Shown(), kAwkwardNames);
     EXPECT_EQ(ProposedDestination(), Wc("d"));
     const std::string status = Status();
     for (const std::string& name : kAwkwardNames) {
@@ -56,7 +56,7 @@ TEST_F(MoveCopyTest, SeveralItemsMoveIntoTheOtherPanelsFolder) {
 
 TEST_F(MoveCopyTest, CopyKeepsTheOriginalAndGivesTheCopyItsHistory) {
     AnswerWithEdit(kDialogOk, "d/copy@1");
-    MoveOrCopy(Transfer::Copy, {"at@x"});
+    MoveOrCopy(Transfer::Copy, Shown(), {"at@x"});
     EXPECT_EQ(Status(), "A  +    d/copy@1\n");
     const std::string log = sandbox.Svn({"log", "-q", Wc("d/copy@1@")}).out;
     EXPECT_NE(log.find("r1 |"), std::string::npos) << log;
@@ -97,7 +97,7 @@ TEST_F(MoveCopyTest, RefusalsAndCancelChangeNothing) {
         host.messages.clear();
         host.runningDialogs.clear();
         AnswerWithEdit(c.button, c.typed);
-        MoveOrCopy(Transfer::Move, c.names);
+        MoveOrCopy(Transfer::Move, Shown(), c.names);
         EXPECT_EQ(MessageTexts(), c.message.empty() ? std::vector<std::string>{} : std::vector{c.message});
         EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
     }

@@ -26,6 +26,8 @@ protected:
     // A repository with these files, checked out as "wc"; the panel shows it.
     void MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files);
     void ShowFolder(const std::string& folder) { host.SetActivePanel(PanelState::OfFolder(folder)); }
+    // The folder the active panel shows, where the operations run svn.
+    std::string Shown() { return host.ActivePanel().curDir; }
     std::string Status(const std::string& folder = "");
     std::string Wc(const std::string& name) const { return wc + "/" + name; }
     // svn propget PROP, "" when the property is not set.

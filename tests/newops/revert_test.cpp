@@ -43,7 +43,7 @@ protected:
 TEST_F(RevertTest, TheWholeFolderAfterAConfirmationThatNamesItAndEveryChange) {
     ChangeEveryWay();
     host.AnswerMessage(kOk);
-    RevertChanges({});
+    RevertChanges(Shown(), {});
     EXPECT_EQ(Confirmation(),
               "Revert\nRevert all 5 change(s) in the whole folder wc?\n"
               "properties  -dash\n"
@@ -63,7 +63,7 @@ TEST_F(RevertTest, SelectedItemsAndAFolderWithItsChanges) {
     WriteFile(Wc("sub/s.txt"), "changed\n");
     WriteFile(Wc("n\xc3\xb6n"), "changed\n");
     host.AnswerMessage(kOk);
-    RevertChanges({"my file.txt", "at@x", "-dash", "n\xc3\xb6n", "sub"});
+    RevertChanges(Shown(), {"my file.txt", "at@x", "-dash", "n\xc3\xb6n", "sub"});
     EXPECT_EQ(Confirmation(),
               "Revert\nRevert 5 change(s)?\n"
               "modified    my file.txt\n"
@@ -78,12 +78,12 @@ TEST_F(RevertTest, CancelAndNothingToRevertRunNoRevert) {
     ChangeEveryWay();
     const std::string before = Status();
     host.AnswerMessage(kCancel);
-    RevertChanges({"my file.txt"});
+    RevertChanges(Shown(), {"my file.txt"});
     host.AnswerMessage(-1);
-    RevertChanges({});
+    RevertChanges(Shown(), {});
     EXPECT_EQ(Status(), before);
     host.messages.clear();
-    RevertChanges({"n\xc3\xb6n", "unversioned.txt"});
+    RevertChanges(Shown(), {"n\xc3\xb6n", "unversioned.txt"});
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Revert\nNothing to revert: no changes here."});
     EXPECT_EQ(Status(), before);
 }
@@ -96,7 +96,7 @@ TEST_F(RevertTest, AThousandChangesRevertInOneCommand) {
     for (const auto& file : files) WriteFile(big + "/" + file.first, "2\n");
     ShowFolder(big + "/many");
     host.AnswerMessage(kOk);
-    RevertChanges({});
+    RevertChanges(Shown(), {});
     EXPECT_EQ(FirstLines(Confirmation(), 2), "Revert\nRevert all 1000 change(s) in the whole folder many?");
     EXPECT_NE(Confirmation().find("\n...\n"), std::string::npos);
     EXPECT_EQ(host.runningDialogs.size(), 2u);  // the status, then one revert

@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         OperationsTest::SetUp();
         MakeWorkingCopy({{"a.c", "a\n"}, {"sub/b.c", "b\n"}});
-        UseRecordingHelper();
+        UseRecordingHelper(true);
     }
 
     // Opens the menu on entry, lets the dialog script answer, and gives the
@@ -65,6 +65,8 @@ protected:
     std::vector<std::string> Run(const char* entry) {
         const std::size_t before = Runs();
         host.ChooseMenuText(entry);
+        // The result box for the helper's warning: Show output.
+        host.AnswerMessage(0);
         EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
         EXPECT_TRUE(host.dialogScript.empty()) << "a dialog asked for was not shown";
         if (Runs() == before + 1) return {"(nothing ran)"};
@@ -141,7 +143,9 @@ TEST_F(DialogsTest, UpdateRevisionIsRequiredAndMustFit) {
     host.messages.clear();
     host.AnswerDialog(kUpdateOk, [](std::span<far::FarDialogItem> items) { SetText(items[5], std::string(255, '1')); });
     EXPECT_EQ(Run("&Update..."), (std::vector<std::string>{"update", "-r", std::string(255, '1'), "."}));
-    EXPECT_TRUE(host.messages.empty());
+    // No warning about the revision; the one box is the result's, for svn's warning.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{"Subversion", "OK", "warned", "Show output", "OK"}));
 }
 
 TEST_F(DialogsTest, DiffLayoutWithoutExternalDiff) {
@@ -198,6 +202,7 @@ TEST_F(DialogsTest, DiffDepthOnlyForTheWholeFolderAndRevisionAfterIt) {
         SetText(items[3], "");
     });
     host.AnswerDialog(kDiffCancel);
+    host.messages.clear();
     EXPECT_EQ(Run("&Differences"), std::vector<std::string>{"(nothing ran)"});
     EXPECT_EQ(host.dialogs[3].before[5].Flags, far::DWORD{0});
     ASSERT_EQ(host.messages.size(), 1u);

@@ -1,11 +1,13 @@
 #include "tests/operations/operations_fixture.hpp"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace quibel::test {
 
 namespace {
 constexpr char kCommandLineMarker[] = "\n------ command line ------\n";
+constexpr char kStandardErrorMarker[] = "\n------ standard error ------\n";
 }  // namespace
 
 void OperationsTest::SetUp() {
@@ -33,7 +35,9 @@ void OperationsTest::UseHelper(const std::string& script) {
     setenv("QBHELPER_SCRIPT", script.c_str(), 1);
 }
 
-void OperationsTest::UseRecordingHelper() { UseHelper("args '" + argumentsFile + "' warn 'ran\\n' exit 0"); }
+void OperationsTest::UseRecordingHelper(bool warns) {
+    UseHelper("args '" + argumentsFile + "' say 'ran\\n'" + (warns ? " warn 'warned\\n'" : "") + " exit 0");
+}
 
 void OperationsTest::UseRecordingSvn() {
     const std::string script = sandbox.Root() + "/recording-svn";
@@ -78,7 +82,9 @@ std::string OperationsTest::ShownCommandLine() const {
     if (host.editors.empty()) return "(no editor opened)";
     const std::string& content = host.editors.back().content;
     const auto marker = content.find(kCommandLineMarker);
-    return marker == std::string::npos ? "(no command line in the output)" : content.substr(0, marker);
+    if (marker == std::string::npos) return "(no command line in the output)";
+    const auto start = marker + std::strlen(kCommandLineMarker);
+    return content.substr(start, content.find(kStandardErrorMarker, start) - start);
 }
 
 std::string OperationsTest::SvnStatus(const std::string& folder) {

@@ -31,9 +31,9 @@ protected:
     void ShowPanel(PanelState panel) { host.SetActivePanel(std::move(panel)); }
 
     // The helper child in place of svn: it writes its arguments to the
-    // arguments file and one line to standard error, so that the capture
-    // starts with the command-line text.
-    void UseRecordingHelper();
+    // arguments file and one line to standard output; where warns, one line
+    // to standard error too, so that the view shows the command-line text.
+    void UseRecordingHelper(bool warns = false);
     // Real svn behind a script that first appends its arguments to the
     // arguments file, one run a line.
     void UseRecordingSvn();

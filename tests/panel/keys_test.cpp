@@ -138,9 +138,13 @@ TEST_F(KeysTest, FailingLogIsReportedFailingDiffIsNot) {
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_NE(host.editors[0].content.find("E170013"), std::string::npos);
 
+    // Diff's exit code is not shown; svn's error is, in the box.
     host.ChooseMenuIndex(2);
+    host.AnswerMessage(0);  // Show output
     EXPECT_EQ(Key(far::VK_F3), 1);
-    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].items,
+              (std::vector<std::string>{"Subversion", "OK", "svn: E170013: Unable to connect", "Show output", "OK"}));
     ASSERT_EQ(host.editors.size(), 2u);
     EXPECT_NE(host.editors[1].content.find("E170013"), std::string::npos);
     ExpectNothingLeftInTmp();

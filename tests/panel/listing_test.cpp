@@ -206,7 +206,7 @@ TEST_F(ListingTest, EmptyMissingAndNonFolderGiveNoItems) {
         EXPECT_TRUE(List().empty());
         EXPECT_EQ(Info().curDir, target);
     }
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.messages.empty()) << ::testing::PrintToString(host.messages.front().items);
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
 }

@@ -13,7 +13,9 @@
 //   all-args FILE        the same, leaving nothing out
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
+//   errfile FILE         from now on write standard error into FILE
 //   env NAME             say "NAME=value" or "NAME unset"
+//   cwd                  say the folder it runs in, and a line end
 //   sleep MS             sleep
 //   ignore-int           ignore SIGINT from now on
 //   grandchild MS FILE   leave a grandchild that holds the output pipes MS ms,
@@ -220,6 +222,18 @@ int main(int argc, char** argv) {
             if (found) std::fprintf(output, "%s=%s\n", value.c_str(), found);
             else std::fprintf(output, "%s unset\n", value.c_str());
             std::fflush(output);
+        } else if (step == "cwd") {
+            char folder[32768] = {};
+#if defined(_WIN32)
+            if (!::GetCurrentDirectoryA(sizeof folder, folder)) return 5;
+#else
+            if (!::getcwd(folder, sizeof folder)) return 5;
+#endif
+            std::fprintf(output, "%s\n", folder);
+            std::fflush(output);
+        } else if (step == "errfile") {
+            ++i;
+            if (!std::freopen(value.c_str(), "wb", stderr)) return 3;
         } else if (step == "tofile") {
             ++i;
             output = std::fopen(value.c_str(), "wb");

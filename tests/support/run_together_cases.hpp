@@ -21,11 +21,14 @@ namespace quibel::test {
 
 struct CommandsTogether {
     std::vector<std::unique_ptr<SvnCommand>> commands;
-    std::vector<std::optional<TemporaryFile>> captures;
+    std::vector<std::optional<quibel::Capture>> captures;
     std::vector<RunResult> results;
 
-    std::string Capture(std::size_t i) const {
-        auto content = platform::ReadWholeFile(captures[i]->Path());
+    std::string Output(std::size_t i) const { return Read(captures[i]->OutputPath()); }
+    std::string Error(std::size_t i) const { return Read(captures[i]->ErrorPath()); }
+
+    static std::string Read(const std::string& path) {
+        auto content = platform::ReadWholeFile(path);
         return content ? content.value() : "(no capture)";
     }
 };
@@ -33,14 +36,13 @@ struct CommandsTogether {
 // Three commands, "svn status first", "svn status second", ..., run together.
 inline CommandsTogether RunThreeTogether() {
     CommandsTogether run;
-    std::vector<SvnCommand*> commands;
-    std::vector<TemporaryFile*> captures;
+    std::vector<const SvnCommand*> commands;
+    std::vector<quibel::Capture*> captures;
     run.captures.reserve(3);  // the runner is given pointers to them
     for (const char* name : {"first", "second", "third"}) {
-        run.commands.push_back(std::make_unique<SvnCommand>());
-        run.commands.back()->AppendText(" status");
-        run.commands.back()->AppendArgument(name);
-        run.captures.push_back(TemporaryFile::Create());
+        run.commands.push_back(std::make_unique<SvnCommand>("status"));
+        run.commands.back()->AddOperand(name);
+        run.captures.push_back(quibel::Capture::Create());
         EXPECT_TRUE(run.captures.back().has_value());
         if (!run.captures.back()) return run;
         commands.push_back(run.commands.back().get());
@@ -59,7 +61,9 @@ inline void ExpectEachCaptureHoldsItsOwnCommand(TestHost& host) {
     const char* names[] = {"first", "second", "third"};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(run.results[i], RunResult::ExitedWith(0)) << names[i];
-        EXPECT_EQ(run.Capture(i), "svn status " + std::string(names[i]) + "\n------ command line ------\nerr\nout\n");
+        EXPECT_EQ(run.Output(i), "out\n");
+        EXPECT_EQ(run.Error(i), "err\n");
+        EXPECT_EQ(run.captures[i]->CommandLine(), "svn status " + std::string(names[i]));
     }
     EXPECT_EQ(host.runningDialogs.size(), dialogs + 1);
     EXPECT_EQ(host.messages.size(), messages);
@@ -77,7 +81,7 @@ inline void ExpectEscStopsThemAll(TestHost& host) {
         EXPECT_TRUE(result.ShownByRun() && !result.Exited()) << ::testing::PrintToString(result);
     EXPECT_EQ(host.runningDialogs.size(), dialogs + 1);
     EXPECT_EQ(host.messages.size(), messages + 1);
-    for (const auto& capture : run.captures) EXPECT_FALSE(platform::PathExists(capture->Path()));
+    for (const auto& capture : run.captures) EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
 }
 
 }  // namespace quibel::test

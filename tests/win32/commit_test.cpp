@@ -56,7 +56,7 @@ TEST_F(Win32Commit, MessageFileHasCrLfLinesListsEveryChangeAndReachesSvn) {
     host.EditorTypeFirstLineAndSave("Fix the build");
     host.AnswerMessage(0);  // OK in the confirmation
 
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
 
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].title.value_or(""), "SVN commit message");
@@ -84,7 +84,7 @@ TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
     });
     host.AnswerMessage(0);  // confirm
     host.AnswerMessage(1);  // the result box: do not open the output
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].items.at(2), "Your message is kept: the next Commit opens it again");
     auto kept = platform::ReadWholeFile(state.File("quibel\\commit-message"));
@@ -94,7 +94,7 @@ TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
     SetVariable("QBHELPER_SCRIPT", kStatusXml);
     host.editors.clear();
     host.EditorLeaveUnsaved();
-    CommitWithMessage({});
+    CommitWithMessage(work.Path(), {});
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "Kept\r\n" + kMessageFileTail);
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";

@@ -34,12 +34,11 @@ TEST(Win32Login, PasswordReachesSvnThroughItsInputOnly) {
             std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", password);
         });
     }
-    SvnCommand command;
-    command.AppendText(" log");
-    auto capture = TemporaryFile::Create();
+    SvnCommand command("log");
+    auto capture = Capture::Create();
     ASSERT_TRUE(capture);
-    EXPECT_EQ(command.Run(capture->Path()), RunResult::ExitedWith(0));
-    EXPECT_EQ(platform::ReadWholeFile(capture->Path()).value(), "logged in\n");
+    EXPECT_EQ(command.Run(*capture), RunResult::ExitedWith(0));
+    EXPECT_EQ(platform::ReadWholeFile(capture->OutputPath()).value(), "logged in\n");
     ASSERT_EQ(host.dialogs.size(), 2u);
     EXPECT_STREQ(host.dialogs[1].before[2].Data, "Authentication error from server: Password incorrect");
 }

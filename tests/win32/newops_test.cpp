@@ -21,15 +21,9 @@ protected:
     void SetUp() override {
         host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
         FillHostContext(host.StartupInfo());
-        auto current = platform::CurrentFolder();
-        ASSERT_TRUE(current.ok());
-        previousFolder = current.value();
-        ASSERT_TRUE(platform::ChangeFolder(work.Path()).ok());
     }
-    void TearDown() override {
-        (void)platform::ChangeFolder(previousFolder);
-        EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
-    }
+    // The operations run svn in work, whatever the process's current folder.
+    void TearDown() override { EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind"; }
 
     // The helper answers every svn command with this output and records the
     // last command's arguments.
@@ -48,7 +42,6 @@ protected:
     ScopedVariable svn{"SVN", HelperPath()};
     std::string argsFile = records.File("args");
     std::optional<ScopedVariable> script;
-    std::string previousFolder;
     test::TestHost& host = test::TestHost::Get();
 };
 
@@ -58,7 +51,7 @@ TEST_F(Win32NewOps, RenameGivesSvnBothNamesWhole) {
     host.AnswerDialog(4, [](std::span<far::FarDialogItem> items) {
         std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "new@1 (x)%PATH%.txt");
     });
-    MoveOrCopy(Transfer::Move, {"my file&.txt"});
+    MoveOrCopy(Transfer::Move, work.Path(), {"my file&.txt"});
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"move", "my file&.txt", "new@1 (x)%PATH%.txt"}));
     ASSERT_EQ(host.editors.size(), 1u);
 }
@@ -70,7 +63,7 @@ TEST_F(Win32NewOps, RenameRefusesAnExistingNameWhateverItsCase) {
     host.AnswerDialog(4, [](std::span<far::FarDialogItem> items) {
         std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "b.TXT");
     });
-    MoveOrCopy(Transfer::Move, {"a.txt"});
+    MoveOrCopy(Transfer::Move, work.Path(), {"a.txt"});
     EXPECT_TRUE(Arguments().empty()) << "svn ran";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items[0], "Subversion\nb.TXT already exists: nothing was overwritten.");
@@ -101,7 +94,7 @@ TEST_F(Win32NewOps, RevertListsTheChangesAndRevertsTheWholeFolderInOneCommand) {
                           {"sub\\\\old.txt", "deleted", "none"},
                           {"odd.txt", "unversioned", "none"}}));
     host.AnswerMessage(0);
-    RevertChanges({});
+    RevertChanges(work.Path(), {});
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string folder(platform::FileNamePart(work.Path()));
     EXPECT_EQ(host.messages[0].items[0], "Revert\nRevert all 3 change(s) in the whole folder " + folder +
@@ -113,14 +106,14 @@ TEST_F(Win32NewOps, RevertListsTheChangesAndRevertsTheWholeFolderInOneCommand) {
 TEST_F(Win32NewOps, TheConflictMenuOffersEveryChoiceForATextConflictAndOnlyWorkingForATreeConflict) {
     HelperSays(StatusXml({{"x&y.c", "conflicted", "none"}}));
     host.ChooseMenuText("Theirs &where they conflict (theirs-conflict)");
-    ResolveConflicts({"x&y.c"});
+    ResolveConflicts(work.Path(), {"x&y.c"});
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(host.menus[0].Texts().size(), 7u);
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"resolve", "--accept", "theirs-conflict", "x&y.c"}));
 
     HelperSays(StatusXml({{"gone dir", "normal", "none", "tree"}}));
     host.ChooseMenuText("&As it is now (working)");
-    ResolveConflicts({"gone dir"});
+    ResolveConflicts(work.Path(), {"gone dir"});
     ASSERT_EQ(host.menus.size(), 2u);
     EXPECT_EQ(host.menus[1].Texts(), std::vector<std::string>{"&As it is now (working)"});
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"resolve", "--accept", "working", "gone dir"}));

@@ -86,7 +86,7 @@ protected:
     ScopedVariable tmpVariable{"TMP", tmp.Path()};
     ScopedVariable svn{"SVN", HelperPath()};
     const std::string argsFile = tmp.File("args");
-    ScopedVariable script{"QBHELPER_SCRIPT", "args '" + argsFile + "' warn 'ran\\n' exit 0"};
+    ScopedVariable script{"QBHELPER_SCRIPT", "args '" + argsFile + "' say 'ran\\n' exit 0"};
     platform::Result<std::string> previous = platform::CurrentFolder();
     test::TestHost& host = test::TestHost::Get();
 };
@@ -124,9 +124,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             if (refused) wanted = {"info", "--non-interactive"};
             EXPECT_EQ(SplitAtNul(args.value()), wanted);
             EXPECT_EQ(host.editors.empty(), refused);
-            if (!refused && !host.editors.empty()) {
-                EXPECT_EQ(host.editors[0].title, expected.title);
-            }
+            if (!refused && !host.editors.empty()) { EXPECT_EQ(host.editors[0].title, expected.title); }
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
@@ -155,7 +153,8 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
 // Outside any working copy svn is asked about each folder above, up to the
 // drive's root, before the menu of what works there is shown.
 TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) {
-    ScopedVariable failing("QBHELPER_SCRIPT", "args '" + argsFile + "' exit 1");
+    const std::string cwdFile = tmp.File("cwd");
+    ScopedVariable failing("QBHELPER_SCRIPT", "args '" + argsFile + "' tofile '" + cwdFile + "' cwd exit 1");
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
     host.runningDialogs.clear();
     host.menus.clear();
@@ -169,13 +168,20 @@ TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) 
     EXPECT_EQ(host.runningDialogs.size(), 1 + separators) << folder;
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
-    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive", folder.substr(0, 3)}));
+    // The last probe runs in the drive's root.
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive"}));
+    EXPECT_EQ(platform::ReadWholeFile(cwdFile).value(), folder.substr(0, 3) + "\n");
+    (void)platform::RemoveFile(cwdFile);
 }
 
+// Each item's standard output under its heading, and after them the command
+// lines and each item's standard error under the same heading.
 TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
+    SetVariable("QBHELPER_SCRIPT", "args '" + argsFile + "' say 'ran\\n' warn 'warned\\n' exit 0");
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()).Select({"a b.c", "x@y.c"}));
     host.ChooseMenuText("&Log");
-    host.AnswerMessage(0);
+    host.AnswerMessage(0);  // confirm
+    host.AnswerMessage(0);  // the result box, for the warnings: Show output
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.editors.size(), 1u);
     const std::string& shown = host.editors[0].content;
@@ -186,6 +192,9 @@ TEST_F(Win32Operations, LogOfSeveralItemsShowsEachUnderItsHeading) {
     EXPECT_LT(first, second);
     EXPECT_NE(shown.find("svn log \"a b.c\"", first), std::string::npos) << shown;
     EXPECT_NE(shown.find("svn log x@y.c@", second), std::string::npos) << shown;
+    EXPECT_NE(shown.find("====== x@y.c ======\nwarned\n", shown.find("------ standard error ------")),
+              std::string::npos)
+        << shown;
 }
 
 }  // namespace

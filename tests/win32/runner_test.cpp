@@ -18,8 +18,6 @@
 namespace quibel::win32test {
 namespace {
 
-constexpr char kMarker[] = "\n------ command line ------\n";
-
 class Win32Run : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,35 +26,47 @@ protected:
     }
 
     void TearDown() override {
-        if (!capture.empty()) (void)platform::RemoveFile(capture);
+        capture.reset();
         EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
     }
 
-    RunResult RunScript(const std::string& script, SvnCommand& command) {
+    RunResult RunScript(const std::string& script, const SvnCommand& command) {
         ScopedVariable steps("QBHELPER_SCRIPT", script);
-        auto path = NewCapturePath();
-        EXPECT_TRUE(path.has_value());
-        capture = path.value_or("");
-        return command.Run(capture);
+        capture = quibel::Capture::Create();
+        EXPECT_TRUE(capture.has_value());
+        if (!capture) return RunResult::CaptureFailed("no capture");
+        return command.Run(*capture);
     }
 
-    std::string Capture() const { return platform::ReadWholeFile(capture).value(); }
+    std::string Output() const { return platform::ReadWholeFile(capture->OutputPath()).value(); }
+    std::string Error() const { return platform::ReadWholeFile(capture->ErrorPath()).value(); }
 
     TemporaryFolder tmp;
     ScopedVariable tmpVariable{"TMP", tmp.Path()};
     ScopedVariable svn{"SVN", HelperPath()};
     ScopedVariable grace{"QUIBEL_BREAK_GRACE_MS", std::string("300")};
     test::TestHost& host = test::TestHost::Get();
-    std::string capture;
+    std::optional<quibel::Capture> capture;
 };
 
-TEST_F(Win32Run, StandardOutputOnlyIsTheWholeCapture) {
-    SvnCommand command;
-    command.AppendText(" status");
+TEST_F(Win32Run, StandardOutputOnlyFillsTheOutputFile) {
+    SvnCommand command("status");
     EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "M       a.c\n");
-    EXPECT_EQ(platform::FolderPart(capture), tmp.Path() + "\\");
+    EXPECT_EQ(Output(), "M       a.c\n");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(platform::FolderPart(capture->OutputPath()), tmp.Path() + "\\");
     EXPECT_EQ(host.runningDialogs.size(), 1u);
+}
+
+// The child starts in the command's working folder; the process's own
+// folder stays where it was.
+TEST_F(Win32Run, ChildStartsInTheCommandsWorkingFolder) {
+    TemporaryFolder work;
+    const std::string before = platform::CurrentFolder().value();
+    SvnCommand command("info", work.Path());
+    EXPECT_EQ(RunScript("cwd", command), RunResult::ExitedWith(0));
+    EXPECT_EQ(Output(), work.Path() + "\n");
+    EXPECT_EQ(platform::CurrentFolder().value(), before);
 }
 
 TEST_F(Win32Run, CommandsRunTogetherEachIntoItsOwnCapture) {
@@ -71,35 +81,35 @@ TEST_F(Win32Run, EscapeStopsEveryCommandRunTogether) {
 
 TEST_F(Win32Run, TenMegabytesOfMixedOutputLoseNoByte) {
     constexpr std::size_t kSize = 10u << 20;
-    SvnCommand command;
-    command.AppendText(" log");
+    SvnCommand command("log");
     EXPECT_EQ(RunScript("mixed " + std::to_string(kSize) + " exit 0", command), RunResult::ExitedWith(0));
-    const std::string expected = "svn log" + std::string(kMarker) + HelperPattern(kSize) + HelperPattern(kSize);
-    const std::string content = Capture();
-    ASSERT_EQ(content.size(), expected.size());
-    EXPECT_TRUE(content == expected);
+    const std::string output = Output(), error = Error();
+    ASSERT_EQ(output.size(), kSize);
+    ASSERT_EQ(error.size(), kSize);
+    EXPECT_TRUE(output == HelperPattern(kSize) && error == HelperPattern(kSize));
 }
 
 TEST_F(Win32Run, InputAtItsEndAndTheExitCodeComesBack) {
-    SvnCommand command;
-    command.AppendText(" update");
+    SvnCommand command("update");
     EXPECT_EQ(RunScript("stdin warn 'conflict\\n' exit 3", command), RunResult::ExitedWith(3));
-    EXPECT_EQ(Capture(), "svn update" + std::string(kMarker) + "conflict\nstdin:0\n");
+    EXPECT_EQ(Output(), "stdin:0\n");
+    EXPECT_EQ(Error(), "conflict\n");
+    ASSERT_TRUE(capture->ViewPath());
+    EXPECT_EQ(Output(), "stdin:0\n------ command line ------\nsvn update\n------ standard error ------\nconflict\n");
 }
 
 TEST_F(Win32Run, SilentChildLeavesAnEmptyCapture) {
     SvnCommand command;
     EXPECT_EQ(RunScript("exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Capture(), "");
+    EXPECT_EQ(Output(), "");
 }
 
 TEST_F(Win32Run, ArgumentsReachSvnUnchanged) {
     const std::string file = tmp.File("args");
     const std::vector<std::string> values = {
         "C:\\Work Dir\\a.c", "C:\\with blank\\", "say \"hi\"", "tab\there", "two\\\\", "-r", "\xe4 b"};
-    SvnCommand command;
-    command.AppendText(" commit");
-    for (const auto& value : values) command.AppendArgument(value);
+    SvnCommand command("commit");
+    for (const auto& value : values) command.AddOperand(value);
     EXPECT_EQ(RunScript("args '" + file + "'", command), RunResult::ExitedWith(0));
     auto seen = platform::ReadWholeFile(file);
     ASSERT_TRUE(seen.ok());
@@ -118,8 +128,7 @@ TEST_F(Win32Run, ArgumentsReachSvnUnchanged) {
 TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
     host.BreakRunningDialogAfter(std::chrono::milliseconds(500));
     host.AnswerMessage(0);  // Show output
-    SvnCommand command;
-    command.AppendText(" update");
+    SvnCommand command("update");
     const RunResult result = RunScript("say 'U    a.c\\n' ignore-int sleep 60000", command);
     EXPECT_TRUE(result == RunResult::Terminated() || result == RunResult::BrokenOff())
         << testing::PrintToString(result);
@@ -127,7 +136,7 @@ TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
     EXPECT_EQ(host.editors[0].content, "U    a.c\n");
     EXPECT_EQ(host.editors[0].title.value_or(""), "SVN log");
     // Run deletes the capture itself after a break.
-    EXPECT_FALSE(platform::PathExists(capture));
+    EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
     ASSERT_EQ(host.messages.size(), 1u);
 }
 
@@ -139,9 +148,9 @@ TEST_F(Win32Run, StartFailureSaysWhyInOneBox) {
         quibel::Setup() = SvnSetup{};
         host.messages.clear();
         SvnCommand command;
-        command.AppendText(" --version");
+        command.AddOption("--version");
         const RunResult result = RunScript("exit 0", command);
-        (void)platform::RemoveFile(capture);
+        capture.reset();
         EXPECT_EQ(result.end, RunEnd::StartFailed);
         const std::string program = named.empty() ? std::string("svn") : missing;
         EXPECT_EQ(result.reason.rfind(program + ": ", 0), 0u) << result.reason;
