@@ -44,9 +44,11 @@ struct CursorItem {
     bool IsVersioned() const { return letter != 0 && letter != '?' && letter != 'I' && !HasUnreadableName(); }
     bool HasUnreadableName() const { return letter == InfoOf(StatusKind::NameNotUtf8).letter; }
     bool IsModified() const { return letter == 'M' || letter == 'R' || letter == 'C'; }
+    // A plain addition has no revision in the repository yet: no log, no blame.
+    bool IsInRepository() const { return IsVersioned() && letter != InfoOf(StatusKind::Added).letter; }
 };
 
-enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
+enum class Offer { Always, Readable, Versioned, InRepository, Modified, InRepositoryFile, UnreadableName, Selection };
 enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor };
 
 struct QuickChoice {
@@ -59,9 +61,9 @@ struct QuickChoice {
 // The quick menu in its order; each entry is shown when its offer holds.
 constexpr QuickChoice kQuickChoices[] = {
     {"&View ", Offer::Readable, Action::HostView, nullptr},
-    {"&Log ", Offer::Versioned, Action::RunOnCursor, "log"},
+    {"&Log ", Offer::InRepository, Action::RunOnCursor, "log"},
     {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
-    {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
+    {"&Blame ", Offer::InRepositoryFile, Action::RunOnCursor, "blame"},
     {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
     {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
     {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
@@ -73,8 +75,9 @@ bool Offered(Offer offer, const CursorItem& cursor, std::size_t selected) {
         case Offer::Always: return true;
         case Offer::Readable: return !cursor.HasUnreadableName();
         case Offer::Versioned: return cursor.IsVersioned();
+        case Offer::InRepository: return cursor.IsInRepository();
         case Offer::Modified: return cursor.IsVersioned() && cursor.IsModified();
-        case Offer::VersionedFile: return cursor.IsVersioned() && !cursor.isFolder;
+        case Offer::InRepositoryFile: return cursor.IsInRepository() && !cursor.isFolder;
         case Offer::UnreadableName: return cursor.HasUnreadableName();
         case Offer::Selection: return selected > 0;
     }

@@ -14,7 +14,8 @@ constexpr std::array<StatusKindInfo, 19> kKinds = {{
     {StatusKind::Normal, ' ', " ", "Normal", 0},
     {StatusKind::Modified, 'M', "M", "Modified", kChanged},
     {StatusKind::Added, 'A', "A", "Added", kChanged},
-    {StatusKind::AddedWithHistory, 'A', "A", "Added with history", kChanged},
+    // Its own letter: unlike a plain addition it has a history to show.
+    {StatusKind::AddedWithHistory, '+', "A", "Added with history", kChanged},
     {StatusKind::Deleted, 'D', "D", "Deleted", 0},
     {StatusKind::Replaced, 'R', "R", "Replaced", kChanged},
     {StatusKind::Conflicted, 'C', "C", "Conflicted", 0},

@@ -125,6 +125,27 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogDiffBlameAndInfo) {
     ExpectNothingLeftInTmp();
 }
 
+// Log and Blame only for what the repository has (not a plain addition),
+// Diff for a change of text or properties and a conflict.
+TEST_F(KeysTest, F3OffersWhatTheItemsStateAllows) {
+    OpenMixed();
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"new.c", {"&View new.c", "&Info new.c"}},
+        {"copy.c", {"&View copy.c", "&Log copy.c", "&Blame copy.c", "&Info copy.c"}},
+        {"keep.c", {"&View keep.c", "&Log keep.c", "&Blame keep.c", "&Info keep.c"}},
+        {"lib.c", {"&View lib.c", "&Log lib.c", "&Diff lib.c", "&Blame lib.c", "&Info lib.c"}},
+        {"conf.c", {"&View conf.c", "&Log conf.c", "&Diff conf.c", "&Blame conf.c", "&Info conf.c"}},
+    };
+    for (const auto& [name, texts] : cases) {
+        host.menus.clear();
+        ShowPanel(name);
+        host.EscapeMenu();
+        EXPECT_EQ(Key(far::VK_F3), 1) << name;
+        ASSERT_EQ(host.menus.size(), 1u) << name;
+        EXPECT_EQ(host.menus[0].Texts(), texts) << name;
+    }
+}
+
 TEST_F(KeysTest, FailingLogIsReportedFailingDiffIsNot) {
     UseHelper(StatusXml({{"main.c", "modified"}}));
     OpenMixed();
