@@ -112,9 +112,21 @@ struct RevisionText {
     std::string_view View() const { return {digits, length}; }
 };
 
+// A changed item newer in the repository shows both: "M*", "Modified, out of date".
+bool ChangedAndOutOfDate(const Row& row) {
+    return row.outOfDate && row.kind != StatusKind::Normal && row.kind != StatusKind::InRepositoryOnly &&
+           row.kind != StatusKind::Unknown;
+}
+
 std::size_t TextBytesOf(const Row& row) {
-    if (!row.status) return 0;
-    return RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
+    std::size_t bytes = 0;
+    if (ChangedAndOutOfDate(row)) {
+        const StatusKindInfo& info = InfoOf(row.kind);
+        bytes += std::strlen(info.column) + std::strlen(kOutOfDateMark) + 1;
+        bytes += std::strlen(info.description) + std::strlen(kAlsoOutOfDate) + 1;
+    }
+    if (!row.status) return bytes;
+    return bytes + RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
            row.status->authorLength + 3;
 }
 
@@ -130,6 +142,10 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     item.CustomColumnData = columns;
     item.CustomColumnNumber = kColumnCount;
     columns[0] = Shared(row.outOfDate ? kOutOfDateColumn : info.column);
+    if (ChangedAndOutOfDate(row)) {
+        columns[0] = texts.Put(std::string(info.column) + kOutOfDateMark);
+        item.Description = texts.Put(std::string(info.description) + kAlsoOutOfDate);
+    }
     if (row.status) {
         const RevisionText revision(row.status->revision);
         const RevisionText changed(row.status->changedRevision);
@@ -256,6 +272,9 @@ private:
         if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
+        // What changed the working copy since the check changed what it found.
+        if (!panel_.Marks.checkedAt.empty() && StampOfWorkingCopy(panel_.Folder) != panel_.Marks.stamp)
+            panel_.Marks = {};
         // Where the last listing of this folder met such names, the whole
         // folder's run would most likely fail again: the names come first.
         if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
@@ -317,6 +336,7 @@ private:
         for (const EntryStatus& entry : status_.entries)
             if (entry.outOfDate) panel_.Marks.newer.Add(status_, entry);
         panel_.Marks.checkedAt = LocalTimeOfDay();
+        panel_.Marks.stamp = StampOfWorkingCopy(panel_.Folder);
     }
 
     static std::string LocalTimeOfDay() {

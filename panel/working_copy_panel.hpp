@@ -2,13 +2,22 @@
 // Its address is the handle the host passes back to every panel entry point.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "api/host_api.hpp"
 #include "panel/folder_status.hpp"
+#include "platform/files.hpp"
 
 namespace quibel {
+
+struct WorkingCopyStamp {
+    platform::FileTime writeTime = 0;
+    std::uint64_t size = 0;
+    bool operator==(const WorkingCopyStamp&) const = default;
+};
 
 class WorkingCopyPanel {
 public:
@@ -39,12 +48,20 @@ public:
     struct RepositoryMarks {
         std::string checkedAt;  // "HH:MM", "" before any check
         FolderStatus newer;     // the entries newer in the repository, by name
+        // The working copy's database as the check left it: whatever svn
+        // changes in the working copy (an update, a commit, a revert) writes
+        // it, and the marks no longer hold.
+        std::optional<WorkingCopyStamp> stamp;
     } Marks;
     // How large the last listing's status was, and whether the folder held
     // names svn cannot read, for the next listing of the same folder.
     ExpectedSize LastStatusSize;
     bool LastHadUnreadableNames = false;
 };
+
+// The last write of the working copy's database (".svn/wc.db" at its root)
+// that folder lies in; nullopt where there is none.
+std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder);
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps
 // a single one at the root of a working copy.

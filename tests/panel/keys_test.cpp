@@ -257,7 +257,7 @@ TEST_F(KeysTest, F3RunsInThePanelsFolderAndHandlesAnyName) {
 
 TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     const std::string name = std::string(240, 'n') + "-end.c";
-    UseHelper(StatusXml({{name, "added"}}));
+    UseHelper(StatusXml({{name, "normal"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
     MirrorListing(List());
