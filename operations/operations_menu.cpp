@@ -175,7 +175,8 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     const PanelTargets& targets = context.targets;
     if (Refused(row, targets)) return false;
     std::vector<std::string> operands;
-    if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
+    const bool namesUnversioned = targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned;
+    if (namesUnversioned) {
         auto entries = UnversionedEntries(targets.folder);
         if (!entries) return false;
         operands = std::move(*entries);
@@ -183,6 +184,14 @@ bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command = RowCommand(row, context);
     if (row.dialog && !row.dialog(command, targets)) return false;
+    // The names svn status found are shown before they are added: nothing
+    // (a .env, a key file) goes in unseen.
+    if (namesUnversioned) {
+        // In an unversioned folder svn status names the folder itself.
+        const bool folderItself = operands == std::vector<std::string>{"."};
+        if (!ConfirmOperation(row.name, folderItself ? std::vector<std::string>() : operands, targets.FolderName()))
+            return false;
+    }
     // What only reads the whole folder needs no confirmation: the cursor on ".." says it.
     const bool confirm = row.confirmTitle && (row.changesWorkingCopy || !targets.WholeFolder());
     if (confirm && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;

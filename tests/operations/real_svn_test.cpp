@@ -97,8 +97,13 @@ TEST_F(OperationsTest, AddOfTheWholeFolderAddsExactlyTheUnversionedEntriesThatAr
 
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(host.messages.empty()) << "svn add failed or warned";
+    // The names are shown first, then added; nothing else is said.
+    ASSERT_EQ(host.messages.size(), 1u) << "svn add failed or warned";
+    const std::string shown = host.messages[0].items.at(0);
+    EXPECT_EQ(shown.rfind("Subversion\nAdd 6 items?\n", 0), 0u) << shown;
+    for (const std::string& name : added) EXPECT_NE(shown.find("\n" + name + "\n"), std::string::npos) << shown;
 
     const std::string status = SvnStatus(wc);
     for (const std::string& name : added) EXPECT_TRUE(StatusShows(status, 'A', name)) << name << "\n" << status;
@@ -132,14 +137,33 @@ TEST_F(OperationsTest, AddWithNothingNewSaysSoAndRunsNoAdd) {
 
 // In a folder svn does not know yet, svn status reports the folder itself:
 // it is added with what it holds.
+// Twelve new names: the first ten are listed, then "..."; Cancel adds none.
+TEST_F(OperationsTest, AddOfTheWholeFolderListsTenNamesThenAnEllipsis) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    for (int i = 10; i < 21; ++i) WriteFile(wc + "/n" + std::to_string(i) + ".c", "n\n");
+    WriteFile(wc + "/.env", "SECRET=1\n");
+    ShowFolder(wc);
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(kAddOk);
+    host.AnswerMessage(1);  // Cancel
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.messages.size(), 1u);
+    std::string expected = "Subversion\nAdd 12 items?\n.env\n";
+    for (int i = 10; i < 19; ++i) expected += "n" + std::to_string(i) + ".c\n";
+    EXPECT_EQ(host.messages[0].items.at(0), expected + "...\n");
+    EXPECT_TRUE(StatusShows(SvnStatus(wc), '?', ".env"));
+}
+
 TEST_F(OperationsTest, AddInAnUnversionedFolderAddsTheFolder) {
     MakeWorkingCopy({{"a.c", "a\n"}});
     WriteFile(wc + "/fresh/f.c", "f\n");
     ShowFolder(wc + "/fresh");
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);
     OpenFromPluginsMenu();
-    EXPECT_TRUE(host.messages.empty()) << "svn add failed";
+    ASSERT_EQ(host.messages.size(), 1u) << "svn add failed";
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd the whole folder fresh?\n");
     const std::string status = SvnStatus(wc);
     EXPECT_TRUE(StatusShows(status, 'A', "fresh")) << status;
     EXPECT_TRUE(StatusShows(status, 'A', "fresh/f.c")) << status;

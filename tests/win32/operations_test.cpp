@@ -143,11 +143,14 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
     host.ChooseMenuText("&Add");
     host.AnswerDialog(1);
+    host.AnswerMessage(0);  // the names, shown first
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
-    EXPECT_TRUE(host.dialogScript.empty());
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd 2 items?\na b.c\nsub\n");
+    EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
 }
 
 // Outside any working copy svn is asked about each folder above, up to the
