@@ -135,6 +135,7 @@ enum class MessageId : int {
     LoginCancelled,
     UpdateThenCommitButton,
     OutputTitleGeneric,
+    AcceptIncomingDeletion,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
