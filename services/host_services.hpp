@@ -136,6 +136,7 @@ enum class MessageId : int {
     UpdateThenCommitButton,
     OutputTitleGeneric,
     AcceptIncomingDeletion,
+    RevertRemovesCopy,  // format: the folder (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
