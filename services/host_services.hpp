@@ -137,6 +137,8 @@ enum class MessageId : int {
     OutputTitleGeneric,
     AcceptIncomingDeletion,
     RevertRemovesCopy,  // format: the folder (string)
+    PasswordLineBreak,
+    PasswordTooLong,  // format: the field's room (int)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

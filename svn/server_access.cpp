@@ -124,6 +124,19 @@ struct Login {
 };
 
 // The log-in dialog; false on Cancel.
+void ShowLines(std::initializer_list<const char*> lines);
+
+// Why svn cannot be given the password, or nullopt: --password-from-stdin
+// reads one line, and a password that fills the dialog's field may have been
+// cut by the host.
+std::optional<std::string> PasswordRefusal(std::string_view password) {
+    if (password.find_first_of("\r\n") != std::string_view::npos) return MessageText(MessageId::PasswordLineBreak);
+    constexpr int kRoom = static_cast<int>(sizeof(far::FarDialogItem{}.Data)) - 1;
+    if (password.size() >= static_cast<std::size_t>(kRoom))
+        return FormatMessage(kLineLength, MessageId::PasswordTooLong, kRoom);
+    return std::nullopt;
+}
+
 bool AskForLogin(const std::string& repository, const std::string& reason, Login& login) {
     const std::string repositoryLine =
         Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
@@ -144,13 +157,19 @@ bool AskForLogin(const std::string& repository, const std::string& reason, Login
     SetDialogItemText(items[kUserName], login.userName);
     items[kUserName].Focus = login.userName.empty() ? 1 : 0;
     items[kPassword].Focus = login.userName.empty() ? 0 : 1;
-    const int chosen = ShowDialog(66, 13, items, static_cast<int>(std::size(items)));
-    const bool ok = chosen == kOk;
-    // The password leaves the dialog's record whatever was chosen.
-    login.password.TakeFrom(items[kPassword]);
-    if (!ok) {
+    while (true) {
+        const int chosen = ShowDialog(66, 13, items, static_cast<int>(std::size(items)));
+        const bool ok = chosen == kOk;
+        // The password leaves the dialog's record whatever was chosen.
+        login.password.TakeFrom(items[kPassword]);
+        if (!ok) {
+            login.password.Wipe();
+            return false;
+        }
+        const std::optional<std::string> refused = PasswordRefusal(login.password.View());
+        if (!refused) break;
         login.password.Wipe();
-        return false;
+        ShowLines({refused->c_str()});
     }
     login.userName = DialogItemText(items[kUserName]);
     login.save = items[kSave].Selected != 0;
