@@ -183,7 +183,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     far::FarDialogItem items[kCount] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, "Rename"),
         MakeDialogItem(far::DI_TEXT, 5, 2, 70, 0, 0, 0, 0, "A name svn can read, for the entry shown as:"),
-        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, far::DIF_SELECTONENTRY, 0, ""),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
     };
