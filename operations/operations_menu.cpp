@@ -9,6 +9,7 @@
 #include "operations/operation_table.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
+#include "panel/panel_keys.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -100,9 +101,20 @@ const OperationRow* ChooseOperation(Place place, const PanelTargets& targets) {
         items.push_back(MenuItemOf(row.menuText, items.empty()));
         rows.push_back(&row);
     }
-    const int chosen = ShowPluginMenu(MenuTitle(targets).c_str(), BottomLine(place), items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
-    return rows[static_cast<std::size_t>(chosen)];
+    // F1 shows the legend of the working-copy panel, then the menu again.
+    constexpr int kBreakKeys[] = {far::VK_F1, 0};
+    while (true) {
+        int broken = -1;
+        const int chosen = ShowMenu(kMenuFlags, MenuTitle(targets).c_str(), BottomLine(place), items.data(),
+                                    static_cast<int>(items.size()), kBreakKeys, &broken);
+        if (broken == 0) {
+            ShowLegend();
+            for (std::size_t i = 0; i < items.size(); ++i) items[i].Selected = static_cast<int>(i) == chosen ? 1 : 0;
+            continue;
+        }
+        if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
+        return rows[static_cast<std::size_t>(chosen)];
+    }
 }
 
 // A warning in place of a command the operation cannot carry out on these

@@ -280,6 +280,13 @@ int CheckRepository(WorkingCopyPanel& panel, far::HANDLE handle) {
 
 }  // namespace
 
+void ShowLegend() {
+    // With FMSG_ALLINONE the items pointer is the one text itself.
+    const char* text = MessageText(MessageId::Legend);
+    ShowMessage(far::FMSG_MB_OK | far::FMSG_LEFTALIGN | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text),
+                0, 0);
+}
+
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
     switch (key) {
         case far::VK_RETURN: return controlState == far::PKF_CONTROL && PutNameOnCommandLine(handle) ? 1 : 0;
@@ -294,6 +301,10 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             return 1;
         }
         case far::VK_F3: return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
+        case far::VK_F1:
+            if (controlState != 0) return 0;
+            ShowLegend();
+            return 1;
         case kCheckRepositoryKey: return controlState == kCheckRepositoryModifiers ? CheckRepository(panel, handle) : 0;
         default: return 0;
     }

@@ -139,6 +139,7 @@ enum class MessageId : int {
     RevertRemovesCopy,  // format: the folder (string)
     PasswordLineBreak,
     PasswordTooLong,  // format: the field's room (int)
+    Legend,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
@@ -149,6 +150,10 @@ const char* MessageText(MessageId id);
 std::string FormatMessage(std::size_t maxLength, MessageId id, ...);
 
 int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count);
+// The same with break keys (a zero-ended list); breakCode is the index of the
+// key that closed the menu, or -1.
+int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count,
+             const int* breakKeys, int* breakCode);
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count);
 int ShowDialogEx(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                  far::intptr param);

@@ -38,14 +38,15 @@ std::set<std::string> EntriesOf(Place place) {
     return entries;
 }
 
-void ExpectMenuShownAsTheHostWants(const MenuCall& menu) {
+// The operations menu has F1 as its break key (the legend); the Mark menu none.
+void ExpectMenuShownAsTheHostWants(const MenuCall& menu, bool breaks = false) {
     EXPECT_EQ(menu.x, -1);
     EXPECT_EQ(menu.y, -1);
     EXPECT_EQ(menu.maxHeight, 0);
     EXPECT_EQ(menu.flags, far::DWORD{far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT});
     EXPECT_FALSE(menu.helpTopic.has_value());
-    EXPECT_FALSE(menu.hasBreakKeys);
-    EXPECT_FALSE(menu.hasBreakCode);
+    EXPECT_EQ(menu.hasBreakKeys, breaks);
+    EXPECT_EQ(menu.hasBreakCode, breaks);
     for (const far::FarMenuItem& item : menu.items) EXPECT_EQ(item.Checked, 0);
 }
 
@@ -57,7 +58,7 @@ std::vector<int> SelectedFlags(const MenuCall& menu) {
 
 // The cursor on the first entry; separators exactly where the texts are empty.
 void ExpectMenu(const MenuCall& menu, Place place, const std::string& title) {
-    ExpectMenuShownAsTheHostWants(menu);
+    ExpectMenuShownAsTheHostWants(menu, true);
     EXPECT_EQ(menu.title, title);
     EXPECT_EQ(menu.Texts(), MenuOf(place));
     std::vector<int> selected(menu.items.size(), 0);
@@ -278,6 +279,27 @@ TEST_F(OperationsTest, MenuTitleNamesTheTarget) {
         ASSERT_EQ(host.menus.size(), 1u);
         EXPECT_EQ(host.menus[0].title, c.title);
     }
+}
+
+// F1 in the operations menu shows the legend, then the menu again.
+TEST_F(OperationsTest, F1InTheMenuShowsTheLegend) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    UseRecordingHelper();
+    host.PressMenuBreakKey(0);
+    host.AnswerMessage(0);
+    host.EscapeMenu();
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.menus.size(), 2u);
+    EXPECT_TRUE(host.menus[0].hasBreakKeys && host.menus[0].hasBreakCode);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string legend = host.messages[0].items.at(0);
+    EXPECT_EQ(legend.rfind("Quibel: the working-copy panel\n", 0), 0u) << legend;
+    for (const char* part :
+         {" MM text and properties modified", " M* changed here too", "Shift+F7: check the repository"})
+        EXPECT_NE(legend.find(part), std::string::npos) << part;
+    EXPECT_EQ(host.messages[0].flags, far::DWORD{far::FMSG_MB_OK | far::FMSG_LEFTALIGN | far::FMSG_ALLINONE});
+    EXPECT_EQ(host.menus[1].Texts(), host.menus[0].Texts());
+    EXPECT_EQ(Runs(), 1u);  // only the probe
 }
 
 // Log, Stat, Info, Diff and Blame only read: on the whole folder they run at

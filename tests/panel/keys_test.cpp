@@ -146,6 +146,16 @@ TEST_F(KeysTest, F3OffersWhatTheItemsStateAllows) {
     }
 }
 
+TEST_F(KeysTest, F1ShowsTheLegend) {
+    OpenMixed();
+    ShowPanel("main.c");
+    host.AnswerMessage(0);
+    EXPECT_EQ(Key(far::VK_F1), 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0).rfind("Quibel: the working-copy panel\n", 0), 0u);
+    EXPECT_EQ(Key(far::VK_F1, far::PKF_SHIFT), 0);
+}
+
 TEST_F(KeysTest, FailingLogIsReportedFailingDiffIsNot) {
     UseHelper(StatusXml({{"main.c", "modified"}}));
     OpenMixed();
