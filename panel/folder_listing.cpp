@@ -281,6 +281,7 @@ private:
         else ReadWholeFolderFirst(reader, check);
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
+        if (status_.answered) panel_.FolderKind = status_.folderKind;
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
@@ -49,6 +50,9 @@ void WriteTitle(WorkingCopyPanel& panel) {
     if (!panel.ListingProblem.empty()) note = " (" + panel.ListingProblem + ")";
     else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
+    constexpr std::size_t kNoteLength = 127;
+    if (panel.FolderKind != StatusKind::Normal && panel.FolderKind != StatusKind::Unknown)
+        note += FormatMessage(kNoteLength, MessageId::FolderChangeNote, InfoOf(panel.FolderKind).description);
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
     note = KeepEnd(note, room / 2);
     const std::string folder = KeepEnd(panel.Folder, room - note.size());
@@ -106,6 +110,7 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);
     panel.ListingProblem.clear();
+    panel.FolderKind = StatusKind::Normal;
     panel.IsWorkingCopy = IsInsideWorkingCopy(panel.Folder);
 }
 

@@ -41,6 +41,9 @@ public:
     std::string HostFolder;
     // Why the last listing could not read the folder, "" when it could.
     std::string ListingProblem;
+    // The folder's own state in the last listing: a change of its own (its
+    // svn:ignore, say) shows in the title.
+    StatusKind FolderKind = StatusKind::Normal;
 
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;

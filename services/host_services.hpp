@@ -140,6 +140,7 @@ enum class MessageId : int {
     PasswordLineBreak,
     PasswordTooLong,  // format: the field's room (int)
     Legend,
+    FolderChangeNote,  // format: its state (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -137,6 +137,20 @@ const StateRow kEveryState[] = {
 
 std::optional<std::string> Text(const char* text) { return *text ? std::optional<std::string>(text) : std::nullopt; }
 
+// The folder's own change (here its svn:ignore) is named in the title; the
+// items are listed as before.
+TEST_F(ListingTest, TheFoldersOwnChangeShowsInTheTitle) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    ASSERT_NE(Open(wc), far::INVALID_HANDLE_VALUE);
+    List();
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+    sandbox.Svn({"propset", "-q", "svn:ignore", "*.o", "."}, wc);
+    const std::vector<ListedItem> items = List();
+    EXPECT_EQ(Info().title, "SVN:" + wc + " (this folder: Properties modified)");
+    EXPECT_EQ(FileNames(items), std::vector<std::string>{Full("a.c")});
+}
+
 TEST_F(ListingTest, EveryStateIsToldApart) {
     const std::string wc = MakeEveryStateWorkingCopy(sandbox);
     const std::string author = sandbox.Svn({"info", "--show-item", "last-changed-author", "normal.c"}, wc).out;
