@@ -197,6 +197,11 @@ public:
         return true;
     }
 
+    // svn's answer stays with the panel for a listing that does not finish.
+    void KeepStatus() {
+        if (status_.answered) panel_.LastStatus = std::move(status_);
+    }
+
     // Calls visit with every item in name order.
     template <typename Visit>
     void ForEachRow(Visit visit) const {
@@ -281,8 +286,10 @@ private:
         else ReadWholeFolderFirst(reader, check);
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
-        if (status_.answered) panel_.FolderKind = status_.folderKind;
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+        panel_.StatesNotCurrent = !status_.answered && panel_.LastStatus.answered;
+        if (panel_.StatesNotCurrent) status_ = panel_.LastStatus;
+        if (status_.answered) panel_.FolderKind = status_.folderKind;
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {
@@ -446,6 +453,7 @@ void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int*
     FolderListing listing(panel);
     if (!listing.Read()) return;
     const BuiltItems built = BuildItems(panel.Folder, listing);
+    listing.KeepStatus();
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);

@@ -51,6 +51,7 @@ void WriteTitle(WorkingCopyPanel& panel) {
     else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
     constexpr std::size_t kNoteLength = 127;
+    if (panel.StatesNotCurrent) note += MessageText(MessageId::StatesNotCurrent);
     if (panel.FolderKind != StatusKind::Normal && panel.FolderKind != StatusKind::Unknown)
         note += FormatMessage(kNoteLength, MessageId::FolderChangeNote, InfoOf(panel.FolderKind).description);
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
@@ -106,11 +107,13 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
         panel.CheckRepository = false;
         panel.LastStatusSize = {};
         panel.LastHadUnreadableNames = false;
+        panel.LastStatus = {};
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);
     panel.ListingProblem.clear();
     panel.FolderKind = StatusKind::Normal;
+    panel.StatesNotCurrent = false;
     panel.IsWorkingCopy = IsInsideWorkingCopy(panel.Folder);
 }
 

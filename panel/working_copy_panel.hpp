@@ -60,6 +60,10 @@ public:
     // names svn cannot read, for the next listing of the same folder.
     ExpectedSize LastStatusSize;
     bool LastHadUnreadableNames = false;
+    // The last listing's answer of svn: shown again, said to be not current,
+    // when a listing is stopped or svn fails, rather than nothing known.
+    FolderStatus LastStatus;
+    bool StatesNotCurrent = false;
 };
 
 // The last write of the working copy's database (".svn/wc.db" at its root)

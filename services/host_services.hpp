@@ -141,6 +141,7 @@ enum class MessageId : int {
     PasswordTooLong,  // format: the field's room (int)
     Legend,
     FolderChangeNote,  // format: its state (string)
+    StatesNotCurrent,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -114,6 +114,33 @@ TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
     ExpectNothingLeftInTmp();
 }
 
+// Esc stops a later listing or check: the states last known stay, and the
+// title says they are not current; a listing that finishes drops the note.
+TEST_F(CheckAndNamesTest, AStoppedListingKeepsTheLastKnownStates) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/a.c", "changed\n");
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    const std::string answer = StatusXml({{"a.c", "modified"}});
+    setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
+    Open(wc);
+    EXPECT_EQ(Find(List(), "a.c")->description, "Modified");
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "a check" : "a re-read");
+        setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+        if (check) { EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1); }
+        host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
+        host.AnswerMessage(1);
+        const auto items = List();
+        EXPECT_EQ(Find(items, "a.c")->description, "Modified");
+        EXPECT_EQ(Find(items, "a.c")->columns.at(0), "M");
+        EXPECT_EQ(Info().title, "SVN:" + wc + " (states as last known: this listing did not finish)");
+    }
+    setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
+    List();
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+    ExpectNothingLeftInTmp();
+}
+
 TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     const std::string wc = MakeWorkingCopy({"a.c", "b.c", "gone.c", "lost.c"});
     WriteFile(wc + "/b.c", "modified\n");

@@ -25,15 +25,6 @@ std::vector<std::string> Arguments(const std::string& file) {
     return arguments;
 }
 
-// svn status --xml's answer for the named entries, for the helper to say.
-std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string xml = "<?xml version=\"1.0\"?><status><target path=\".\">";
-    for (const auto& [name, item] : entries)
-        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item +
-               "\" props=\"none\" revision=\"1\"></wc-status></entry>";
-    return "say '" + xml + "</target></status>\\n'";
-}
-
 class KeysTest : public PanelTest {
 protected:
     void OpenMixed() {
