@@ -244,9 +244,13 @@ void App::OpenPluginPanel(LoadedPlugin& plugin, HANDLE handle) {
     AfterPluginCall();
 }
 
-void App::RereadFilePanels() {
+void App::RereadFilePanels() { RereadFilePanelsBut(nullptr); }
+
+void App::RereadFilePanelsBut(const Panel* unchanged) {
     for (auto& panel : panels_) {
-        if (panel->IsPlugin() || panel->Reread() || platform::IsDirectory(panel->FileFolder())) continue;
+        if (panel.get() == unchanged || panel->IsPlugin() || panel->Reread() ||
+            platform::IsDirectory(panel->FileFolder()))
+            continue;
         // The folder itself is gone: the nearest folder above it that is still there.
         std::string folder = panel->FileFolder();
         while (folder.size() > 1 && !platform::IsDirectory(folder)) {
@@ -254,6 +258,13 @@ void App::RereadFilePanels() {
             if (panel->ChangeFolder(folder)) break;
         }
     }
+}
+
+void App::RereadAfterFileOperation(const Panel* unchanged) {
+    RereadFilePanelsBut(unchanged);
+    for (auto& panel : panels_)
+        if (panel->IsPlugin()) (void)panel->Reread();
+    AfterPluginCall();
 }
 
 void App::WatchFilePanels() {
@@ -316,6 +327,7 @@ void App::RunShell(const std::string& command) {
     else if (result.value() != 0) std::printf("[exit code %d]\n", result.value());
     std::fflush(stdout);
     console_.Output().Resume();
+    console_.TakeKeysTypedDuringCommand();
     RereadFilePanels();
 }
 

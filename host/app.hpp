@@ -77,6 +77,13 @@ public:
     void ExecuteCommandLine();
     // Reads the file panels again; one whose folder went shows the nearest folder above it.
     void RereadFilePanels();
+    // After the host's own file operation: the file panels and a plugin panel
+    // (which cannot notice the change) read again; unchanged: a panel whose
+    // folder the operation only read (a copy's source), left as it is.
+    void RereadAfterFileOperation(const Panel* unchanged = nullptr);
+    // The watcher follows the folders the file panels show now.
+    void WatchFilePanels();
+    PanelWatcher& Watcher() { return *watcher_; }
 
 private:
     Panel* PanelOfPlugin(far::HANDLE plugin);
@@ -99,7 +106,7 @@ private:
     void ShowTerminalScreen();
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
-    void WatchFilePanels();
+    void RereadFilePanelsBut(const Panel* unchanged);
 
     Console& console_;
     HistoryStore& history_;

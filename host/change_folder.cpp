@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/path.hpp"
+
 namespace quibel::console {
 
 namespace {
@@ -87,6 +89,12 @@ std::string NormalizedAbsolutePath(std::string_view path) {
         normalized += part;
     }
     return normalized.empty() ? "/" : normalized;
+}
+
+std::string ExpandHome(std::string_view path, std::string_view home) {
+    if (home.empty() || !(path == "~" || path.starts_with("~/"))) return std::string(path);
+    if (path == "~") return std::string(home);
+    return platform::JoinPath(home, path.substr(2));
 }
 
 std::optional<std::string> ChangeFolderTarget(std::string_view argument, const ChangeFolderContext& context) {

@@ -23,6 +23,10 @@ struct ChangeFolderContext {
 // nullopt when there is none (`cd -` before any change, `~` without a home).
 std::optional<std::string> ChangeFolderTarget(std::string_view argument, const ChangeFolderContext& context);
 
+// A path typed in a field with a leading `~` (alone or before '/') as the home
+// folder, as a shell would expand it; anything else (and `~` without a home) as typed.
+std::string ExpandHome(std::string_view path, std::string_view home);
+
 // "/a/./b//../c" -> "/a/c"; a path that climbs above the root stays at the root.
 std::string NormalizedAbsolutePath(std::string_view path);
 

@@ -27,6 +27,17 @@ void Console::Redraw() {
 
 void Console::PostKeys(const std::vector<Key>& keys) { posted_.insert(posted_.end(), keys.begin(), keys.end()); }
 
+void Console::TakeKeysTypedDuringCommand() {
+    if (inputFd_ < 0) return;
+    while (platform::WaitForInput(inputFd_, platform::Event(), 0).input) {
+        char bytes[4096];
+        auto count = platform::ReadInput(inputFd_, bytes, sizeof bytes);
+        if (!count.ok() || count.value() == 0) return;
+        std::replace(bytes, bytes + count.value(), '\n', '\r');
+        for (const Key& key : decoder_.Feed(std::string_view(bytes, count.value()))) decoded_.push_back(key);
+    }
+}
+
 InputEvent Console::Read(int timeoutMs) {
     while (true) {
         if (!posted_.empty()) {
@@ -43,6 +54,11 @@ InputEvent Console::Read(int timeoutMs) {
         const bool sequencePending = decoder_.HasPending();
         const int wait = sequencePending ? escapeDelayMs : timeoutMs;
         const platform::InputReadiness ready = platform::WaitForInput(inputFd_, wake_, wait);
+        if (ready.ended) {
+            // Asked to end: every window closes as when the keyboard is gone.
+            inputClosed_ = true;
+            continue;
+        }
         if (ready.resize) {
             Resize();
             Redraw();

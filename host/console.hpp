@@ -60,6 +60,10 @@ public:
 
     // Keys the next reader takes before the keyboard's.
     void PostKeys(const std::vector<Key>& keys);
+    // After a command had the terminal: what was typed meanwhile and not read
+    // by the command is taken now, as typed. It went through the terminal's
+    // line editing, which turned Enter into a line feed.
+    void TakeKeysTypedDuringCommand();
     // Safe from any thread.
     void Wake() { wake_.Set(); }
 

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -12,6 +13,10 @@
 namespace quibel::console {
 
 namespace {
+
+// xterm's modifyOtherKeys and the mouse's SGR reports, on and off.
+constexpr const char* kModesOn = "\x1b[>4;1m\x1b[?1000h\x1b[?1006h";
+constexpr const char* kModesOff = "\x1b[?1006l\x1b[?1000l\x1b[>4;0m";
 
 struct ColorSpec {
     short foreground, background;
@@ -73,12 +78,30 @@ void SetUpColors() {
 
 }  // namespace
 
+namespace {
+
+// A capability's string, "" when the terminal has none.
+std::string Capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value && value != reinterpret_cast<const char*>(-1) ? value : "";
+}
+
+}  // namespace
+
 CursesOutput::CursesOutput(std::FILE* out, std::FILE* in) : out_(out) {
+    // The terminal's modes before ncurses changes them: what a crash puts back.
+    const bool restorable = platform::RememberTerminalModes(fileno(in)).ok();
     // Our own short ESC delay applies; ncurses never reads the keyboard here.
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) return;
     screen_ = screen;
     set_term(screen);
+    if (restorable) {
+        // The terminal modes' end, then the normal attributes, cursor and screen.
+        const std::string reset =
+            std::string(kModesOff) + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+        (void)platform::RestoreTerminalOnCrash(fileno(out), reset);
+    }
     raw();
     noecho();
     nonl();
@@ -92,6 +115,7 @@ CursesOutput::CursesOutput(std::FILE* out, std::FILE* in) : out_(out) {
 
 CursesOutput::~CursesOutput() {
     if (!screen_) return;
+    platform::SetTerminalTaken(false);
     EnableTerminalModes(false);
     endwin();
     delscreen(static_cast<SCREEN*>(screen_));
@@ -101,8 +125,9 @@ void CursesOutput::EnableTerminalModes(bool on) {
     // xterm's modifyOtherKeys (tmux passes it with extended-keys): chords such
     // as Ctrl+Enter arrive as CSI 27;m;k~. Mouse presses, releases and the
     // wheel arrive as SGR reports (CSI < b;x;y M), which have no size limit.
-    std::fputs(on ? "\x1b[>4;1m\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l\x1b[>4;0m", out_);
+    std::fputs(on ? kModesOn : kModesOff, out_);
     std::fflush(out_);
+    platform::SetTerminalTaken(on);
 }
 
 platform::TerminalSize CursesOutput::Size() {

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 
 #include "host/app.hpp"
+#include "host/change_folder.hpp"
 #include "host/dialog.hpp"
 #include "host/message_box.hpp"
 #include "host/text_width.hpp"
+#include "platform/environment.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -28,6 +34,28 @@ std::string SizeText(std::uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
     return text;
+}
+
+// 1234567 -> "1,234,567".
+std::string GroupedDigits(std::uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// "1,234 bytes  2027-01-02 19:40:11", the size right-aligned in sizeWidth:
+// what tells two versions of a file apart.
+std::string SizeAndTimeText(const platform::NodeStatus& status, std::size_t sizeWidth) {
+    const std::string digits = GroupedDigits(status.size);
+    const std::string padding(sizeWidth > digits.size() ? sizeWidth - digits.size() : 0, ' ');
+    const auto seconds = static_cast<std::time_t>(status.writeTime.seconds);
+    char when[32] = "";
+    if (const std::tm* local = std::localtime(&seconds)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
+    return padding + digits + (status.size == 1 ? " byte   " : " bytes  ") + when;
 }
 
 // The names an operation works on: the selection, else the cursor item.
@@ -82,13 +110,48 @@ std::optional<std::string> AskPath(App& app, const PathDialog& dialog) {
     return typed;
 }
 
+// Unselects the items done in whole, in one pass over the panel.
 void Deselect(Panel& panel, const std::vector<std::string>& names, const OperationOutcome& outcome) {
-    for (std::size_t i = 0; i < names.size() && i < outcome.completed.size(); ++i) {
-        if (!outcome.completed[i]) continue;
-        const auto& entries = panel.Entries();
-        for (int index = 0; index < static_cast<int>(entries.size()); ++index)
-            if (entries[static_cast<std::size_t>(index)].name == names[i]) panel.SetSelected(index, false);
+    std::unordered_set<std::string_view> done;
+    done.reserve(names.size());
+    for (std::size_t i = 0; i < names.size() && i < outcome.completed.size(); ++i)
+        if (outcome.completed[i]) done.insert(names[i]);
+    if (done.empty()) return;
+    const auto& entries = panel.Entries();
+    for (int index = 0; index < static_cast<int>(entries.size()); ++index)
+        if (entries[static_cast<std::size_t>(index)].selected &&
+            done.count(entries[static_cast<std::size_t>(index)].name))
+            panel.SetSelected(index, false);
+}
+
+// Runs an operation with the panels' watcher held: the host's own changes
+// wake nobody while it works, and it reads the panels again (a plugin panel
+// too, which cannot see the change itself) once it is done.
+// unchanged, asked once the work is done: a panel the operation did not change.
+template <class Operation>
+OperationOutcome RunOperation(App& app, const char* progressTitle, Operation operation,
+                              const std::function<const Panel*()>& unchanged = {}) {
+    OperationOutcome outcome;
+    {
+        PanelWatcher::Hold hold(app.Watcher());
+        ConsoleQuestions questions(app.TheConsole(), progressTitle);
+        outcome = operation(questions);
     }
+    app.RereadAfterFileOperation(unchanged ? unchanged() : nullptr);
+    return outcome;
+}
+
+// Whether inner is folder or lies below it, links resolved; true when either cannot be resolved.
+bool WithinFolder(std::string_view inner, const std::string& folder) {
+    const auto resolvedInner = platform::CanonicalPath(std::string(inner.empty() ? "." : inner));
+    const auto resolvedFolder = platform::CanonicalPath(folder);
+    return !resolvedInner || !resolvedFolder ||
+           platform::JoinPath(resolvedInner.value(), "").starts_with(platform::JoinPath(resolvedFolder.value(), ""));
+}
+
+// A path typed into a field, `~` expanded.
+std::string TypedPath(const std::string& typed) {
+    return ExpandHome(typed, platform::GetEnvironment("HOME").value_or(std::string()));
 }
 
 // Says what was left undone; silent when everything was done.
@@ -119,14 +182,20 @@ void RunTransfer(App& app, TransferKind kind) {
         AskPath(app, PathDialog{title, (copy ? "Copy " : "Rename or move ") + ItemsText(names) + " to:",
                                 DefaultDestination(app), copy ? "Copy" : "Move", copy ? "Copy" : "Move"});
     if (!destination) return;
-    auto plan = PlanTransfers(panel.FileFolder(), names, *destination, kind);
+    auto plan = PlanTransfers(panel.FileFolder(), names, TypedPath(*destination), kind);
     if (!plan) return ShowError(app.TheConsole(), title, {plan.error().Describe()});
-    OperationOutcome outcome;
-    {
-        ConsoleQuestions questions(app.TheConsole(), copy ? "Copying" : "Moving");
-        outcome = copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
-    }
-    app.RereadFilePanels();
+    // A copy changes only where it goes: the panel it comes from is read again
+    // only when that is its own folder or one below it.
+    const OperationOutcome outcome = RunOperation(
+        app, copy ? "Copying" : "Moving",
+        [&](OperationQuestions& questions) {
+            return copy ? CopyItems(plan.value(), questions) : MoveItems(plan.value(), questions);
+        },
+        [&]() -> const Panel* {
+            const bool elsewhere =
+                copy && !plan->empty() && !WithinFolder(platform::FolderPart(plan->front().target), panel.FileFolder());
+            return elsewhere ? &panel : nullptr;
+        });
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), title, copy ? "Copied" : "Moved", outcome);
 }
@@ -138,14 +207,10 @@ void RunRenameInPlace(App& app) {
     const std::string name = entry->name;
     const auto typed = AskPath(app, PathDialog{"Rename", "Rename \"" + name + "\" to:", name, "Rename", "Rename"});
     if (!typed || typed->empty() || *typed == name) return;
-    auto plan = PlanTransfers(panel.FileFolder(), {name}, *typed, TransferKind::Move);
+    auto plan = PlanTransfers(panel.FileFolder(), {name}, TypedPath(*typed), TransferKind::Move);
     if (!plan) return ShowError(app.TheConsole(), "Rename", {plan.error().Describe()});
-    OperationOutcome outcome;
-    {
-        ConsoleQuestions questions(app.TheConsole(), "Renaming");
-        outcome = MoveItems(plan.value(), questions);
-    }
-    app.RereadFilePanels();
+    const OperationOutcome outcome = RunOperation(
+        app, "Renaming", [&](OperationQuestions& questions) { return MoveItems(plan.value(), questions); });
     const std::string& target = plan->front().target;
     if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.FileFolder(), ""))
         panel.SetCursorByName(std::string(platform::FileNamePart(target)));
@@ -156,11 +221,12 @@ void RunMakeFolder(App& app) {
     Panel& panel = app.ActivePanel();
     const auto typed = AskPath(app, PathDialog{"Make folder", "Create the folder:", "", "OK", "NewFolder"});
     if (!typed || typed->empty()) return;
-    const std::string path = typed->front() == '/' ? *typed : platform::JoinPath(panel.FileFolder(), *typed);
+    const std::string expanded = TypedPath(*typed);
+    const std::string path = expanded.front() == '/' ? expanded : platform::JoinPath(panel.FileFolder(), expanded);
     if (auto made = platform::MakeFolders(path); !made)
         return ShowError(app.TheConsole(), "Make folder", {"Cannot create the folder", made.error().Describe()});
-    app.RereadFilePanels();
-    if (typed->front() != '/') panel.SetCursorByName(typed->substr(0, typed->find('/')));
+    app.RereadAfterFileOperation();
+    if (expanded.front() != '/') panel.SetCursorByName(expanded.substr(0, expanded.find('/')));
 }
 
 void RunDelete(App& app) {
@@ -174,12 +240,8 @@ void RunDelete(App& app) {
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
-    OperationOutcome outcome;
-    {
-        ConsoleQuestions questions(app.TheConsole(), "Deleting");
-        outcome = DeleteItems(paths, questions);
-    }
-    app.RereadFilePanels();
+    const OperationOutcome outcome =
+        RunOperation(app, "Deleting", [&](OperationQuestions& questions) { return DeleteItems(paths, questions); });
     Deselect(panel, names, outcome);
     ReportOutcome(app.TheConsole(), "Delete", "Deleted", outcome);
 }
@@ -248,21 +310,27 @@ void ProgressWindow::Draw(Grid& grid) {
 ConsoleQuestions::ConsoleQuestions(Console& console, std::string title)
     : console_(console), window_(std::move(title)), start_(Clock::now()) {}
 
-ExistsAnswer ConsoleQuestions::TargetExists(const std::string& target) {
+ExistsAnswer ConsoleQuestions::TargetExists(const std::string& target, const platform::NodeStatus& source,
+                                            const platform::NodeStatus& existing) {
     static const ExistsAnswer kAnswers[] = {ExistsAnswer::Overwrite, ExistsAnswer::Skip, ExistsAnswer::All,
                                             ExistsAnswer::Cancel};
-    const int chosen = RunMessage(console_, MessageSpec{"Warning",
-                                                        {"The target exists already:", target},
-                                                        {"&Overwrite", "&Skip", "&All", "&Cancel"},
-                                                        true,
-                                                        false});
+    // Both lines as wide, so that they line up in the centred box.
+    const std::size_t sizeWidth = std::max(GroupedDigits(source.size).size(), GroupedDigits(existing.size).size());
+    const int chosen = RunMessage(
+        console_, MessageSpec{"Warning",
+                              {"The target exists already:", target, "New:      " + SizeAndTimeText(source, sizeWidth),
+                               "Existing: " + SizeAndTimeText(existing, sizeWidth)},
+                              {"&Overwrite", "&Skip", "&All", "&Cancel"},
+                              true,
+                              false});
     return chosen < 0 ? ExistsAnswer::Cancel : kAnswers[chosen];
 }
 
 ErrorAnswer ConsoleQuestions::Failed(const platform::Error& error) {
-    static const ErrorAnswer kAnswers[] = {ErrorAnswer::Retry, ErrorAnswer::Skip, ErrorAnswer::Cancel};
-    const int chosen =
-        RunMessage(console_, MessageSpec{"Error", {error.Describe()}, {"&Retry", "&Skip", "&Cancel"}, true, false});
+    static const ErrorAnswer kAnswers[] = {ErrorAnswer::Retry, ErrorAnswer::Skip, ErrorAnswer::SkipAll,
+                                           ErrorAnswer::Cancel};
+    const int chosen = RunMessage(
+        console_, MessageSpec{"Error", {error.Describe()}, {"&Retry", "&Skip", "Skip &all", "&Cancel"}, true, false});
     return chosen < 0 ? ErrorAnswer::Cancel : kAnswers[chosen];
 }
 

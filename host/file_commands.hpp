@@ -36,7 +36,8 @@ class ConsoleQuestions : public OperationQuestions {
 public:
     ConsoleQuestions(Console& console, std::string title);
 
-    ExistsAnswer TargetExists(const std::string& target) override;
+    ExistsAnswer TargetExists(const std::string& target, const platform::NodeStatus& source,
+                              const platform::NodeStatus& existing) override;
     ErrorAnswer Failed(const platform::Error& error) override;
     FolderAnswer DeleteFolderWithContents(const std::string& folder) override;
     bool Continue(const OperationProgress& progress) override;

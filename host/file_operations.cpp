@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -88,11 +89,17 @@ public:
     std::uint64_t BytesDone() const { return progress_.bytesDone; }
     void RewindBytes(std::uint64_t to) { progress_.bytesDone = to; }
 
-    // The user's answer to an error: true to try again.
+    // The user's answer to an error: true to try again. After "skip all" the
+    // errors of the rest of the operation are skipped without a question.
     bool RetryAfter(const platform::Error& error) {
         if (stopped_) return false;
+        if (skipAllErrors_) {
+            ++skipped_;
+            return false;
+        }
         switch (questions_.Failed(error)) {
             case ErrorAnswer::Retry: return true;
+            case ErrorAnswer::SkipAll: skipAllErrors_ = true; [[fallthrough]];
             case ErrorAnswer::Skip: ++skipped_; return false;
             case ErrorAnswer::Cancel: stopped_ = true; return false;
         }
@@ -110,9 +117,9 @@ public:
     }
 
     // Whether an existing target is replaced.
-    bool MayReplace(const std::string& target) {
+    bool MayReplace(const std::string& target, const NodeStatus& source, const NodeStatus& existing) {
         if (replaceAll_) return true;
-        switch (questions_.TargetExists(target)) {
+        switch (questions_.TargetExists(target, source, existing)) {
             case ExistsAnswer::Overwrite: return true;
             case ExistsAnswer::All: replaceAll_ = true; return true;
             case ExistsAnswer::Skip: ++skipped_; return false;
@@ -139,6 +146,7 @@ private:
     OperationProgress progress_;
     bool replaceAll_ = false;
     bool deleteAll_ = false;
+    bool skipAllErrors_ = false;
     bool stopped_ = false;
     int skipped_ = 0;
 };
@@ -191,9 +199,14 @@ public:
 
 private:
     bool CopyLeaf(const std::string& from, const std::string& to, ScannedNode& node, bool replaceApproved) {
+        CleanUpFolderOf(to);
         const std::uint64_t bytesBefore = work_.BytesDone();
+        // The first attempt goes straight at the name, which it takes only
+        // when free: the look at what is there comes when it is not.
+        bool look = false;
         while (!work_.Stopped()) {
-            const Lookup target = LookUp(work_, to);
+            const Lookup target = look ? LookUp(work_, to) : Lookup{true, std::nullopt};
+            look = true;
             if (!target.ok) break;
             Existing existing = Existing::Keep;
             if (target.status) {
@@ -201,7 +214,7 @@ private:
                     if (work_.RetryAfter(platform::FolderInTheWay("copy to " + to))) continue;
                     break;
                 }
-                if (!replaceApproved && !work_.MayReplace(to)) break;
+                if (!replaceApproved && !work_.MayReplace(to, node.status, *target.status)) break;
                 existing = Existing::Replace;
             }
             work_.RewindBytes(bytesBefore);
@@ -211,7 +224,7 @@ private:
                 work_.CountDone(1, 0);
                 return !removeSource_ || work_.Attempt([&] { return platform::RemoveNode(from, node.status.kind); });
             }
-            // The name was taken while the file was copied: look again.
+            // The name is taken (or was while the file was copied): look at what has it.
             if (existing == Existing::Keep && platform::IsAlreadyExistsError(copied.error())) continue;
             if (!work_.RetryAfter(copied.error())) break;
         }
@@ -242,6 +255,8 @@ private:
             if (ready && !target.status) {
                 made = work_.Attempt([&] { return platform::MakeOwnerOnlyFolder(to); });
                 ready = made;
+                // Nothing stale can be in a folder made just now.
+                if (made) cleanedFolders_.insert(platform::JoinPath(to, ""));
             }
             if (!ready) {
                 work_.Skip(node);
@@ -276,8 +291,20 @@ private:
         return !removeSource_ || work_.Attempt([&] { return platform::RemoveNode(from, NodeKind::Folder); });
     }
 
+    // A copy killed in this folder before may have left its temporary file:
+    // looked for once per folder, before the first file goes in.
+    void CleanUpFolderOf(const std::string& to) {
+        const std::string_view folder = platform::FolderPart(to);
+        if (folder == lastFolder_) return;
+        lastFolder_ = folder;
+        if (cleanedFolders_.insert(lastFolder_).second)
+            platform::RemoveStaleCopies(lastFolder_.empty() ? std::string(".") : lastFolder_);
+    }
+
     Work& work_;
     bool removeSource_;
+    std::unordered_set<std::string> cleanedFolders_;
+    std::string lastFolder_;
 };
 
 class Mover {
@@ -300,7 +327,7 @@ public:
                     if (work_.RetryAfter(error)) continue;
                     return false;
                 }
-                if (!work_.MayReplace(to)) return false;
+                if (!work_.MayReplace(to, source, *target.status)) return false;
                 existing = Existing::Replace;
             }
             auto moved = platform::MoveNode(from, to, existing);
@@ -426,7 +453,19 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
     const bool into = platform::IsDirectory(target) || target.back() == '/' || names.size() > 1;
     auto sourceFolder = platform::CanonicalPath(folder);
     if (!sourceFolder) return sourceFolder.error();
+    // Into a folder: it is resolved once, and when it is the source folder
+    // itself (by another path, or mounted there once more) every item would
+    // go onto itself. An entry already there under an item's name is asked
+    // about as the copy reaches it; the item itself stays as it is whatever
+    // the answer.
+    const std::string resolvedFolder = into ? ResolveExistingPart(platform::JoinPath(target, "")) : std::string();
+    const auto sourceFolderStatus = platform::FindNode(sourceFolder.value());
+    const bool intoItsOwnFolder =
+        into &&
+        (platform::JoinPath(resolvedFolder, "") == platform::JoinPath(sourceFolder.value(), "") ||
+         (sourceFolderStatus && sourceFolderStatus.value() && SameEntry(*sourceFolderStatus.value(), resolvedFolder)));
     std::vector<Transfer> transfers;
+    transfers.reserve(names.size());
     for (const std::string& name : names) {
         Transfer transfer{platform::JoinPath(folder, name), into ? platform::JoinPath(target, name) : target};
         const auto status = platform::FindNode(transfer.source);
@@ -434,12 +473,15 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
         if (!status.value()) return platform::MissingEntry(verb + " " + transfer.source);
         // A link stands for itself, not for where it points.
         const std::string source = platform::JoinPath(sourceFolder.value(), name);
-        const std::string resolved = ResolveExistingPart(transfer.target);
-        const bool sameEntry =
-            resolved == source || (status.value()->kind != NodeKind::Link && SameEntry(*status.value(), resolved));
+        const std::string resolved =
+            into ? platform::JoinPath(resolvedFolder, name) : ResolveExistingPart(transfer.target);
+        const bool sameEntry = into ? intoItsOwnFolder
+                                    : resolved == source || (status.value()->kind != NodeKind::Link &&
+                                                             SameEntry(*status.value(), resolved));
         if (sameEntry) return platform::InvalidTarget("cannot " + verb + " " + transfer.source + " onto itself");
         if (status.value()->kind == NodeKind::Folder && resolved.starts_with(source + "/"))
             return platform::InvalidTarget("cannot " + verb + " the folder " + transfer.source + " into itself");
+        transfer.planned = status.value();
         transfers.push_back(std::move(transfer));
     }
     return transfers;
@@ -449,7 +491,7 @@ OperationOutcome CopyItems(const std::vector<Transfer>& transfers, OperationQues
     Work work(questions);
     std::vector<std::optional<ScannedNode>> scanned;
     for (const Transfer& transfer : transfers) {
-        if (const auto source = SourceStatus(work, transfer.source)) {
+        if (const auto source = transfer.planned ? transfer.planned : SourceStatus(work, transfer.source)) {
             scanned.push_back(Scan(transfer.source, *source, platform::ListDetail::Full));
             work.AddTotals(scanned.back()->files, scanned.back()->bytes);
         } else {

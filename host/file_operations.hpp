@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 namespace quibel::console {
 
 enum class ExistsAnswer { Overwrite, Skip, All, Cancel };
-enum class ErrorAnswer { Retry, Skip, Cancel };
+enum class ErrorAnswer { Retry, Skip, SkipAll, Cancel };
 enum class FolderAnswer { Delete, Skip, All, Cancel };
 
 struct OperationProgress {
@@ -27,8 +28,10 @@ struct OperationProgress {
 class OperationQuestions {
 public:
     virtual ~OperationQuestions() = default;
-    // The target of a file or link exists already.
-    virtual ExistsAnswer TargetExists(const std::string& target) = 0;
+    // The target of a file or link exists already (existing), source would replace it.
+    virtual ExistsAnswer TargetExists(const std::string& target, const platform::NodeStatus& source,
+                                      const platform::NodeStatus& existing) = 0;
+    // SkipAll: this error and every later one of the operation are skipped.
     virtual ErrorAnswer Failed(const platform::Error& error) = 0;
     // Delete: a folder that holds entries.
     virtual FolderAnswer DeleteFolderWithContents(const std::string& folder) = 0;
@@ -39,6 +42,8 @@ public:
 struct Transfer {
     std::string source;
     std::string target;
+    // The source's status as the plan found it an instant ago (else looked up again).
+    std::optional<platform::NodeStatus> planned = std::nullopt;
 };
 
 enum class TransferKind { Copy, Move };
@@ -57,8 +62,10 @@ struct OperationOutcome {
     int CompletedCount() const;
 };
 
-// Copies keep permissions and times and copy links as links; a file appears
-// under its name only once complete. Missing folders above a target are made.
+// Copies keep permissions and times and copy links as links; a file that fails
+// or is stopped leaves nothing under its name (see CopyFileContents), and what
+// killed copies left in a target folder goes before the first file goes in.
+// Missing folders above a target are made.
 OperationOutcome CopyItems(const std::vector<Transfer>& transfers, OperationQuestions& questions);
 // Renames within a file system; across file systems copies, then removes what
 // was copied in whole.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 
@@ -39,17 +38,34 @@ std::string Unescape(std::string_view text) {
 
 }  // namespace
 
-std::string HistoryStore::DefaultPath() {
-    if (auto state = platform::UserStateFolder())
-        return platform::JoinPath(platform::JoinPath(*state, "quibel"), "history");
+std::string DescribeProblem(const platform::PrivateProblem& problem) {
+    using platform::PrivateFault;
+    switch (problem.fault) {
+        case PrivateFault::None: return {};
+        case PrivateFault::NoBaseFolder: return "neither XDG_STATE_HOME nor HOME names an absolute folder";
+        case PrivateFault::NotAFolder: return problem.path + " is not a folder";
+        case PrivateFault::OtherOwner: return problem.path + " is owned by another user";
+        case PrivateFault::OthersMayWrite: return problem.path + " may be written by others";
+        case PrivateFault::Missing: return problem.path + " is not there";
+        case PrivateFault::NotRegular: return problem.path + " is not a regular file";
+        case PrivateFault::TooLarge: return problem.path + " is too large";
+        case PrivateFault::System: return problem.error.Describe();
+    }
     return {};
 }
 
+platform::Private<std::string> HistoryStore::DefaultPath() {
+    auto folder = platform::PrivateFolder(platform::UserFolder::State);
+    if (!folder) return folder;
+    return {platform::JoinPath(folder.value, "history"), {}};
+}
+
 platform::Result<void> HistoryStore::Load() {
-    if (path_.empty() || !platform::PathExists(path_)) return {};
-    auto text = platform::ReadWholeFile(path_);
-    if (!text) return text.error();
-    lists_ = Parse(text.value());
+    if (path_.empty()) return {};
+    auto text = platform::ReadPrivateFile(path_, kMaxFileBytes);
+    if (text.problem.fault == platform::PrivateFault::Missing) return {};
+    if (!text) return platform::Error{text.problem.error.code, DescribeProblem(text.problem)};
+    lists_ = Parse(text.value);
     return {};
 }
 
@@ -58,7 +74,9 @@ platform::Result<void> HistoryStore::Save() const {
     std::string folder(platform::FolderPart(path_));
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (auto made = platform::MakeFolders(folder); !made) return made;
-    return platform::WriteFileAtomically(path_, Serialize());
+    if (auto written = platform::WritePrivateFile(path_, Serialize()); !written.ok())
+        return platform::Error{written.error.code, DescribeProblem(written)};
+    return {};
 }
 
 const std::vector<std::string>& HistoryStore::Entries(const std::string& list) const {

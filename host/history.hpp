@@ -8,21 +8,28 @@
 #include <vector>
 
 #include "platform/result.hpp"
+#include "platform/user_files.hpp"
 
 namespace quibel::console {
+
+// The text the console shows for a private folder or file it cannot use.
+std::string DescribeProblem(const platform::PrivateProblem& problem);
 
 class HistoryStore {
 public:
     static constexpr std::size_t kMaxEntries = 50;
+    // A longer file is not a history this store wrote: it is not read.
+    static constexpr std::size_t kMaxFileBytes = 4 << 20;
 
     // path "" keeps the lists in memory only.
     explicit HistoryStore(std::string path = {}) : path_(std::move(path)) {}
 
-    // $XDG_STATE_HOME/quibel/history, else ~/.local/state/quibel/history;
-    // "" when neither variable is set.
-    static std::string DefaultPath();
+    // "history" in the user's private state folder ($XDG_STATE_HOME/quibel
+    // when absolute, else ~/.local/state/quibel), or why there is none.
+    static platform::Private<std::string> DefaultPath();
 
-    // A missing file is an empty history.
+    // A missing file is an empty history; a link, anything but a regular
+    // file, or a file over kMaxFileBytes is an error and nothing is read.
     platform::Result<void> Load();
     platform::Result<void> Save() const;
 

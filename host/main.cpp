@@ -74,16 +74,30 @@ int main(int argc, char** argv) {
         std::fputs("quibel-console: needs a terminal\n", stderr);
         return 2;
     }
-    HistoryStore history(HistoryStore::DefaultPath());
-    (void)history.Load();
+    // Said before the screen is taken, so that it is still there after the run.
+    const auto historyPath = HistoryStore::DefaultPath();
+    if (!historyPath)
+        std::fprintf(stderr, "quibel-console: the dialog history is not kept: %s\n",
+                     DescribeProblem(historyPath.problem).c_str());
+    HistoryStore history(historyPath ? historyPath.value : std::string());
+    if (auto loaded = history.Load(); !loaded)
+        std::fprintf(stderr, "quibel-console: the dialog history is not read: %s\n", loaded.error().context.c_str());
     (void)platform::WatchTerminalResize();
-    CursesOutput output(stdout, stdin);
-    if (!output.IsOpen()) {
-        std::fputs("quibel-console: cannot use this terminal (is TERM set?)\n", stderr);
-        return 2;
+    // Before the screen is set up, so that these signals are ours alone.
+    (void)platform::WatchTerminationSignals();
+    int status = 0;
+    {
+        CursesOutput output(stdout, stdin);
+        if (!output.IsOpen()) {
+            std::fputs("quibel-console: cannot use this terminal (is TERM set?)\n", stderr);
+            return 2;
+        }
+        Console console(output, 0);
+        App app(console, history, options);
+        app.LoadAllPlugins();
+        status = app.Run();
     }
-    Console console(output, 0);
-    App app(console, history, options);
-    app.LoadAllPlugins();
-    return app.Run();
+    // Ended by a signal: its windows closed, the plugins cleaned up, the terminal given back.
+    if (const int signal = platform::TerminationSignal()) platform::EndBySignal(signal);
+    return status;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "operations/confirm.hpp"
-#include "platform/environment.hpp"
+#include "operations/kept_message.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
@@ -77,37 +77,6 @@ std::string TextAboveMarker(std::string_view text) {
         lineStart = end + 1;
     }
     return std::string(text);
-}
-
-// The message of a commit that did not go through waits in the user's own
-// state folder, in a file only the user can read, until a commit succeeds.
-std::optional<std::string> KeptMessageFolder() {
-    auto state = platform::UserStateFolder();
-    if (!state) return std::nullopt;
-    return platform::JoinPath(*state, "quibel");
-}
-
-std::optional<std::string> KeptMessagePath() {
-    auto folder = KeptMessageFolder();
-    if (!folder) return std::nullopt;
-    return platform::JoinPath(*folder, "commit-message");
-}
-
-std::string KeptMessage() {
-    const auto path = KeptMessagePath();
-    if (!path || !platform::PathExists(*path)) return {};
-    auto text = platform::ReadWholeFile(*path);
-    return text ? text.value() : std::string();
-}
-
-bool KeepMessage(const std::string& message) {
-    const auto folder = KeptMessageFolder();
-    return folder && platform::MakeFolders(*folder) &&
-           platform::WriteFileAtomically(platform::JoinPath(*folder, "commit-message"), message);
-}
-
-void ForgetKeptMessage() {
-    if (const auto path = KeptMessagePath(); path && platform::PathExists(*path)) (void)platform::RemoveFile(*path);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {
@@ -191,17 +160,21 @@ void CommitWithMessage(const std::string& folder, const std::vector<std::string>
 
     auto message = TemporaryFile::Create();
     if (!message) return;
+    KeptMessage keptMessage = KeptMessage::For(folder);
     // A message file cut short could lose the marker line, and svn would then
     // commit the file list as the message.
-    if (!WriteWholeFile(message->Path(), MessageFileText(KeptMessage(), *changes))) return;
-    if (OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
+    if (!WriteWholeFile(message->Path(), MessageFileText(keptMessage.Text(), *changes))) return;
+    // Leaving the kept message as it is commits it; leaving an empty one
+    // unsaved is leaving Commit.
+    const int edited = OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY);
+    if (edited != far::EEC_MODIFIED && (edited != far::EEC_NOT_MODIFIED || keptMessage.Text().empty())) return;
 
     auto typed = platform::ReadWholeFile(message->Path());
     if (!typed) return;
     const std::string usersMessage = TextAboveMarker(typed.value());
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
-    const bool kept = KeepMessage(usersMessage);
+    const bool kept = keptMessage.Keep(usersMessage);
     if (!(confirmed ? confirmed() : ConfirmedByDefault(folder, targets))) return;
     if (!WriteWholeFile(message->Path(), usersMessage)) return;
 
@@ -215,7 +188,7 @@ void CommitWithMessage(const std::string& folder, const std::vector<std::string>
         if (!capture) return;
         const RunResult result = command.Run(*capture);
         if (result.Succeeded()) {
-            ForgetKeptMessage();
+            keptMessage.Forget();
             ShowResult(result, *capture, true);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,9 +54,10 @@ far::HANDLE OpenWorkingCopyPanel() {
         SayFolderUnknown();
         return far::INVALID_HANDLE_VALUE;
     }
-    auto* panel = new WorkingCopyPanel(info.ViewMode);
+    // Owned here until the host takes it: a failure on the way frees it.
+    auto panel = std::make_unique<WorkingCopyPanel>(info.ViewMode);
     SetFolder(*panel, std::move(*folder));
-    return panel;
+    return panel.release();
 }
 
 void ClosePanel(far::HANDLE handle) { delete PanelOf(handle); }

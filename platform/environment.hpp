@@ -17,11 +17,6 @@ std::optional<std::string> GetEnvironment(const char* name);
 // in turn (".COM;.EXE;.BAT;.CMD" when undefined).
 std::optional<std::string> FindProgramOnSearchPath(std::string_view name);
 
-// The folder for what a program keeps for its user between runs: POSIX
-// XDG_STATE_HOME when set, else HOME/.local/state; Windows LOCALAPPDATA.
-// nullopt when the environment names none.
-std::optional<std::string> UserStateFolder();
-
 // True when LC_ALL, else LC_CTYPE, else LANG names a UTF-8 locale.
 bool InheritedLocaleIsUtf8();
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"  // MakeFolders
+#include "platform/files.hpp"  // MakeFolders, MakeOwnerOnlyFolder
 #include "platform/result.hpp"
 
 namespace platform {
@@ -54,19 +54,23 @@ enum class Existing { Keep, Replace };
 // Called with the bytes copied since the last call; false stops the copy.
 using ByteProgress = std::function<bool(std::uint64_t bytes)>;
 
-// Copies a regular file with its permissions and times through a temporary
-// file beside the target, renamed into place once complete. The owner is kept
-// where the system allows; where not, the set-user-ID and set-group-ID bits
-// are dropped (a copy must not run with the copier's rights). False when
-// progress stopped it. On failure or stop the temporary file is gone and the
-// target untouched.
+// Copies a regular file with its permissions and times. A file that replaces
+// another, and a new one over 1 MB, is written as an unnamed file (or, where
+// the file system has none, under a temporary name beside the target) and gets
+// the target's name once complete; a smaller new file is made under its name
+// (it is written in one call) and removed again when the copy fails or stops.
+// The owner is kept where the system allows; where not, the set-user-ID and
+// set-group-ID bits are dropped (a copy must not run with the copier's
+// rights). False when progress stopped it. On failure or stop nothing of the
+// copy is left and an existing target is untouched.
 Result<bool> CopyFileContents(const std::string& from, const std::string& to, const NodeStatus& source,
                               Existing existing, const ByteProgress& progress);
+// Removes the temporary files in folder that a copy left when its process was
+// killed (the process named in them is gone).
+void RemoveStaleCopies(const std::string& folder);
 // Makes a link at to that says what the link at from says, with its times.
 Result<void> CopyLink(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing);
 
-// A new folder only its owner may use, for a copy still being filled.
-Result<void> MakeOwnerOnlyFolder(const std::string& path);
 // Gives a folder the permissions, times and (as for files) owner of another,
 // after filling it.
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source);

@@ -87,6 +87,11 @@ Result<void> ReplaceFile(const std::string& from, const std::string& to);
 Result<void> MakeFolder(const std::string& path);
 // The folder and every missing folder above it; nothing when it exists.
 Result<void> MakeFolders(const std::string& path);
+// A new folder that only its owner can enter, read or write (a run's own
+// configuration, a copy still being filled).
+Result<void> MakeOwnerOnlyFolder(const std::string& path);
+// The folder and everything in it; a link inside is removed, never followed.
+Result<void> RemoveFolderTree(const std::string& path);
 
 Result<std::string> ReadWholeFile(const std::string& path);
 // Writes through a new file beside path, then renames it over path.
@@ -103,8 +108,9 @@ Result<void> ChangeFolder(const std::string& path);
 // the current folder.
 std::string TemporaryFolder();
 // The folders to try for temporary files, in order, each named whatever it
-// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then "" for the
-// current folder.
+// holds: on POSIX TMP, TMPDIR, /tmp; on Windows TMP, TEMP; then the user's
+// private cache folder (made when missing, left out when it cannot be used).
+// Never the current folder.
 std::vector<std::string> TemporaryFolderCandidates();
 
 struct CreatedFile {
@@ -117,5 +123,7 @@ struct CreatedFile {
 // Never reuses an existing name.
 Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix);
 Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix);
+// The same for an owner-only folder.
+Result<std::string> CreateUniqueFolder(const std::string& folder, std::string_view prefix);
 
 }  // namespace platform

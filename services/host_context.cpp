@@ -29,6 +29,18 @@ std::size_t WholeFieldsIn(std::size_t size) {
     return offsetof(PluginStartupInfo, RootKey) + pointers * sizeof(void*);
 }
 
+using far::FarStandardFunctions;
+
+// From atoi on, every field of the standard functions is one pointer wide.
+static_assert((sizeof(FarStandardFunctions) - offsetof(FarStandardFunctions, atoi)) % sizeof(void*) == 0);
+
+std::size_t WholeStandardFunctionsIn(std::size_t size) {
+    size = std::min(size, sizeof(FarStandardFunctions));
+    if (size < offsetof(FarStandardFunctions, atoi)) return 0;
+    const std::size_t pointers = (size - offsetof(FarStandardFunctions, atoi)) / sizeof(void*);
+    return offsetof(FarStandardFunctions, atoi) + pointers * sizeof(void*);
+}
+
 }  // namespace
 
 void FillHostContext(const far::PluginStartupInfo& info) {
@@ -38,8 +50,14 @@ void FillHostContext(const far::PluginStartupInfo& info) {
     std::memcpy(&host.Info, &info, size);
     host.ModuleNumber = size >= offsetof(far::PluginStartupInfo, RootKey) ? host.Info.ModuleNumber : 0;
     host.HasStandardFunctions = false;
-    if (size >= sizeof(far::PluginStartupInfo) && info.FSF) {
-        host.StandardFunctions = *info.FSF;
+    host.StandardFunctions = FarStandardFunctions{};
+    // The standard functions have a size field of their own: a host may give
+    // fewer of them than this plugin knows, and the rest stay empty.
+    const bool hasTable = size >= offsetof(PluginStartupInfo, FSF) + sizeof(void*) && info.FSF;
+    if (hasTable) {
+        const std::size_t tableSize =
+            WholeStandardFunctionsIn(static_cast<std::size_t>(std::max(info.FSF->StructSize, 0)));
+        std::memcpy(&host.StandardFunctions, info.FSF, tableSize);
         host.Info.FSF = &host.StandardFunctions;
         host.HasStandardFunctions = true;
     } else {

@@ -17,8 +17,8 @@ struct HostContext {
 // The one instance: the host's entry points carry no context of their own.
 HostContext& Host();
 
-// Copies the host's record (as far as its StructSize reaches) and, for a full
-// record, its standard functions.
+// Copies the host's record and its standard functions, each as far as its
+// own StructSize reaches in whole fields; what a record leaves out stays empty.
 void FillHostContext(const far::PluginStartupInfo& info);
 
 }  // namespace quibel

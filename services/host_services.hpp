@@ -111,9 +111,30 @@ enum class MessageId : int {
     BreakButton,
     RunningTitle,
     FolderUnknown,
-    MenuTitleOne,          // format: the item (string)
-    MenuTitleItems,        // format: the count (int)
-    MenuTitleWholeFolder,  // format: the folder's name (string)
+    StateFolderRefused,  // format: folder (string), reason (string)
+    KeptMessageNotUsed,  // format: file (string), reason (string)
+    MessageNotKept,      // format: file or folder (string), reason (string)
+    ReasonNotAFolder,
+    ReasonOtherOwner,
+    ReasonOthersMayWrite,
+    ReasonNotRegular,
+    ReasonTooLarge,  // format: limit in KB (int)
+    ExportFailed,    // format: reason (string)
+    OutOfMemory,
+    UnknownError,
+    LoginRealm,  // format: realm (string)
+    LoginAskedAgain,
+    CertificateDiffers,
+    AcceptPermanentlyButton,
+    PlainTextRefusedLine,
+    PlainTextOfferLine,  // format: realm (string)
+    StorePlainTextButton,
+    DoNotStoreButton,
+    PasswordNotStoredLine,    // format: svn's reason (string)
+    PrivateFolderFailedLine,  // format: the reason (string)
+    MenuTitleOne,             // format: the item (string)
+    MenuTitleItems,           // format: the count (int)
+    MenuTitleWholeFolder,     // format: the folder's name (string)
     OutputTitleUpdate,
     OutputTitleCommit,
     OutputTitleLog,

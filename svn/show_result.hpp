@@ -15,16 +15,17 @@ class Capture;
 
 // Reports the exit code in a message box, with the note and the first lines
 // of svn's standard error as lines of their own, and opens the capture's
-// view, locked, in the host's editor when asked to. The box is skipped for 0
-// when direct and svn wrote nothing to standard error: a warning at the end
-// of the view is never missed.
-void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr);
+// view, locked, in the host's editor (or its viewer) when asked to. The box
+// is skipped for 0 when direct and svn wrote nothing to standard error: a
+// warning at the end of the view is never missed.
+enum class CaptureWindow { Editor, Viewer };
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr,
+                CaptureWindow window = CaptureWindow::Editor);
 // The same for what Run returned, with the run's own failure line (a
 // cancelled log-in) when no note is given; nothing when Run has shown it itself.
 void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
 // Opens the capture's view, locked, in the host's editor (or in its viewer),
 // titled for the subcommand that wrote it.
-enum class CaptureWindow { Editor, Viewer };
 void ShowCapture(Capture& capture, CaptureWindow window = CaptureWindow::Editor);
 // The title of the window that shows what svn wrote for the subcommand.
 std::string OutputTitle(std::string_view subcommand);

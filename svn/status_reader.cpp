@@ -1,9 +1,11 @@
 #include "svn/status_reader.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
-#include <thread>
 
+#include "platform/path.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -33,6 +35,47 @@ std::optional<std::int64_t> RevisionFrom(std::string_view text) {
     return value;
 }
 
+// A ".." step anywhere in path.
+bool StepsUp(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !platform::IsPathSeparator(path[end])) ++end;
+        if (path.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A path that does not start in the current folder: absolute, or (on
+// Windows) from the root or a drive's own current folder.
+bool Rooted(std::string_view path) {
+    if (path.empty()) return false;
+    if (platform::IsAbsolutePath(path) || platform::IsPathSeparator(path.front())) return true;
+    return platform::kPathSeparator == '\\' && path.size() >= 2 && path[1] == ':';
+}
+
+bool SamePathCharacter(char a, char b) {
+    if (platform::IsPathSeparator(a) && platform::IsPathSeparator(b)) return true;
+    if (!platform::kCaseInsensitivePaths) return a == b;
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// Whether svn's path for an entry is the target or below it: svn names what
+// it reports from the target as it was given. An entry elsewhere (a "..", an
+// absolute path under "."), whatever svn meant by it, must never reach the
+// panel, where it could name the panel's "..".
+bool Within(std::string_view path, std::string_view target) {
+    while (target.size() > 1 && platform::IsPathSeparator(target.back())) target.remove_suffix(1);
+    if (target == ".") return !Rooted(path) && !StepsUp(path);
+    if (path.size() < target.size() || !std::equal(target.begin(), target.end(), path.begin(), SamePathCharacter))
+        return false;
+    const std::string_view rest = path.substr(target.size());
+    if (!rest.empty() && !platform::IsPathSeparator(rest.front()) && !platform::IsPathSeparator(target.back()))
+        return false;
+    return !StepsUp(rest);
+}
+
 // The elements of svn's status document the reader takes values from. Where
 // an element sits decides what it means: <lock> and <commit> inside
 // <wc-status> describe the working copy, <lock> inside <repos-status> the
@@ -41,7 +84,8 @@ enum class Place { Outside, Status, Target, Changelist, Entry, WorkingStatus, Co
 
 class StatusDocument final : public platform::XmlEvents {
 public:
-    explicit StatusDocument(const StatusVisitor& visit) : visit_(visit) {}
+    StatusDocument(const StatusVisitor& visit, std::vector<std::string> targets)
+        : visit_(visit), targets_(std::move(targets)) {}
 
     void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
         text_ = nullptr;
@@ -128,6 +172,9 @@ private:
                 hasPath = true;
             }
         if (!hasPath) Fail("an entry without a path");
+        else if (std::none_of(targets_.begin(), targets_.end(),
+                              [this](const std::string& target) { return Within(record_.path, target); }))
+            Fail("an entry outside the folder, \"" + record_.path + "\"");
     }
 
     void ReadWorkingStatus(std::span<const platform::XmlAttribute> attributes) {
@@ -183,6 +230,7 @@ private:
     }
 
     const StatusVisitor& visit_;
+    std::vector<std::string> targets_;
     std::vector<Place> places_;
     StatusRecord record_;
     std::string changelist_;
@@ -229,8 +277,9 @@ RunResult NoCapture() { return RunResult::CaptureFailed("no temporary file"); }
 
 }  // namespace
 
-platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit) {
-    StatusDocument document(visit);
+platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit,
+                                      const std::vector<std::string>& targets) {
+    StatusDocument document(visit, targets);
     return CheckedDocument(platform::ReadXmlFile(path, document), document);
 }
 
@@ -241,36 +290,32 @@ platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& pa
     return records;
 }
 
-// The capture is read as svn writes it, so that reading a long status costs
-// next to nothing after svn's end. The records reach visit before svn's
-// result is known: the caller keeps them only when the outcome is good.
-struct StatusRun::State {
+// The capture is read as svn writes it, under the running dialog, so that
+// reading a long status costs next to nothing after svn's end and Break
+// stops a huge or slow one. Each attempt of the run (a log-in repeats it) is
+// read afresh. The records reach visit before svn's result is known: the
+// caller keeps them only when the outcome is good; a refused attempt
+// delivers none, as svn writes its entries only after the server answered.
+struct StatusRun::State final : OutputFollower {
     State(const StatusQuery& query, StatusVisitor visit)
         : command(StatusCommand(query)),
           capture(Capture::Create()),
           showFailure(query.showFailure),
           visitor(std::move(visit)),
-          document(visitor) {
-        if (!capture) return;
-        reader = std::thread([this] {
-            read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->OutputPath(), document, written), document);
-        });
-    }
-    ~State() { EndReading(); }
+          targets(query.targets) {}
 
-    void EndReading() {
-        written.store(true, std::memory_order_release);
-        if (reader.joinable()) reader.join();
+    void Follow(const std::string& outputPath, const std::atomic<bool>& written,
+                const std::atomic<bool>& stop) override {
+        StatusDocument document(visitor, targets);
+        read = CheckedDocument(platform::ReadXmlFileAsWritten(outputPath, document, written, &stop), document);
     }
 
     SvnCommand command;
     std::optional<quibel::Capture> capture;
     bool showFailure;
     StatusVisitor visitor;
-    StatusDocument document;
-    std::atomic<bool> written{false};
+    std::vector<std::string> targets;
     platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
-    std::thread reader;
 };
 
 StatusRun::StatusRun(const StatusQuery& query, StatusVisitor visit)
@@ -284,10 +329,11 @@ const SvnCommand& StatusRun::Command() const { return state_->command; }
 
 Capture& StatusRun::Capture() { return *state_->capture; }
 
-RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture()) : NoCapture(); }
+OutputFollower& StatusRun::Reader() { return *state_; }
+
+RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture(), state_.get()) : NoCapture(); }
 
 StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
-    state_->EndReading();
     if (!Ready()) {
         const RunResult none = NoCapture();
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "svn/server_trust.hpp"
+
 namespace quibel {
 
 struct SvnSetup {
@@ -15,9 +17,11 @@ struct SvnSetup {
     bool ExternalDiffConfigured = true;
     // Whether svn takes --password-from-stdin (1.10 and later), once asked.
     std::optional<bool> ReadsPasswordFromInput;
-    // The certificate failures the user accepted, per server ("https://host:port"),
+    // The certificates the user accepted, per realm ("https://host:port"),
     // for as long as the plugin is loaded.
-    std::map<std::string, std::string> TrustedCertificateFailures;
+    std::map<std::string, ServerCertificate> AcceptedCertificates;
+    // The user name of the last log-in, per realm.
+    std::map<std::string, std::string> LastUserNames;
 };
 
 SvnSetup& Setup();

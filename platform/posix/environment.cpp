@@ -38,12 +38,6 @@ std::optional<std::string> FindProgramOnSearchPath(std::string_view name) {
     }
 }
 
-std::optional<std::string> UserStateFolder() {
-    if (auto state = GetEnvironment("XDG_STATE_HOME"); state && !state->empty()) return state;
-    if (auto home = GetEnvironment("HOME"); home && !home->empty()) return JoinPath(*home, ".local/state");
-    return std::nullopt;
-}
-
 static bool NamesUtf8(const char* locale) {
     std::string text(locale);
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

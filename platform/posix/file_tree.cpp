@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,6 +68,7 @@ void TimesOf(const NodeStatus& status, timespec (&times)[2]) {
 // was renamed into place.
 class TemporaryName {
 public:
+    TemporaryName() = default;
     explicit TemporaryName(std::string path) : path_(std::move(path)) {}
     ~TemporaryName() {
         if (!path_.empty()) ::unlink(path_.c_str());
@@ -74,19 +77,40 @@ public:
     TemporaryName& operator=(const TemporaryName&) = delete;
 
     const std::string& Path() const { return path_; }
+    void Take(std::string path) { path_ = std::move(path); }
     void Release() { path_.clear(); }
 
 private:
     std::string path_;
 };
 
+constexpr std::string_view kTemporaryPrefix = ".quibel-copy-";
+
 // A name in the target's folder that no entry has, hidden and short enough for
-// any target name.
+// any target name. It carries the process id: what a killed copy left is
+// known as stale once that process is gone.
 std::string TemporaryPathBeside(const std::string& target) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".quibel-copy-%016llx", static_cast<unsigned long long>(random()));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%.*s%ld-%016llx", static_cast<int>(kTemporaryPrefix.size()),
+                  kTemporaryPrefix.data(), static_cast<long>(::getpid()), static_cast<unsigned long long>(random()));
     return std::string(FolderPart(target)) + suffix;
+}
+
+// The process id in a temporary name of ours; nullopt for any other name.
+std::optional<pid_t> TemporaryNameOwner(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix)) return std::nullopt;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != 16) return std::nullopt;
+    long pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 1L << 31) return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    for (const char c : name.substr(dash + 1))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return static_cast<pid_t>(pid);
 }
 
 // Renames a finished temporary entry to its real name.
@@ -103,6 +127,103 @@ Result<void> RenameIntoPlace(const std::string& from, const std::string& to, Exi
     ::unlink(from.c_str());
     return {};
 }
+
+// Files up to this size are made under their final name: one call copies
+// their bytes, so a kill finds one of them unfinished only in the moment
+// between its creation and its permissions. Larger files are written as an
+// unnamed file (or under a temporary name) and get their name once complete.
+constexpr std::uint64_t kMadeInPlaceLimit = std::uint64_t{1} << 20;
+
+// The file a copy writes, and how it comes to have the target's name.
+class CopyOutput {
+public:
+    CopyOutput(std::string target, Existing existing) : target_(std::move(target)), existing_(existing) {}
+
+    Result<void> Open(std::uint64_t size) {
+        if (existing_ == Existing::Keep && size <= kMadeInPlaceLimit) {
+            fd_.Reset(OpenNew(target_));
+            if (!fd_.IsValid()) return Failure("create", target_);
+            madeInPlace_.Take(target_);
+            return {};
+        }
+        // A name taken already is found before the bytes are copied, not when they are linked in.
+        struct stat there {};
+        if (existing_ == Existing::Keep && ::lstat(target_.c_str(), &there) == 0)
+            return Error{EEXIST, "create " + target_};
+        // O_TMPFILE: until it is linked in, a kill leaves nothing. It is linked
+        // in through /proc, so only where /proc is there.
+        const std::string folder = FolderPart(target_).empty() ? std::string(".") : std::string(FolderPart(target_));
+        if (::access("/proc/self/fd", X_OK) == 0)
+            fd_.Reset(
+                RetryOnInterrupt([&] { return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
+        if (fd_.IsValid()) {
+            unnamed_ = true;
+            return {};
+        }
+        // No unnamed file here: a temporary name, whose failure tells what is wrong.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string path = TemporaryPathBeside(target_);
+            fd_.Reset(OpenNew(path));
+            if (fd_.IsValid()) {
+                temporary_.Take(std::move(path));
+                return {};
+            }
+            if (errno != EEXIST) return Failure("create", path);
+        }
+        return Error{EEXIST, "create a temporary file beside " + target_};
+    }
+
+    int Fd() const { return fd_.Get(); }
+
+    // Closes the finished file and gives it the target's name.
+    Result<void> Commit() {
+        if (unnamed_) {
+            if (auto linked = LinkUnnamed(); !linked) return linked;
+        }
+        // close reports late write errors (quota, network file systems).
+        if (::close(fd_.Release()) != 0 && errno != EINTR) return Failure("write", target_);
+        if (!temporary_.Path().empty()) {
+            if (auto placed = RenameIntoPlace(temporary_.Path(), target_, existing_); !placed) return placed;
+            temporary_.Release();
+        }
+        madeInPlace_.Release();
+        return {};
+    }
+
+private:
+    static int OpenNew(const std::string& path) {
+        return RetryOnInterrupt(
+            [&] { return Sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); });
+    }
+
+    // A new target is linked in directly (which fails on a name taken
+    // meanwhile); one that replaces a file is linked beside it and renamed over it.
+    Result<void> LinkUnnamed() {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.Get());
+        if (existing_ == Existing::Keep) {
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return Failure("create", target_);
+            return {};
+        }
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string path = TemporaryPathBeside(target_);
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_.Take(std::move(path));
+                return {};
+            }
+            if (errno != EEXIST) return Failure("create", path);
+        }
+        return Error{EEXIST, "create a temporary file beside " + target_};
+    }
+
+    std::string target_;
+    Existing existing_;
+    UniqueFd fd_;
+    bool unnamed_ = false;
+    TemporaryName temporary_;    // a named temporary file, until renamed into place
+    TemporaryName madeInPlace_;  // the target itself, until complete
+};
 
 // The permissions to give a copy once it has the source's owner, or failed to.
 mode_t PermissionsAfterOwner(const NodeStatus& source, bool ownerKept) {
@@ -209,28 +330,29 @@ Result<bool> CopyFileContents(const std::string& from, const std::string& to, co
                               Existing existing, const ByteProgress& progress) {
     UniqueFd in(RetryOnInterrupt([&] { return Sys().open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0); }));
     if (!in.IsValid()) return Failure("open", from);
-    std::optional<TemporaryName> temporary;
-    UniqueFd out;
-    for (int attempt = 0; attempt < 8 && !out.IsValid(); ++attempt) {
-        std::string path = TemporaryPathBeside(to);
-        out.Reset(RetryOnInterrupt(
-            [&] { return Sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); }));
-        if (out.IsValid()) temporary.emplace(std::move(path));
-        else if (errno != EEXIST) return Failure("create", path);
-    }
-    if (!out.IsValid()) return Error{EEXIST, "create a temporary file beside " + to};
-    auto copied = CopyBytes(in.Get(), out.Get(), from, to, progress);
+    CopyOutput out(to, existing);
+    if (auto opened = out.Open(source.size); !opened) return opened.error();
+    auto copied = CopyBytes(in.Get(), out.Fd(), from, to, progress);
     if (!copied || !copied.value()) return copied;
     timespec times[2];
     TimesOf(source, times);
-    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(out.Get(), source));
-    if (::fchmod(out.Get(), permissions) != 0) return Failure("set permissions", to);
-    if (::futimens(out.Get(), times) != 0) return Failure("set times", to);
-    // close reports late write errors (quota, network file systems).
-    if (::close(out.Release()) != 0 && errno != EINTR) return Failure("write", to);
-    if (auto placed = RenameIntoPlace(temporary->Path(), to, existing); !placed) return placed.error();
-    temporary->Release();
+    const mode_t permissions = PermissionsAfterOwner(source, KeepOwner(out.Fd(), source));
+    if (::fchmod(out.Fd(), permissions) != 0) return Failure("set permissions", to);
+    if (::futimens(out.Fd(), times) != 0) return Failure("set times", to);
+    if (auto placed = out.Commit(); !placed) return placed.error();
     return true;
+}
+
+void RemoveStaleCopies(const std::string& folder) {
+    auto listed = ListNodes(folder, ListDetail::KindOnly);
+    if (!listed) return;
+    for (const Node& node : listed.value()) {
+        const std::optional<pid_t> owner = TemporaryNameOwner(node.name);
+        if (!owner || node.status.kind == NodeKind::Folder) continue;
+        // A process that still runs (or that we may not signal) may still be copying.
+        if (*owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        (void)::unlink(JoinPath(folder, node.name).c_str());
+    }
 }
 
 Result<void> CopyLink(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing) {
@@ -244,19 +366,19 @@ Result<void> CopyLink(const std::string& from, const std::string& to, const Node
         }
         target.resize(target.size() * 2);
     }
-    std::optional<TemporaryName> temporary;
-    for (int attempt = 0; attempt < 8 && !temporary; ++attempt) {
+    TemporaryName temporary;
+    for (int attempt = 0; attempt < 8 && temporary.Path().empty(); ++attempt) {
         std::string path = TemporaryPathBeside(to);
-        if (::symlink(target.c_str(), path.c_str()) == 0) temporary.emplace(std::move(path));
+        if (::symlink(target.c_str(), path.c_str()) == 0) temporary.Take(std::move(path));
         else if (errno != EEXIST) return Failure("create link", to);
     }
-    if (!temporary) return Error{EEXIST, "create a temporary link beside " + to};
+    if (temporary.Path().empty()) return Error{EEXIST, "create a temporary link beside " + to};
     timespec times[2];
     TimesOf(source, times);
-    if (::utimensat(AT_FDCWD, temporary->Path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(AT_FDCWD, temporary.Path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return Failure("set times", to);
-    if (auto placed = RenameIntoPlace(temporary->Path(), to, existing); !placed) return placed;
-    temporary->Release();
+    if (auto placed = RenameIntoPlace(temporary.Path(), to, existing); !placed) return placed;
+    temporary.Release();
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "platform/path.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
+#include "platform/user_files.hpp"
 
 namespace platform {
 
@@ -244,7 +245,8 @@ std::vector<std::string> TemporaryFolderCandidates() {
         if (value && !value->empty()) folders.push_back(*value);
     }
     folders.emplace_back("/tmp");
-    folders.emplace_back();
+    // Never the current folder: that is the panel's, often a working copy.
+    if (auto cache = PrivateFolder(UserFolder::Cache)) folders.push_back(std::move(cache.value));
     return folders;
 }
 

@@ -101,11 +101,6 @@ std::optional<std::string> FindProgramOnSearchPath(std::string_view name) {
 }
 
 // Children inherit the console's code page; there is no locale to repair.
-std::optional<std::string> UserStateFolder() {
-    if (auto local = GetEnvironment("LOCALAPPDATA"); local && !local->empty()) return local;
-    return std::nullopt;
-}
-
 bool InheritedLocaleIsUtf8() { return true; }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/files.hpp"
 #include "platform/files_backend.hpp"
 #include "platform/path.hpp"
+#include "platform/user_files.hpp"
+#include "platform/win32/owner_only_security.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
@@ -12,6 +14,7 @@ namespace platform {
 using win32::HandleFrom;
 using win32::LastError;
 using win32::NativeFrom;
+using win32::OwnerOnlySecurity;
 
 static Error Failure(const char* what, const std::string& path) {
     return Error{LastError(), std::string(what) + " " + path};
@@ -45,49 +48,6 @@ namespace {
 // (the capture is reopened, combined and renamed over) must never fail
 // because another handle to it is still open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// A protected DACL that grants the current user everything and nobody else
-// anything, whatever the folder would pass on.
-class OwnerOnlySecurity {
-public:
-    OwnerOnlySecurity() { valid_ = Build(); }
-    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
-    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
-
-    bool IsValid() const { return valid_; }
-    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
-
-private:
-    bool Build() {
-        HANDLE token = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-        win32::UniqueHandle tokenHandle(token);
-        DWORD size = 0;
-        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        user_.resize(size);
-        if (size == 0 || !::GetTokenInformation(token, TokenUser, user_.data(), size, &size)) return false;
-        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-
-        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
-        auto* acl = reinterpret_cast<PACL>(acl_.data());
-        if (!::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION)) return false;
-        if (!::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid)) return false;
-        if (!::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION)) return false;
-        if (!::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) return false;
-        if (!::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) return false;
-        attributes_.nLength = sizeof attributes_;
-        attributes_.lpSecurityDescriptor = &descriptor_;
-        attributes_.bInheritHandle = FALSE;
-        return true;
-    }
-
-    // Variable-length records; new[] storage is aligned for them.
-    std::vector<char> user_;
-    std::vector<char> acl_;
-    SECURITY_DESCRIPTOR descriptor_{};
-    SECURITY_ATTRIBUTES attributes_{};
-    bool valid_ = false;
-};
 
 Result<File> OpenWith(const std::string& path, DWORD access, DWORD disposition, SECURITY_ATTRIBUTES* security,
                       const char* what) {
@@ -265,6 +225,13 @@ Result<void> MakeFolder(const std::string& path) {
     return {};
 }
 
+Result<void> MakeOwnerOnlyFolder(const std::string& path) {
+    OwnerOnlySecurity security;
+    if (!security.IsValid()) return Failure("security for", path);
+    if (!::CreateDirectoryA(path.c_str(), security.Attributes())) return Failure("mkdir", path);
+    return {};
+}
+
 Result<void> MakeFolders(const std::string& path) {
     for (std::size_t end = 0; end <= path.size(); ++end) {
         if (end < path.size() && !IsPathSeparator(path[end])) continue;
@@ -353,7 +320,8 @@ std::vector<std::string> TemporaryFolderCandidates() {
         const auto value = GetEnvironment(name);
         if (value && !value->empty()) folders.push_back(*value);
     }
-    folders.emplace_back();
+    // Never the current folder: that is the panel's, often a working copy.
+    if (auto cache = PrivateFolder(UserFolder::Cache)) folders.push_back(std::move(cache.value));
     return folders;
 }
 

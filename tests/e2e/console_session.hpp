@@ -49,11 +49,14 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    void Start(const std::string& startFolder, const std::string& plugins = QUIBEL_PLUGINS) {
-        const std::string command = "env HOME=" + Quoted(home_) + " XDG_STATE_HOME=" + Quoted(folder_ / "state") +
-                                    " TMP=" + Quoted(folder_.Path()) + " LANG=C.UTF-8 TERM=tmux-256color " +
-                                    Quoted(QUIBEL_CONSOLE) + " --plugins " + Quoted(plugins) + " " +
-                                    Quoted(startFolder);
+    // afterwards: shell commands the pane runs once the host has ended (the
+    // pane then stays open for the test to read).
+    void Start(const std::string& startFolder, const std::string& plugins = QUIBEL_PLUGINS,
+               const std::string& afterwards = "") {
+        std::string command = "env HOME=" + Quoted(home_) + " XDG_STATE_HOME=" + Quoted(folder_ / "state") +
+                              " TMP=" + Quoted(folder_.Path()) + " LANG=C.UTF-8 TERM=tmux-256color " + environment +
+                              Quoted(QUIBEL_CONSOLE) + " --plugins " + Quoted(plugins) + " " + Quoted(startFolder);
+        if (!afterwards.empty()) command += "; " + afterwards;
         ASSERT_EQ(Shell(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " -f /dev/null new-session -d -s main -x " +
                         std::to_string(kColumns) + " -y " + std::to_string(kRows) + " " + Quoted(command)),
                   0);
@@ -100,6 +103,22 @@ public:
         return false;
     }
     bool Running() { return Tmux("has-session -t main") == 0; }
+    // Sends a signal (by its name: TERM, SEGV ...) to the host, also when a shell in the pane started it.
+    void SignalHost(const std::string& signal) {
+        const std::string pane =
+            "$(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')";
+        Shell("pane=" + pane + "; kill -" + signal + " $(pgrep -P $pane -x quibel-console || echo $pane)");
+    }
+    // A tmux format of the pane, such as #{alternate_on}.
+    std::string PaneState(const std::string& format) {
+        std::string value =
+            ShellOutput(Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main " + Quoted(format),
+                        folder_ / "state.txt");
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+    // More variables for the host ("NAME=value ", quoted as needed), set before Start.
+    std::string environment;
     // Ends the host at once, as a crash or a power cut would.
     void KillHost() {
         Shell("kill -KILL $(" + Quoted(QUIBEL_TMUX) + " -L " + socket_ + " display-message -p -t main '#{pane_pid}')");
@@ -146,9 +165,10 @@ protected:
         ASSERT_SCREEN(session, "SVN: the whole folder");
     }
 
-    // svn log of the working copy through the plugin, shown in the editor.
-    void ShowTheLog() {
-        session.Start(workingCopy);
+    // svn log of the working copy through the plugin, shown in the editor;
+    // afterwards as for ConsoleSession::Start.
+    void ShowTheLog(const std::string& afterwards = "") {
+        session.Start(workingCopy, QUIBEL_PLUGINS, afterwards);
         ASSERT_SCREEN(session, "README.txt");
         OpenOperationsMenu();
         session.Keys("l");

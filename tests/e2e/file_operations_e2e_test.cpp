@@ -1,10 +1,12 @@
 // The file panel's operations end to end: F5, F6, Shift+F6, F7 and F8 with
 // their dialogs in the real host, a copy killed half-way and one onto a full
 // file system.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,26 @@ protected:
         return content ? content.value() : "<missing>";
     }
     bool Exists(const std::string& relative) { return platform::PathExists(root + "/" + relative); }
-    // The copies' temporary files in a folder.
-    int Leftovers(const std::string& relative) {
-        auto nodes = platform::ListNodes(root + "/" + relative, platform::ListDetail::KindOnly);
-        int count = 0;
-        for (const platform::Node& node : nodes ? nodes.value() : std::vector<platform::Node>{})
-            count += node.name.starts_with(".quibel-copy-") ? 1 : 0;
-        return count;
+    // The host started on a new demo working copy, showing it in the working-copy
+    // panel; the working copy's path ("" when that failed).
+    std::string OpenWorkingCopyPanel() {
+        const std::string output =
+            ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
+        std::string workingCopy = output.substr(0, output.find_last_not_of('\n') + 1);
+        workingCopy = workingCopy.substr(workingCopy.find_last_of('\n') + 1);
+        if (!platform::IsDirectory(workingCopy + "/.svn")) {
+            ADD_FAILURE() << output;
+            return "";
+        }
+        session.Start(workingCopy);
+        if (!session.WaitFor("README.txt")) return "";
+        session.Type("svn:");
+        session.Keys("Enter");
+        if (!session.WaitFor("SVN:" + workingCopy)) {
+            ADD_FAILURE() << session.Screen();
+            return "";
+        }
+        return workingCopy;
     }
     // Types a path into the focused field (its old text is selected, so it goes) and confirms.
     void Confirm(const std::string& text) {
@@ -194,11 +209,18 @@ TEST_F(FileOperationsE2E, DeleteAsksOnceForFilesTwiceForFoldersWithEntriesAndRem
     EXPECT_EQ(Read("keep.txt"), "k");
 }
 
-TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetName) {
+TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNothingInTheTargetFolder) {
     Write("dest/.keep", "");
     // A sparse source: gigabytes to copy (for a copy that lasts) that take no room to make.
     ASSERT_TRUE(platform::File::CreateExclusive(root + "/big.bin").ok());
     ASSERT_EQ(::truncate((root + "/big.bin").c_str(), 4LL << 30), 0);
+    const auto destEntries = [&] {
+        auto nodes = platform::ListNodes(root + "/dest", platform::ListDetail::KindOnly);
+        std::string names;
+        for (const platform::Node& node : nodes ? nodes.value() : std::vector<platform::Node>{})
+            names += node.name + " ";
+        return names;
+    };
     session.Start(root);
     ASSERT_SCREEN(session, "big.bin");
     session.Keys("Down Down F5");
@@ -209,9 +231,8 @@ TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetN
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (session.Running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
     ASSERT_FALSE(session.Running());
-    EXPECT_FALSE(Exists("dest/big.bin"));
-    // The copy was under way: its temporary file is what the kill left.
-    EXPECT_EQ(Leftovers("dest"), 1);
+    // The copy was under way in an unnamed file: the kill took it along.
+    EXPECT_EQ(destEntries(), ".keep ");
 
     ConsoleSession again(folder);
     again.Start(root);
@@ -226,8 +247,7 @@ TEST_F(FileOperationsE2E, ACopyKilledHalfWayOrStoppedLeavesNoFileUnderTheTargetN
     ASSERT_SCREEN(again, "Do you want to stop?");
     again.Keys("y");
     ASSERT_SCREEN(again, "Copied 0 of 1 item.");
-    EXPECT_FALSE(Exists("dest/big.bin"));
-    EXPECT_EQ(Leftovers("dest"), 1);  // still only the killed copy's
+    EXPECT_EQ(destEntries(), ".keep ");
 }
 
 TEST_F(FileOperationsE2E, ACopyOntoAFullFileSystemAsksAndLeavesNothingBehind) {
@@ -261,17 +281,103 @@ TEST_F(FileOperationsE2E, ACopyOntoAFullFileSystemAsksAndLeavesNothingBehind) {
     EXPECT_TRUE(left->empty()) << left->front().name;
 }
 
-TEST_F(FileOperationsE2E, APluginPanelThatDoesNotTakeTheKeysSaysSo) {
-    const std::string output =
-        ShellOutput("sh " + Quoted(QUIBEL_DEMO_SCRIPT) + " " + Quoted(folder / "demo"), folder / "demo.log");
-    std::string workingCopy = output.substr(0, output.find_last_not_of('\n') + 1);
-    workingCopy = workingCopy.substr(workingCopy.find_last_of('\n') + 1);
-    ASSERT_TRUE(platform::IsDirectory(workingCopy + "/.svn")) << output;
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    session.Type("svn:");
+TEST_F(FileOperationsE2E, SkipAllAnswersEveryLaterErrorOfTheCopy) {
+    Write("src/plain.txt", "plain");
+    // Entries no copy takes: each one an error.
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(::mkfifo((root + "/src/pipe-" + std::to_string(i)).c_str(), 0600), 0);
+    session.Start(root);
+    ASSERT_SCREEN(session, "src");
+    session.Keys("Down F5");
+    ASSERT_SCREEN(session, "Copy \"src\" to:");
+    Confirm("copy");
+    ASSERT_SCREEN(session, "neither a file, a folder nor a link");
+    EXPECT_SCREEN(session, "Skip all");
+    session.Keys("a");
+    ASSERT_SCREEN(session, "Copied 0 of 1 item.");
+    EXPECT_SCREEN(session, "4 skipped.");
+    EXPECT_EQ(Read("copy/plain.txt"), "plain");
+}
+
+TEST_F(FileOperationsE2E, TheDestinationTakesTildeAndTheOverwriteQuestionShowsBothSizesAndDates) {
+    const std::string home = folder / "home";
+    Write("report.txt", "the new report");  // 14 bytes
+    ASSERT_TRUE(platform::WriteFileAtomically(home + "/report.txt", "old").ok());
+    const auto setWriteTime = [](const std::string& path, std::time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    };
+    const std::time_t newTime = 1700000000, oldTime = 1600000000;
+    setWriteTime(root + "/report.txt", newTime);
+    setWriteTime(home + "/report.txt", oldTime);
+    const auto shown = [](std::time_t seconds) {
+        char text[32];
+        std::tm local{};
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", localtime_r(&seconds, &local));
+        return std::string(text);
+    };
+    session.Start(root);
+    ASSERT_SCREEN(session, "report.txt");
+    session.Keys("Down F5");
+    ASSERT_SCREEN(session, "Copy \"report.txt\" to:");
+    Confirm("~/");
+    ASSERT_SCREEN(session, "The target exists already:");
+    EXPECT_SCREEN(session, home + "/report.txt");
+    EXPECT_SCREEN(session, "New:      14 bytes  " + shown(newTime));
+    EXPECT_SCREEN(session, "Existing:  3 bytes  " + shown(oldTime));
+    session.Keys("o");
+    ASSERT_TRUE(session.WaitUntilGone("The target exists already:"));
+    const auto copied = platform::ReadWholeFile(home + "/report.txt");
+    EXPECT_EQ(copied ? copied.value() : "<missing>", "the new report");
+    // "~" alone and "~/" before a new name too.
+    session.Keys("F5");
+    ASSERT_SCREEN(session, "Copy \"report.txt\" to:");
+    Confirm("~/renamed.txt");
+    ASSERT_TRUE(session.WaitUntilGone("Copy \"report.txt\" to:"));
+    EXPECT_TRUE(platform::PathExists(home + "/renamed.txt"));
+    EXPECT_FALSE(Exists("~"));
+}
+
+TEST_F(FileOperationsE2E, ACopyIntoANewFolderBelowTheSourceShowsItInTheSourcePanel) {
+    Write("file.txt", "f");
+    Write("other/.keep", "");
+    session.Start(root);
+    ASSERT_SCREEN(session, "file.txt");
+    session.Keys("Tab Down Enter Tab");  // the other panel shows "other"
+    ASSERT_SCREEN(session, root + "/other ");
+    session.Keys("Down Down F5");
+    ASSERT_SCREEN(session, "Copy \"file.txt\" to:");
+    Confirm("made/");
+    ASSERT_TRUE(session.WaitUntilGone("Copy \"file.txt\" to:"));
+    EXPECT_SCREEN(session, "made");
+    EXPECT_EQ(Read("made/file.txt"), "f");
+}
+
+TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
+    Write("brought-in.txt", "new");
+    const std::string workingCopy = OpenWorkingCopyPanel();
+    ASSERT_FALSE(workingCopy.empty());
+    session.Keys("Tab");
+    session.Type("cd " + root);
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN:" + workingCopy);
+    ASSERT_SCREEN(session, root + " ");
+    EXPECT_EQ(session.Screen().find("brought-in.txt"), session.Screen().rfind("brought-in.txt"));
+    session.Keys("Down F5");
+    ASSERT_SCREEN(session, "Copy \"brought-in.txt\" to:");
+    EXPECT_SCREEN(session, workingCopy + "/");
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitUntilGone("Copy \"brought-in.txt\" to:"));
+    // Both panels list it now: the working-copy panel read its items again, without Ctrl+R.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::string screen = session.Screen();
+    while (screen.find("brought-in.txt") == screen.rfind("brought-in.txt") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms), screen = session.Screen();
+    EXPECT_NE(screen.find("brought-in.txt"), screen.rfind("brought-in.txt")) << screen;
+    EXPECT_TRUE(platform::PathExists(workingCopy + "/brought-in.txt"));
+}
+
+TEST_F(FileOperationsE2E, APluginPanelThatDoesNotTakeTheKeysSaysSo) {
+    const std::string workingCopy = OpenWorkingCopyPanel();
+    ASSERT_FALSE(workingCopy.empty());
     session.Keys("F7");
     EXPECT_SCREEN(session, "This panel does not support this operation.");
     session.Keys("Enter");

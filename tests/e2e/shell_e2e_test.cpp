@@ -3,6 +3,7 @@
 // find files and the mouse.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console_session.hpp"
@@ -191,6 +192,50 @@ TEST_F(ShellE2E, APanelFollowsFilesMadeAndRemovedOutside) {
     ASSERT_EQ(Shell("rm -rf " + Quoted(folder / "files/sub")), 0);
     EXPECT_TRUE(session.WaitUntilGone("inner")) << session.Screen();
     EXPECT_SCREEN(session, folder / "files" + "$");
+}
+
+TEST_F(ShellE2E, AFolderThatKeepsChangingIsReadAgainAtMostTwiceASecond) {
+    const std::string counted = folder / "rereads.txt";
+    const auto rereads = [&] {
+        const auto text = platform::ReadWholeFile(counted);
+        return text ? std::atoi(text.value().c_str()) : 0;
+    };
+    ConsoleSession watched(folder);
+    watched.environment = "QUIBEL_TEST_REREAD_COUNT=" + Quoted(counted) + " ";
+    watched.Start(folder / "files");
+    ASSERT_SCREEN(watched, "gamma.c");
+    // A change every 20 ms for about three seconds.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 150; ++i) {
+        Write("files/churn.txt", std::to_string(i));
+        std::this_thread::sleep_for(20ms);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_for(700ms);  // the last re-read of the burst
+    const int busy = rereads();
+    std::printf("re-reads of the busy folder: %d in %.1f s\n", busy, seconds);
+    // 0.1 s, 0.2 s, 0.4 s, then 0.5 s apart: without the back-off it would be every 0.1 s.
+    EXPECT_LE(busy, static_cast<int>(seconds / 0.5) + 4) << seconds << " s";
+    EXPECT_GE(busy, 3) << "the panel stopped following the folder";
+    // Once quiet, a single change shows as soon as before.
+    Write("files/after-the-burst.txt", "a");
+    EXPECT_TRUE(watched.WaitFor("after-the-burst.txt", 1s)) << watched.Screen();
+    EXPECT_GT(rereads(), busy);
+}
+
+TEST_F(ShellE2E, KeysTypedWhileACommandRunsAreTakenAfterItAsTyped) {
+    session.Type("sleep 2");
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitUntilGone("gamma.c"));  // the command has the terminal
+    // Typed ahead, Enter included: the terminal's line rules made it a line feed.
+    session.Type("echo typed > typed.txt");
+    session.Keys("Enter");
+    // The panels come back after the sleep, then the typed command runs and its file shows.
+    ASSERT_SCREEN(session, "gamma.c");
+    EXPECT_SCREEN(session, "typed.txt");
+    const auto typed = platform::ReadWholeFile(folder / "files/typed.txt");
+    EXPECT_EQ(typed ? typed.value() : "<missing>", "typed\n");
+    EXPECT_TRUE(session.WaitUntilGone("$ echo typed")) << session.Screen();
 }
 
 TEST_F(ShellE2E, SortModesAndASecondPressReverses) {

@@ -500,7 +500,7 @@ TEST_F(RunnerTest, CaptureIsWrittenThroughTheDescriptorsOfItsCreation) {
     EXPECT_EQ(ReadFile(made->ErrorPath()), "w");
 }
 
-// No folder of TMP, TMPDIR, /tmp and the current one takes a file: a box says
+// No folder of TMP, TMPDIR, /tmp and the cache folder takes a file: a box says
 // so, and nothing runs.
 TEST_F(RunnerTest, NoFolderForTemporaryFilesIsSaid) {
     platform::posix::Sys().open = RefuseEveryOpen;
@@ -509,7 +509,7 @@ TEST_F(RunnerTest, NoFolderForTemporaryFilesIsSaid) {
     EXPECT_FALSE(made);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items.at(1),
-              "No folder takes temporary files: TMP, TMPDIR, /tmp and the current folder all failed");
+              "No folder takes temporary files: TMP, TMPDIR, /tmp and the private cache folder all failed");
 }
 
 // svn could not write its output (the capture's file system is full): the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,13 +27,16 @@ public:
     std::deque<ExistsAnswer> exists;
     std::deque<ErrorAnswer> errors;
     std::deque<FolderAnswer> folders;
-    std::vector<std::string> asked;  // "exists PATH", "error TEXT", "folder PATH"
-    int continueLimit = -1;          // Continue answers false after this many calls
+    std::vector<std::string> asked;                                      // "exists PATH", "error TEXT", "folder PATH"
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> comparedSizes;  // per exists question: new, existing
+    int continueLimit = -1;                                              // Continue answers false after this many calls
     int continues = 0;
     OperationProgress last;
 
-    ExistsAnswer TargetExists(const std::string& target) override {
+    ExistsAnswer TargetExists(const std::string& target, const platform::NodeStatus& source,
+                              const platform::NodeStatus& existing) override {
         asked.push_back("exists " + target);
+        comparedSizes.emplace_back(source.size, existing.size);
         return Take(exists, ExistsAnswer::Cancel);
     }
     ErrorAnswer Failed(const platform::Error& error) override {
@@ -79,6 +83,25 @@ int OpenFailingOne(const char* path, int flags, ...) {
     return ::open(path, flags, mode);
 }
 
+std::string g_failingPart;      // open() of every path holding this fails with ENOENT, as for files gone meanwhile
+bool g_noUnnamedFiles = false;  // open() with O_TMPFILE fails as on file systems without it
+
+int OpenAsConfigured(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+    if (!g_failingPart.empty() && std::string_view(path).find(g_failingPart) != std::string_view::npos) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (g_noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
 ssize_t CopyRangeFailing(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t count, unsigned flags) {
     if (g_copyFailures > 0) {
         --g_copyFailures;
@@ -93,6 +116,8 @@ protected:
     void TearDown() override {
         platform::posix::Sys() = platform::posix::SystemCalls{};
         g_failingPath.clear();
+        g_failingPart.clear();
+        g_noUnnamedFiles = false;
         g_copyFailures = 0;
     }
 
@@ -323,6 +348,7 @@ TEST_F(FileOperationsTest, PlansPutItemsIntoFoldersOrUnderANewNameAndRefuseThems
     Write("here/a.txt", "a");
     Write("here/b.txt", "b");
     ASSERT_EQ(::symlink("sub", (folder / "here/link-to-sub").c_str()), 0);
+    ASSERT_EQ(::symlink("here", (folder / "alias-of-here").c_str()), 0);
     const std::string here = folder / "here";
     struct PlanCase {
         std::vector<std::string> names;
@@ -336,6 +362,7 @@ TEST_F(FileOperationsTest, PlansPutItemsIntoFoldersOrUnderANewNameAndRefuseThems
         {{"a.txt", "b.txt"}, "../made", {folder / "here/../made/a.txt", folder / "here/../made/b.txt"}},
         {{"a.txt"}, "a.txt", {}},
         {{"a.txt"}, "./", {}},
+        {{"a.txt", "b.txt"}, folder / "alias-of-here", {}},
         {{"a.txt"}, "link-to-sub/../a.txt", {}},
         {{"sub"}, "sub/inner", {}},
         {{"sub"}, "link-to-sub/", {}},
@@ -479,6 +506,90 @@ TEST_F(FileOperationsTest, AMissingItemIsAnErrorNotASilentSuccess) {
     EXPECT_EQ(copied.completed, std::vector<bool>{false});
     ASSERT_EQ(questions.asked.size(), 2u);
     EXPECT_NE(questions.asked[0].find("No such file"), std::string::npos) << questions.asked[0];
+}
+
+TEST_F(FileOperationsTest, SkipAllAnswersEveryLaterErrorOfTheOperationWithoutAsking) {
+    MakeFolder("src");
+    for (const char* name : {"gone-1", "gone-2", "kept", "gone-3", "gone-4"}) Write(std::string("src/") + name, name);
+    g_failingPart = "/gone-";
+    platform::posix::Sys().open = OpenAsConfigured;
+    questions.errors = {ErrorAnswer::SkipAll};
+
+    const OperationOutcome outcome = CopyItems({{folder / "src", folder / "copy"}}, questions);
+
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_NE(questions.asked[0].find("gone-"), std::string::npos) << questions.asked[0];
+    EXPECT_EQ(outcome.skipped, 4);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(Read("copy/kept"), "kept");
+    EXPECT_EQ(outcome.completed, std::vector<bool>{false});
+    // The next operation asks again.
+    questions.errors = {ErrorAnswer::Skip, ErrorAnswer::Cancel};
+    (void)CopyItems({{folder / "src", folder / "again"}}, questions);
+    EXPECT_EQ(questions.asked.size(), 3u);
+}
+
+TEST_F(FileOperationsTest, TheExistsQuestionGetsBothFilesAndAHardLinkOfTheSourceIsReplacedNotWrittenThrough) {
+    MakeFolder("src");
+    MakeFolder("dest");
+    Write("src/a.txt", "the source");
+    ASSERT_EQ(::link((folder / "src/a.txt").c_str(), (folder / "dest/a.txt").c_str()), 0);
+    Write("src/b.txt", "new b");
+    Write("dest/b.txt", "old");
+    questions.exists = {ExistsAnswer::Overwrite, ExistsAnswer::Overwrite};
+
+    const OperationOutcome outcome = CopyItems(
+        {{folder / "src/a.txt", folder / "dest/a.txt"}, {folder / "src/b.txt", folder / "dest/b.txt"}}, questions);
+
+    EXPECT_EQ(outcome.completed, (std::vector<bool>{true, true}));
+    EXPECT_EQ(questions.comparedSizes,
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{10, 10}, {5, 3}}));  // new, existing
+    EXPECT_EQ(Read("src/a.txt"), "the source");
+    EXPECT_NE(Status("src/a.txt").inode, Status("dest/a.txt").inode);
+    EXPECT_EQ(Read("dest/b.txt"), "new b");
+}
+
+TEST_F(FileOperationsTest, ANewFileMadeUnderItsNameIsRemovedWhenItsCopyFailsOrStops) {
+    Write("small.txt", "small");
+    MakeFolder("dest");
+    platform::posix::Sys().copy_file_range = CopyRangeFailing;
+    g_copyError = EIO;
+    g_copyFailures = 1;
+    questions.errors = {ErrorAnswer::Skip};
+    EXPECT_EQ(CopyItems(Into("dest", {"small.txt"}), questions).completed, std::vector<bool>{false});
+    EXPECT_FALSE(Exists("dest/small.txt"));
+
+    questions.continueLimit = 1;  // the start of the file, then stop after its bytes
+    const OperationOutcome stopped = CopyItems(Into("dest", {"small.txt"}), questions);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(Exists("dest/small.txt"));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(FileOperationsTest, WithoutUnnamedFilesLargeCopiesGoThroughATemporaryNameAndKilledCopiesLeftoversGo) {
+    Write("large.bin", std::string(3 << 20, 'l'));
+    MakeFolder("dest");
+    // What copies of processes that are gone left, one of a process still running, and a name of someone else.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string stale = ".quibel-copy-" + std::to_string(gone) + "-00000000deadbeef";
+    const std::string running = ".quibel-copy-" + std::to_string(::getppid()) + "-00000000cafef00d";
+    Write("dest/" + stale, "partial");
+    Write("dest/" + running, "still being written");
+    Write("dest/.quibel-copy-notes", "someone's own");
+    g_noUnnamedFiles = true;
+    platform::posix::Sys().open = OpenAsConfigured;
+
+    const OperationOutcome outcome = CopyItems(Into("dest", {"large.bin"}), questions);
+
+    EXPECT_EQ(outcome.completed, std::vector<bool>{true});
+    EXPECT_EQ(Read("dest/large.bin"), Read("large.bin"));
+    EXPECT_FALSE(Exists("dest/" + stale));
+    EXPECT_EQ(Read("dest/" + running), "still being written");
+    EXPECT_EQ(Read("dest/.quibel-copy-notes"), "someone's own");
+    EXPECT_EQ(Leftovers("dest").size(), 2u);  // the running copy's and the look-alike
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "host/panel_watcher.hpp"
+#include "platform/files.hpp"
 #include "platform/folder_watch.hpp"
 #include "temp_folder.hpp"
 
@@ -36,6 +38,30 @@ TEST(FolderWatch, NoticesChangesInTheWatchedFoldersOnlyAndStops) {
     std::thread setter([&] { stop->Set(); });
     EXPECT_EQ(watch->WaitForChange(stop.value(), -1), FolderWatch::Wait::Stopped);
     setter.join();
+}
+
+TEST(PanelWatcher, HeldItReportsNoneOfTheHostsOwnChangesAndFollowsTheFolderAgainAfterwards) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    quibel::console::NullOutput output(24, 80);
+    quibel::console::Console console(output, -1);
+    quibel::console::PanelWatcher watcher(console);
+    watcher.Watch({folder.Path()});
+    const auto changeSeen = [&](std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (watcher.TakeChange()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    {
+        quibel::console::PanelWatcher::Hold hold(watcher);
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(platform::WriteFileAtomically(folder / std::to_string(i), "x").ok());
+        EXPECT_FALSE(changeSeen(400ms));
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "after", "x").ok());
+    EXPECT_TRUE(changeSeen(2s));
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "host/history.hpp"
 #include "platform/files.hpp"
@@ -6,6 +12,10 @@
 
 namespace quibel::console {
 namespace {
+
+void WriteFile(const std::string& path, const std::string& content) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path, content).ok()) << path;
+}
 
 TEST(HistoryStore, KeepsListsAcrossRunsNewestFirstWithoutDuplicates) {
     test::TempFolder folder;
@@ -54,6 +64,67 @@ TEST(HistoryStore, AFileThatCannotBeWrittenIsReportedAndTheListKept) {
     store.Add("svnurl", "file:///x");
     EXPECT_TRUE(store.LastSaveError().has_value());
     EXPECT_EQ(store.Entries("svnurl").front(), "file:///x");
+}
+
+// What someone else could have put under the history's name is never read:
+// a link, a FIFO (which would hang the start), a device, a file far larger
+// than any history. Load says why and the lists stay empty.
+TEST(HistoryStore, OnlyARegularFileOfItsOwnIsRead) {
+    test::TempFolder folder;
+    WriteFile(folder / "other", "[svnurl]\nfile:///planted\n");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a link", [&](const std::string& path) { std::filesystem::create_symlink(folder / "other", path); },
+         "is not a regular file"},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "is not a regular file"},
+        {"a file of 5 MB",
+         [](const std::string& path) { WriteFile(path, "[svnurl]\n" + std::string(5 << 20, 'x') + "\n"); },
+         "is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "history";
+        c.plant(path);
+        HistoryStore store(path);
+        auto loaded = store.Load();
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().context, path + " " + c.said);
+        EXPECT_TRUE(store.Entries("svnurl").empty());
+        ASSERT_TRUE(platform::RemoveFile(path).ok());
+    }
+}
+
+// The history's place: XDG_STATE_HOME only when absolute, else HOME's
+// state folder, made for its owner only; a folder others control is refused.
+TEST(HistoryStore, DefaultPathIsThePrivateStateFolder) {
+    test::TempFolder folder;
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    auto path = HistoryStore::DefaultPath();
+    ASSERT_TRUE(path.ok()) << DescribeProblem(path.problem);
+    EXPECT_EQ(path.value, folder / "home/.local/state/quibel/history");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "home/.local/state/quibel").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    ASSERT_TRUE(HistoryStore::DefaultPath().ok());
+    ASSERT_EQ(::chmod((folder / "state/quibel").c_str(), 0777), 0);
+    path = HistoryStore::DefaultPath();
+    EXPECT_FALSE(path.ok());
+    EXPECT_EQ(DescribeProblem(path.problem), folder / "state/quibel" + " may be written by others");
+
+    unsetenv("XDG_STATE_HOME");
+    if (savedHome) setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

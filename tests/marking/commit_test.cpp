@@ -9,6 +9,7 @@
 #include "operations/commit.hpp"
 #include "platform/files.hpp"
 #include "tests/marking/every_status_fixture.hpp"
+#include "tests/marking/kept_drafts.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
 namespace quibel::test {
@@ -43,7 +44,15 @@ protected:
         const std::size_t end = log.find("\n\n", start);
         return log.substr(start + 15, end - start - 15 + 1);
     }
-    std::string KeptMessagePath() const { return sandbox.Home() + "/.local/state/quibel/commit-message"; }
+    std::string StateFolder() const { return sandbox.Home() + "/.local/state/quibel"; }
+    // The drafts kept for the next Commit.
+    std::vector<std::string> KeptDrafts() const { return DraftsIn(StateFolder()); }
+    // The one draft kept (the test fails when there is not exactly one).
+    std::string KeptMessagePath() const {
+        const auto drafts = KeptDrafts();
+        EXPECT_EQ(drafts.size(), 1u);
+        return drafts.empty() ? std::string() : StateFolder() + "/" + drafts.front();
+    }
 
     std::string url, wc;
 };
@@ -199,7 +208,7 @@ TEST_F(CommitTest, LeavingTheEditorUnsavedCommitsNothingAndKeepsNothing) {
     CommitWithMessage(wc, {});
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.runningDialogs.size(), 1u);
-    EXPECT_FALSE(platform::PathExists(KeptMessagePath()));
+    EXPECT_TRUE(KeptDrafts().empty());
     EXPECT_EQ(Status(), before);
 }
 
@@ -248,7 +257,7 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content.rfind("Too late, Declined\n\n--This line", 0), 0u) << host.editors[0].content;
     EXPECT_EQ(NewestLogMessage(url), "Too late, Declined\n\n");
-    EXPECT_FALSE(platform::PathExists(KeptMessagePath()));
+    EXPECT_TRUE(KeptDrafts().empty());
 }
 
 // Out of date: "Update, then commit again" updates the targets and commits

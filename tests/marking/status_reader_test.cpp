@@ -1,10 +1,13 @@
 // The status reader against real svn output and against damaged documents.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
+#include "marking/marking.hpp"
 #include "svn/status_reader.hpp"
 #include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
+#include "tests/support/run_result_print.hpp"
 #include "tests/support/status_xml_cases.hpp"
 
 namespace quibel::test {
@@ -147,6 +150,100 @@ TEST_F(StatusReaderTest, FailedOrUnreadableRunsDeliverNothing) {
             EXPECT_NE(host.messages[0].items.at(1).find("cannot be read"), std::string::npos);
         }
     }
+}
+
+// svn's answer holds an attribute of 100 MB: svn has long ended while it is
+// still read, under the running dialog, and Break stops the reading. The run
+// counts as broken off, and nothing is left behind.
+TEST_F(StatusReaderTest, BreakStopsTheReadingOfAHugeAnswer) {
+    const std::string folder = sandbox.Root() + "/folder";
+    WriteFile(folder + "/a.c", "a\n");
+    UseHelper("say '<?xml version=\"1.0\"?><status><target path=\".\"><entry path=\"' out " +
+              std::to_string(100 << 20) +
+              " say '\"><wc-status item=\"normal\" props=\"none\"/></entry></target></status>\n'");
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(1500));
+    host.AnswerMessage(1);  // the box after the break: do not open the output
+    StatusQuery query;
+    query.folder = folder;
+    int records = 0;
+    const StatusOutcome outcome = RunStatus(query, [&records](const StatusRecord&) { ++records; });
+    EXPECT_EQ(outcome.kind, StatusOutcome::Kind::SvnFailed);
+    EXPECT_EQ(outcome.run, RunResult::BrokenOff());
+    EXPECT_EQ(records, 0);
+    ASSERT_EQ(host.runningDialogs.size(), 1u);
+    const RunningDialogCall& dialog = host.runningDialogs[0];
+    ASSERT_TRUE(dialog.firstStopAt.has_value());
+    EXPECT_LT(dialog.closedAt - *dialog.firstStopAt, std::chrono::milliseconds(1000));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn was stopped");
+}
+
+// svn names an entry from the target as it was given: one that is not the
+// target or below it makes the whole answer unreadable, whatever the target.
+TEST_F(StatusReaderTest, EntriesOutsideTheTargetsMakeTheAnswerUnreadable) {
+    const std::string folder = sandbox.Root() + "/wc";
+    WriteFile(folder + "/a.c", "a\n");
+    struct Case {
+        std::vector<std::string> targets;
+        std::string path;
+        bool readable;
+    };
+    const Case cases[] = {
+        {{"."}, ".", true},
+        {{"."}, "sub/a.c", true},
+        {{"."}, "..", false},
+        {{"."}, "../wc2/a.c", false},
+        {{folder}, folder, true},
+        {{folder}, folder + "/a.c", true},
+        {{folder + "/"}, folder + "/a.c", true},
+        {{folder}, folder + "/../etc/passwd", false},
+        {{folder}, folder + "2/a.c", false},
+        {{folder}, "a.c", false},
+        {{"sub", "a.c"}, "a.c", true},
+        {{"sub", "a.c"}, "sub/b.c", true},
+        {{"sub", "a.c"}, "b.c", false},
+    };
+    host.SetActivePanel(PanelState::OfFolder(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targets.front() + " -> " + c.path);
+        host.messages.clear();
+        UseHelper("say '<status><target path=\"" + c.targets.front() + "\"><entry path=\"" + c.path +
+                  "\"><wc-status item=\"modified\" props=\"none\"/></entry></target></status>'");
+        StatusQuery query;
+        query.folder = folder;
+        query.targets = c.targets;
+        std::vector<std::string> seen;
+        const StatusOutcome outcome =
+            RunStatus(query, [&](const StatusRecord& record) { seen.push_back(record.path); });
+        if (c.readable) {
+            EXPECT_TRUE(outcome.ok()) << outcome.detail;
+            EXPECT_EQ(seen, std::vector<std::string>{c.path});
+            continue;
+        }
+        EXPECT_EQ(outcome.kind, StatusOutcome::Kind::Unreadable);
+        EXPECT_TRUE(seen.empty());
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].items.at(1),
+                  "The status svn wrote cannot be read: svn status holds an entry "
+                  "outside the folder, \"" +
+                      c.path + "\"");
+    }
+}
+
+// Mark reads the answer for the panel's folder: an entry that climbs out of
+// it never reaches the panel, where it would select "..".
+TEST_F(StatusReaderTest, MarkNeverSelectsTheParentForAnEntryThatClimbsOut) {
+    const std::string folder = sandbox.Root() + "/wc";
+    WriteFile(folder + "/a.c", "a\n");
+    host.SetActivePanel(PanelState::OfFolder(folder));
+    UseHelper(
+        "say '<status><target path=\".\"><entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\"/>"
+        "</entry><entry path=\"../../../etc/passwd\"><wc-status item=\"modified\" props=\"none\"/></entry>"
+        "</target></status>'");
+    MarkByStatus(MarkKind::Modified);
+    EXPECT_EQ(SelectedNames(host.ActivePanel()), std::set<std::string>{});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].items.at(1).find("outside the folder"), std::string::npos);
 }
 
 // Each stored document read from a file: whole ones give their records,

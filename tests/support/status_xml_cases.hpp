@@ -138,6 +138,27 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          false,
          {}},
         {"text after the document", "<status></status>\n<status></status>\n", false, {}},
+        // A path that leaves the folder asked about could name the panel's "..".
+        {"an entry that climbs out of the folder",
+         "<status><target path=\".\"><entry path=\"../../../etc/passwd\"><wc-status item=\"modified\" "
+         "props=\"none\"/></entry></target></status>",
+         false,
+         {}},
+        {"an entry whose path goes down, then out",
+         "<status><target path=\".\"><entry path=\"sub/../../x\"><wc-status item=\"modified\" "
+         "props=\"none\"/></entry></target></status>",
+         false,
+         {}},
+        {"an absolute entry",
+         "<status><target path=\".\"><entry path=\"/etc/passwd\"><wc-status item=\"modified\" "
+         "props=\"none\"/></entry></target></status>",
+         false,
+         {}},
+        {"names that only start or end with two dots",
+         "<status><target path=\".\"><entry path=\"..hidden\"><wc-status item=\"modified\" props=\"none\"/>"
+         "</entry><entry path=\"sub/a..\"><wc-status item=\"added\" props=\"none\"/></entry></target></status>",
+         true,
+         {"..hidden|M ------|-1|-1||", "sub/a..|A ------|-1|-1||"}},
     };
     return cases;
 }

@@ -117,7 +117,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 SvnSandbox::SvnSandbox() {
-    for (const char* name : {"HOME", "TMP", "TMPDIR", "XDG_STATE_HOME"}) {
+    for (const char* name : {"HOME", "TMP", "TMPDIR", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
         const char* value = std::getenv(name);
         saved_.push_back({name, value != nullptr, value ? value : ""});
     }
@@ -131,6 +131,7 @@ SvnSandbox::SvnSandbox() {
     setenv("TMPDIR", tmp_.c_str(), 1);
     // What the plugin keeps for the user goes below the sandbox's HOME.
     unsetenv("XDG_STATE_HOME");
+    unsetenv("XDG_CACHE_HOME");
     // svn reads no other configuration than the sandbox's.
     WriteSubversionConfig("[miscellany]\n");
 }

@@ -26,8 +26,8 @@ std::string ReadFile(const std::string& path);
 std::vector<std::string> FolderNames(const std::string& folder);  // sorted, without . and ..
 
 // A sandbox: root/home is HOME (with a .subversion of its own), root/tmp is
-// TMP and TMPDIR; XDG_STATE_HOME is unset, so the user's state is under HOME. The environment is set when it is made
-// and the tree removed when it goes.
+// TMP and TMPDIR; XDG_STATE_HOME and XDG_CACHE_HOME are unset, so the user's state and cache are under HOME. The
+// environment is set when it is made and the tree removed when it goes.
 class SvnSandbox {
 public:
     SvnSandbox();

@@ -41,6 +41,21 @@ protected:
         host.editors.clear();
     }
 
+    // The drafts kept for the next Commit, by name.
+    std::vector<std::string> Drafts() const {
+        std::vector<std::string> drafts;
+        if (auto entries = platform::ListFolder(state.File("quibel"))) {
+            for (const platform::FolderEntry& entry : entries.value())
+                if (entry.name.rfind("commit-", 0) == 0) drafts.push_back(entry.name);
+        }
+        return drafts;
+    }
+    std::string OnlyDraft() const {
+        const auto drafts = Drafts();
+        EXPECT_EQ(drafts.size(), 1u);
+        return drafts.empty() ? std::string() : state.File("quibel\\" + drafts.front());
+    }
+
     TemporaryFolder tmp;
     TemporaryFolder work;
     TemporaryFolder state;
@@ -71,7 +86,7 @@ TEST_F(Win32Commit, MessageFileHasCrLfLinesListsEveryChangeAndReachesSvn) {
     EXPECT_EQ(seen[2], host.editors[0].path);
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
     // Kept from the moment it was saved, forgotten once the commit went through.
-    EXPECT_FALSE(platform::PathExists(state.File("quibel\\commit-message")));
+    EXPECT_TRUE(Drafts().empty());
 }
 
 TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
@@ -87,17 +102,72 @@ TEST_F(Win32Commit, AFailedCommitKeepsTheMessageForTheNextOne) {
     CommitWithMessage(work.Path(), {});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].items.at(2), "Your message is kept: the next Commit opens it again");
-    auto kept = platform::ReadWholeFile(state.File("quibel\\commit-message"));
+    auto kept = platform::ReadWholeFile(OnlyDraft());
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(kept.value(), "Kept\r\n");
 
-    SetVariable("QBHELPER_SCRIPT", kStatusXml);
+    // Left as it is, the kept message is committed after the confirmation.
+    const std::string argsFile = work.File("args");
+    SetVariable("QBHELPER_SCRIPT", kStatusXml + " args '" + argsFile + "'");
     host.editors.clear();
+    host.messages.clear();
     host.EditorLeaveUnsaved();
+    host.AnswerMessage(0);
     CommitWithMessage(work.Path(), {});
-    ASSERT_EQ(host.editors.size(), 1u);
+    ASSERT_GE(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "Kept\r\n" + kMessageFileTail);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(0).rfind("Subversion\nCommit the whole folder", 0), 0u);
+    EXPECT_TRUE(platform::PathExists(argsFile));
+    EXPECT_TRUE(Drafts().empty());
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
+// The state folder is LOCALAPPDATA's quibel folder, used only when
+// LOCALAPPDATA is absolute; a draft that is not a regular file is said and
+// not read.
+TEST_F(Win32Commit, TheStateFolderAndItsDraftsAreChecked) {
+    ScopedVariable script("QBHELPER_SCRIPT", kStatusXml);
+    {
+        ScopedVariable relative("LOCALAPPDATA", "relative");
+        host.EditorTypeFirstLineAndSave("Nowhere");
+        host.AnswerMessage(1);  // Cancel
+        CommitWithMessage(work.Path(), {});
+        EXPECT_FALSE(platform::PathExists(work.File("relative")));
+        EXPECT_FALSE(platform::PathExists("relative"));
+    }
+    EXPECT_TRUE(Drafts().empty());
+
+    host.EditorTypeFirstLineAndSave("Mine");
+    host.AnswerMessage(1);
+    CommitWithMessage(work.Path(), {});
+    const std::string draft = OnlyDraft();
+    ASSERT_TRUE(platform::RemoveFile(draft).ok());
+    ASSERT_TRUE(platform::MakeFolder(draft).ok());
+    host.messages.clear();
+    host.editors.clear();
+    host.EditorTypeFirstLineAndSave("Typed");
+    host.AnswerMessage(1);
+    CommitWithMessage(work.Path(), {});
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(1),
+              "The kept commit message " + draft + " is not used: it is not a regular file");
+    ASSERT_FALSE(host.editors.empty());
+    EXPECT_EQ(host.editors[0].content, "\r\n" + kMessageFileTail);
+    EXPECT_EQ(Drafts().size(), 2u);
+}
+
+// A state folder whose access list lets everybody write is not used.
+TEST_F(Win32Commit, AStateFolderEverybodyMayWriteIsRefused) {
+    ASSERT_TRUE(MakeFolderEverybodyMayWrite(state.File("quibel")));
+    ScopedVariable script("QBHELPER_SCRIPT", kStatusXml);
+    host.EditorTypeFirstLineAndSave("Typed");
+    host.AnswerMessage(1);
+    CommitWithMessage(work.Path(), {});
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(1),
+              state.File("quibel") + " is not used to keep your commit message: others may write to it");
+    EXPECT_TRUE(Drafts().empty());
 }
 
 }  // namespace

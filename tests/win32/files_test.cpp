@@ -77,6 +77,23 @@ TEST(Win32Files, TemporaryFolderIsTmpOnlyWhenItIsAFolder) {
     }
 }
 
+// Where neither TMP nor TEMP is a folder, temporary files go to the user's
+// private folder in LOCALAPPDATA, never to the current folder.
+TEST(Win32Files, WithoutATemporaryFolderTheLastIsThePrivateOne) {
+    TemporaryFolder local;
+    TemporaryFolder work;
+    ScopedVariable localVariable("LOCALAPPDATA", local.Path());
+    ScopedVariable tmp("TMP", work.File("missing"));
+    ScopedVariable temp("TEMP", work.File("missing"));
+    const std::vector<std::string> candidates = platform::TemporaryFolderCandidates();
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates.back(), local.File("quibel"));
+    EXPECT_EQ(std::count(candidates.begin(), candidates.end(), std::string()), 0);
+    auto created = platform::CreateUniqueOpenFile(candidates.back(), "quibel");
+    ASSERT_TRUE(created.ok()) << created.error().Describe();
+    EXPECT_EQ(platform::FolderPart(created->path), local.File("quibel") + "\\");
+}
+
 TEST(Win32Files, UniqueFilesAreNewEmptyAndExclusive) {
     TemporaryFolder folder;
     auto first = platform::CreateUniqueFile(folder.Path(), "quibel");

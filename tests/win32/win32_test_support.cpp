@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +113,20 @@ std::vector<std::string> SplitAtNul(const std::string& bytes) {
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
         parts.push_back(bytes.substr(start, end - start));
     return parts;
+}
+
+bool MakeFolderEverybodyMayWrite(const std::string& path) {
+    BYTE everybody[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof everybody;
+    if (!::CreateWellKnownSid(WinWorldSid, nullptr, everybody, &sidSize)) return false;
+    std::vector<BYTE> list(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sidSize);
+    auto* acl = reinterpret_cast<PACL>(list.data());
+    if (!::InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION)) return false;
+    if (!::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, everybody)) return false;
+    // Set after the folder is made: wine keeps no list given at creation.
+    if (!::CreateDirectoryA(path.c_str(), nullptr)) return false;
+    return ::SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                   nullptr, acl, nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace quibel::win32test

@@ -55,6 +55,9 @@ private:
 
 void WriteBytes(const std::string& path, std::string_view bytes);
 
+// A new folder whose access list lets everybody do anything in it.
+bool MakeFolderEverybodyMayWrite(const std::string& path);
+
 // The parts of bytes that each end with a NUL (what the helper's "args" writes).
 std::vector<std::string> SplitAtNul(const std::string& bytes);
 

@@ -1,0 +1,182 @@
+// The exports at the edge of the host's interface: records shorter than the
+// plugin knows, and work that throws. Driven through the built library.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "tests/support/failing_allocation.hpp"
+#include "tests/support/svn_fixture.hpp"
+#include "tests/support/test_host.hpp"
+
+namespace quibel::test {
+namespace {
+
+const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
+
+// A copy of the first size bytes of record, in a block of exactly that size:
+// under AddressSanitizer a read past it is an error.
+template <class Record>
+std::unique_ptr<char[]> ShortCopy(const Record& record, std::size_t size) {
+    auto block = std::make_unique<char[]>(size);
+    std::memcpy(block.get(), &record, std::min(size, sizeof record));
+    const int structSize = static_cast<int>(size);
+    std::memcpy(block.get(), &structSize, sizeof structSize);
+    return block;
+}
+
+std::string MenuString(const PluginExports& plugin) {
+    far::PluginInfo registration{};
+    plugin.GetPluginInfo(&registration);
+    return registration.PluginMenuStringsNumber == 1 ? registration.PluginMenuStrings[0] : "(none)";
+}
+
+TEST(ExportEdge, StartupRecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
+    TestHost& host = TestHost::Get();
+    host.Load();
+    const std::size_t getMsgEnd = offsetof(far::PluginStartupInfo, GetMsg) + sizeof(void*);
+    for (std::size_t size = sizeof(int); size <= sizeof(far::PluginStartupInfo); ++size) {
+        SCOPED_TRACE(size);
+        const far::PluginStartupInfo full = host.StartupInfo();
+        const auto record = ShortCopy(full, size);
+        host.Plugin().SetStartupInfo(reinterpret_cast<const far::PluginStartupInfo*>(record.get()));
+        // The menu string comes from the host's GetMsg once the record holds it whole.
+        EXPECT_EQ(MenuString(host.Plugin()), size >= getMsgEnd ? "Quibel: Subversion" : "");
+    }
+}
+
+TEST(ExportEdge, StandardFunctionRecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
+    TestHost& host = TestHost::Get();
+    host.Load();
+    for (std::size_t size = sizeof(int); size <= sizeof(far::FarStandardFunctions); ++size) {
+        SCOPED_TRACE(size);
+        far::PluginStartupInfo info = host.StartupInfo();
+        const auto table = ShortCopy(*info.FSF, size);
+        info.FSF = reinterpret_cast<far::FarStandardFunctions*>(table.get());
+        host.Plugin().SetStartupInfo(&info);
+        EXPECT_EQ(MenuString(host.Plugin()), "Quibel: Subversion");
+    }
+}
+
+class ThrowingAllocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SVN", "/usr/bin/svn", 1);
+        wc = sandbox.Checkout(sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"sub/b.c", "b\n"}}), "wc");
+        WriteFile(wc + "/a.c", "changed\n");
+        host.Load();
+        host.SetActivePanel(PanelState::OfFolder(wc));
+    }
+
+    // Each run of call in which an allocation failed must have said so in a
+    // box and answered failed(answer) true, where the failure reached the
+    // export (inside, the plugin may have a way of its own to go on). The
+    // number of runs that said so is returned.
+    template <class Call, class Failed>
+    int WithEachAllocationFailing(Call call, Failed failed) {
+        int stopped = 0;
+        ForEachFailingAllocation(
+            [&] {
+                host.messages.clear();
+                return call();
+            },
+            [&](const auto& answer, long n) {
+                const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
+                                  host.messages.back().items[1] == kStoppedBox;
+                if (!said) return;
+                ++stopped;
+                EXPECT_TRUE(failed(answer)) << "allocation " << n;
+            });
+        return stopped;
+    }
+
+    far::HANDLE OpenPanel() {
+        return host.Plugin().OpenPlugin(far::OPEN_COMMANDLINE, reinterpret_cast<far::intptr>("svn:"));
+    }
+
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    std::string wc;
+};
+
+TEST_F(ThrowingAllocationTest, OpenFromThePluginsMenuAndTheCommandLine) {
+    EXPECT_GT(WithEachAllocationFailing([&] { return host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0); },
+                                        [](far::HANDLE answer) { return answer == far::INVALID_HANDLE_VALUE; }),
+              0);
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::HANDLE panel = OpenPanel();
+                      const bool opened = panel != far::INVALID_HANDLE_VALUE;
+                      if (opened) host.Plugin().ClosePlugin(panel);
+                      return opened;
+                  },
+                  [](bool opened) { return !opened; }),
+              0);
+}
+
+TEST_F(ThrowingAllocationTest, EveryPanelExport) {
+    far::HANDLE panel = OpenPanel();
+    ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::PluginPanelItem* items = nullptr;
+                      int count = -1;
+                      const int found = host.Plugin().GetFindData(panel, &items, &count, 0);
+                      if (found) host.Plugin().FreeFindData(panel, items, count);
+                      else EXPECT_TRUE(items == nullptr && count == 0);
+                      return found;
+                  },
+                  [](int found) { return found == 0; }),
+              0);
+
+    // The host's view of the panel: the items as the plugin gave them, the
+    // cursor on the modified file.
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    ASSERT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
+    PanelState view;
+    view.plugin = true;
+    view.curDir = wc;
+    view.items.push_back({"..", true});
+    for (int i = 0; i < count; ++i)
+        view.items.push_back({items[i].FindData.cFileName,
+                              (items[i].FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0, false, 0, 0,
+                              items[i].UserData});
+    host.Plugin().FreeFindData(panel, items, count);
+    for (std::size_t i = 0; i < view.items.size(); ++i)
+        if (view.items[i].name.ends_with("a.c")) view.currentItem = static_cast<int>(i);
+    host.pluginPanel = view;
+
+    // Nothing to answer with: the box alone tells.
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::OpenPluginInfo info{};
+                      host.Plugin().GetOpenPluginInfo(panel, &info);
+                      return 0;
+                  },
+                  [](int) { return true; }),
+              0);
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      const int moved = host.Plugin().SetDirectory(panel, "sub", 0);
+                      FailingAllocation::Disarm();
+                      if (moved) { EXPECT_EQ(host.Plugin().SetDirectory(panel, "..", 0), 1); }
+                      return moved;
+                  },
+                  [](int moved) { return moved == 0; }),
+              0);
+    // F3 opens the item's quick menu (escaped here). A key whose work failed
+    // is still taken, so that the host does nothing of its own with it.
+    EXPECT_GT(WithEachAllocationFailing([&] { return host.Plugin().ProcessKey(panel, far::VK_F3, 0); },
+                                        [](int taken) { return taken == 1; }),
+              0);
+    host.Plugin().ClosePlugin(panel);
+}
+
+}  // namespace
+}  // namespace quibel::test

@@ -1,0 +1,164 @@
+// The exports at the edge of the host's interface on Windows: records shorter
+// than the plugin knows, given to the built DLL, and an allocation that fails
+// in the work of each export. The DLL carries a C++ runtime of its own, whose
+// allocation no test can reach: the failing allocations are met by the same
+// export code built into this program, where the seam replaces operator new.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "panel/panel_entry.hpp"
+#include "platform/files.hpp"
+#include "platform/path.hpp"
+#include "services/host_context.hpp"
+#include "tests/support/failing_allocation.hpp"
+#include "tests/support/test_host.hpp"
+#include "tests/win32/win32_test_support.hpp"
+
+// The exports as this program holds them (plugin/exports.cpp).
+extern "C" {
+void SetStartupInfo(const far::PluginStartupInfo* info);
+far::HANDLE OpenPlugin(int openFrom, far::intptr item);
+void ClosePlugin(far::HANDLE plugin);
+int GetFindData(far::HANDLE plugin, far::PluginPanelItem** items, int* itemsNumber, int opMode);
+void FreeFindData(far::HANDLE plugin, far::PluginPanelItem* items, int itemsNumber);
+void GetOpenPluginInfo(far::HANDLE plugin, far::OpenPluginInfo* info);
+int SetDirectory(far::HANDLE plugin, const char* dir, int opMode);
+int ProcessKey(far::HANDLE plugin, int key, unsigned controlState);
+}
+
+namespace quibel::win32test {
+namespace {
+
+const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
+
+template <class Record>
+std::unique_ptr<char[]> ShortCopy(const Record& record, std::size_t size) {
+    auto block = std::make_unique<char[]>(size);
+    std::memcpy(block.get(), &record, std::min(size, sizeof record));
+    const int structSize = static_cast<int>(size);
+    std::memcpy(block.get(), &structSize, sizeof structSize);
+    return block;
+}
+
+std::string MenuString(const test::PluginExports& plugin) {
+    far::PluginInfo registration{};
+    plugin.GetPluginInfo(&registration);
+    return registration.PluginMenuStringsNumber == 1 ? registration.PluginMenuStrings[0] : "(none)";
+}
+
+TEST(Win32ExportEdge, RecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
+    test::TestHost& host = test::TestHost::Get();
+    host.Load(PluginPath());
+    const std::size_t getMsgEnd = offsetof(far::PluginStartupInfo, GetMsg) + sizeof(void*);
+    for (std::size_t size = sizeof(int); size <= sizeof(far::PluginStartupInfo); ++size) {
+        SCOPED_TRACE(size);
+        const auto record = ShortCopy(host.StartupInfo(), size);
+        host.Plugin().SetStartupInfo(reinterpret_cast<const far::PluginStartupInfo*>(record.get()));
+        EXPECT_EQ(MenuString(host.Plugin()), size >= getMsgEnd ? "Quibel: Subversion" : "");
+    }
+    for (std::size_t size = sizeof(int); size <= sizeof(far::FarStandardFunctions); ++size) {
+        SCOPED_TRACE(size);
+        far::PluginStartupInfo info = host.StartupInfo();
+        const auto table = ShortCopy(*info.FSF, size);
+        info.FSF = reinterpret_cast<far::FarStandardFunctions*>(table.get());
+        host.Plugin().SetStartupInfo(&info);
+        EXPECT_EQ(MenuString(host.Plugin()), "Quibel: Subversion");
+    }
+}
+
+constexpr char kStatus[] =
+    "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+    "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\" revision=\"7\"></wc-status></entry>"
+    "<entry path=\"sub\"><wc-status item=\"normal\" props=\"none\" revision=\"7\"></wc-status></entry>"
+    "</target></status>\\n'";
+
+class Win32ThrowingAllocation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
+        ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
+        WriteBytes(work.File("a.c"), "int a;\r\n");
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        const far::PluginStartupInfo info = host.StartupInfo();
+        SetStartupInfo(&info);
+        host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
+    }
+
+    // The number of runs in which the failure reached the export: each said
+    // so and answered failed(answer) true.
+    template <class Call, class Failed>
+    int WithEachAllocationFailing(Call call, Failed failed) {
+        int stopped = 0;
+        test::ForEachFailingAllocation(
+            [&] {
+                host.messages.clear();
+                return call();
+            },
+            [&](const auto& answer, long n) {
+                const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
+                                  host.messages.back().items[1] == kStoppedBox;
+                if (!said) return;
+                ++stopped;
+                EXPECT_TRUE(failed(answer)) << "allocation " << n;
+            });
+        return stopped;
+    }
+
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    ScopedVariable script{"QBHELPER_SCRIPT", kStatus};
+    test::TestHost& host = test::TestHost::Get();
+};
+
+TEST_F(Win32ThrowingAllocation, EachExportSaysItAndAnswersItsFailure) {
+    const auto commandLine = reinterpret_cast<far::intptr>("svn:");
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::HANDLE panel = OpenPlugin(far::OPEN_COMMANDLINE, commandLine);
+                      const bool opened = panel != far::INVALID_HANDLE_VALUE;
+                      if (opened) ClosePlugin(panel);
+                      return opened;
+                  },
+                  [](bool opened) { return !opened; }),
+              0);
+
+    far::HANDLE panel = OpenPlugin(far::OPEN_COMMANDLINE, commandLine);
+    ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::PluginPanelItem* items = nullptr;
+                      int count = -1;
+                      const int found = GetFindData(panel, &items, &count, 0);
+                      if (found) FreeFindData(panel, items, count);
+                      else EXPECT_TRUE(items == nullptr && count == 0);
+                      return found;
+                  },
+                  [](int found) { return found == 0; }),
+              0);
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      far::OpenPluginInfo info{};
+                      GetOpenPluginInfo(panel, &info);
+                      return 0;
+                  },
+                  [](int) { return true; }),
+              0);
+    EXPECT_GT(WithEachAllocationFailing(
+                  [&] {
+                      const int moved = SetDirectory(panel, "sub", 0);
+                      test::FailingAllocation::Disarm();
+                      if (moved) { EXPECT_EQ(SetDirectory(panel, "..", 0), 1); }
+                      return moved;
+                  },
+                  [](int moved) { return moved == 0; }),
+              0);
+    ClosePlugin(panel);
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
+}  // namespace
+}  // namespace quibel::win32test
