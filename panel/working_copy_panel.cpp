@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kTitles0[] = {"Name", "St", "WRev", "Author", "Date"};
 constexpr const char* kTitles1[] = {"Name", "St", "Name", "St", "Name", "St"};
 constexpr const char* kTitles2[] = {"Name", "St", "Name", "St"};
-constexpr const char* kTitles3[] = {"Name", "St", "WorkRev", "Author", "Size"};
+constexpr const char* kTitles3[] = {"Name", "St", "WRev", "Author", "Size"};
 constexpr const char* kTitles4[] = {"St", "Name", "Revision"};
 constexpr const char* kTitles5[] = {"Name", "St", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author"};
 

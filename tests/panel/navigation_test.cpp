@@ -58,7 +58,7 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
          "NOR,C1,S,D,T",
          "0,5,0,0,0"},
         {"NO,C0,NO,C0", "0,3,0,3", {"Name", "St", "Name", "St"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
-        {"NO,C0,C1,C3,S", "0,3,5,8,0", {"Name", "St", "WorkRev", "Author", "Size"}, 0, 1, "C0,NOR,D,T", "3,0,0,5"},
+        {"NO,C0,C1,C3,S", "0,3,5,8,0", {"Name", "St", "WRev", "Author", "Size"}, 0, 1, "C0,NOR,D,T", "3,0,0,5"},
         {"C0,NO,C1", "3,0,8", {"St", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
         {"NO,C0,Z,S,DM,C1,C2,C3",
          "0,3,0,0,0,7,7,10",
