@@ -36,9 +36,7 @@ TEST_F(MoveCopyTest, RenamesEachAwkwardNameWithHistory) {
         EXPECT_EQ(ProposedDestination(), name);
         // Typing replaces the proposal: the field starts selected.
         for (const far::FarDialogItem& item : host.dialogs.back().before) {
-            if (item.Type == far::DI_EDIT) {
-                EXPECT_NE(item.Flags & far::DIF_SELECTONENTRY, 0u);
-            }
+            if (item.Type == far::DI_EDIT) { EXPECT_NE(item.Flags & far::DIF_SELECTONENTRY, 0u); }
         }
         const std::string status = Status();
         EXPECT_NE(status.find("D       " + name + "\n"), std::string::npos) << status;
