@@ -87,13 +87,16 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
 // The changes svn commit would send for targets, as list lines; nullopt when
 // svn status failed (it has said why).
 std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
-                                                        const std::vector<std::string>& targets) {
+                                                        const std::vector<std::string>& targets,
+                                                        std::vector<std::string>& paths) {
     StatusQuery query;
     query.folder = folder;
     if (!targets.empty()) query.targets = targets;
     std::vector<std::string> changes;
-    const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
-        if (WillBeCommitted(record)) changes.push_back(ChangeLine(record));
+    const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
+        if (!WillBeCommitted(record)) return;
+        changes.push_back(ChangeLine(record));
+        paths.push_back(record.path);
     });
     if (!outcome.ok()) return std::nullopt;
     return changes;
@@ -151,7 +154,8 @@ bool UpdateTargets(const std::string& folder, const std::vector<std::string>& ta
 
 void CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
                        const std::function<bool()>& confirmed) {
-    const auto changes = ChangesToCommit(folder, targets);
+    std::vector<std::string> changedPaths;
+    const auto changes = ChangesToCommit(folder, targets, changedPaths);
     if (!changes) return;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
@@ -180,7 +184,10 @@ void CommitWithMessage(const std::string& folder, const std::vector<std::string>
 
     SvnCommand command("commit", folder);
     command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
-    for (const std::string& target : targets) command.AddPath(target);
+    // svn commit of the whole folder stops at a name it cannot read: the
+    // changes listed go by name instead.
+    const bool byName = targets.empty() && ReadableEntriesBesideUnreadable(folder).has_value();
+    for (const std::string& target : byName ? changedPaths : targets) command.AddPath(target);
 
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     while (true) {

@@ -114,6 +114,86 @@ TEST_F(OperationsTest, AddOfTheWholeFolderAddsExactlyTheUnversionedEntriesThatAr
     EXPECT_TRUE(StatusShows(ignored, 'I', "build")) << ignored;
 }
 
+// A folder holding names svn cannot read (not UTF-8, a control character):
+// Mark, Commit, Revert, Resolved and the whole folder's Add ask svn by name
+// around them; such a name is never sent, and nothing fails.
+TEST_F(OperationsTest, NamesSvnCannotReadBreakNoOperationOfTheFolder) {
+    MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}});
+    WriteFile(wc + "/a.c", "changed\n");
+    WriteFile(wc + "/new.c", "n\n");
+    for (const char* odd : {"caf\xE9.txt", "esc\x1B[1m.txt"}) WriteFile(wc + "/" + odd, "odd\n");
+    struct Case {
+        const char* name;
+        std::vector<const char*> menu;
+        std::function<void()> answer;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"Mark modified",
+         {"Mar&k >", "&Modified"},
+         [] {},
+         [&] {
+             std::vector<std::string> selected;
+             for (const PanelItemSpec& item : host.ActivePanel().items)
+                 if (item.selected) selected.push_back(item.name);
+             EXPECT_EQ(selected, std::vector<std::string>{"a.c"});
+         }},
+        {"Revert's list",
+         {"Rever&t"},
+         [&] { host.AnswerMessage(kConfirmCancel); },
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0),
+                       "Revert\nRevert all 1 change(s) in the whole folder wc?\nmodified    a.c\n");
+         }},
+        {"Resolved",
+         {"R&esolved"},
+         [] {},
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nNothing here is in conflict.");
+         }},
+        {"Add",
+         {"&Add"},
+         [&] {
+             host.AnswerDialog(kAddOk);
+             host.AnswerMessage(kConfirmOk);
+         },
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd new.c?\n");
+             EXPECT_EQ(sandbox.Svn({"status", "new.c"}, wc).out, "A       new.c\n");
+         }},
+        {"Commit",
+         {"&Commit"},
+         [&] {
+             host.EditorTypeFirstLineAndSave("beside odd names");
+             host.AnswerMessage(kConfirmOk);
+         },
+         [&] {
+             ASSERT_FALSE(host.editors.empty());
+             const std::string& list = host.editors[0].content;
+             EXPECT_NE(list.find(":     M  a.c\n"), std::string::npos) << list;
+             EXPECT_NE(list.find(":     A  new.c\n"), std::string::npos) << list;
+             EXPECT_EQ(list.find("caf"), std::string::npos) << list;
+             EXPECT_EQ(sandbox.Svn({"status", "a.c", "new.c"}, wc).out, "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        host.editors.clear();
+        ShowFolder(wc);
+        for (const char* entry : c.menu) host.ChooseMenuText(entry);
+        c.answer();
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        c.check();
+        for (const MessageCall& box : host.messages)
+            EXPECT_EQ(box.flags & far::FMSG_WARNING, 0u) << ::testing::PrintToString(box.items);
+        EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty() && host.menuScript.empty());
+    }
+}
+
 TEST_F(OperationsTest, AddWithNothingNewSaysSoAndRunsNoAdd) {
     MakeWorkingCopy({{"a.c", "a\n"}});
     sandbox.Svn({"propset", "-q", "svn:ignore", "*.log", "."}, wc);
