@@ -156,7 +156,7 @@ bool Resolve(const std::string& folder, const char* accept, const std::vector<st
 
 // Each file with a text conflict opens in the editor; those the user then
 // calls resolved are resolved as they are.
-void EditThenResolve(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
+bool EditThenResolve(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
     std::vector<std::string> resolved;
     for (const WorkingCopyChange& conflict : conflicts) {
         if (!conflict.textConflict) continue;
@@ -165,42 +165,36 @@ void EditThenResolve(const std::string& folder, const std::vector<WorkingCopyCha
         const std::string question = FormatMessage(kTextLength, MessageId::AskResolvedAfterEdit, conflict.path.c_str());
         if (ShowText(far::FMSG_MB_YESNO, question) == 0) resolved.push_back(conflict.path);
     }
-    Resolve(folder, "working", resolved);
+    return Resolve(folder, "working", resolved);
 }
 
 }  // namespace
 
-void ResolveConflicts(const std::string& folder, const std::vector<std::string>& names) {
+bool ResolveConflicts(const std::string& folder, const std::vector<std::string>& names) {
     auto changes = ChangesUnder(folder, names);
-    if (!changes) return;
+    if (!changes) return false;
     std::vector<WorkingCopyChange> conflicts;
     std::copy_if(changes->begin(), changes->end(), std::back_inserter(conflicts),
                  [](const WorkingCopyChange& change) { return change.InConflict(); });
     if (conflicts.empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NoConflicts));
-        return;
+        return false;
     }
     const TreeConflictVictims victims = VictimsOf(folder, conflicts);
     const ConflictChoice* choice = AskChoice(conflicts, victims);
-    if (!choice) return;
-    if (!choice->accept) {
-        EditThenResolve(folder, conflicts);
-        return;
-    }
+    if (!choice) return false;
+    if (!choice->accept) return EditThenResolve(folder, conflicts);
     // Only the conflicts that take the choice are given it: svn refuses the
     // whole command for one that does not.
     std::vector<std::string> paths;
     for (const WorkingCopyChange& conflict : conflicts)
         if (Takes(*choice, conflict, victims)) paths.push_back(conflict.path);
-    if (choice->accept != std::string_view(kDeleteAsIncoming)) {
-        Resolve(folder, choice->accept, paths);
-        return;
-    }
-    if (!Resolve(folder, "working", paths, false)) return;
+    if (choice->accept != std::string_view(kDeleteAsIncoming)) return Resolve(folder, choice->accept, paths);
+    if (!Resolve(folder, "working", paths, false)) return false;
     SvnCommand deletion("delete", folder);
     deletion.AddOption("--force");
     for (const std::string& path : paths) deletion.AddPath(path);
-    RunAndShowResult(deletion);
+    return RunAndShowResult(deletion);
 }
 
 }  // namespace quibel

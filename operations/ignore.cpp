@@ -230,21 +230,21 @@ bool PatternMatches(std::string_view pattern, std::string_view name) {
     return p == name.front() && PatternMatches(pattern.substr(1), name.substr(1));
 }
 
-void ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
+bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
-    if (names.empty()) return;
+    if (names.empty()) return false;
     if (const auto bad = std::find_if(names.begin(), names.end(), HoldsLineBreak); bad != names.end()) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::NotAPattern, bad->c_str()));
-        return;
+        return false;
     }
     Proposal proposal;
     if (change == IgnoreChange::Remove && names.size() == 1) {
         auto proposed = ProposeRemoval(workingFolder, names.front());
-        if (!proposed) return;
+        if (!proposed) return false;
         proposal = std::move(*proposed);
     }
     const auto kind = AskPatternKind(change, names, proposal);
-    if (!kind) return;
+    if (!kind) return false;
     // Each folder's property is read and written once, its patterns in the
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
@@ -256,7 +256,8 @@ void ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const s
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }
     for (const auto& [folder, patterns] : byFolder)
-        if (!ChangeFolderPatterns(change, workingFolder, folder, patterns)) return;
+        if (!ChangeFolderPatterns(change, workingFolder, folder, patterns)) return false;
+    return true;
 }
 
 }  // namespace quibel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -15,18 +16,24 @@
 #include <vector>
 
 #include "panel/entry_names.hpp"
+#include "panel/folder_changes.hpp"
 #include "panel/folder_status.hpp"
 #include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
 #include "platform/child_environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
 constexpr int kColumnCount = 4;
+// From this many files whose time alone changed, the panel's title offers
+// Cleanup, which records their times: each costs a comparison on every
+// listing until then.
+constexpr std::size_t kTouchedWorthCleanup = 100;
 
 // The host's item array lives in one block: the items, every item's column
 // array, then the column texts. One allocation, one release.
@@ -52,9 +59,15 @@ far::uintptr UserDataOf(char letter) {
 // escaped (into escaped), so that the host's texts stay readable; any other
 // as it is.
 std::string_view ShownName(const Row& row, std::string& escaped) {
-    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    if (row.kind != StatusKind::NameNotUtf8 && row.kind != StatusKind::NameWithControl) return row.name;
     escaped = EscapedName(row.name);
     return escaped;
+}
+
+// Why svn cannot read a name.
+StatusKind UnreadableKind(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), platform::IsForbiddenInXml);
+    return control ? StatusKind::NameWithControl : StatusKind::NameNotUtf8;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -184,6 +197,7 @@ public:
 
     // false when the folder cannot be read (ListingProblem says why).
     bool Read() {
+        panel_.ListingNote.clear();
         {
             FolderReader reader(*this);
             if (panel_.IsWorkingCopy) ReadStatus(reader);
@@ -231,17 +245,21 @@ private:
         FolderReader& operator=(const FolderReader&) = delete;
 
         void WaitForNames() { namesRead_.wait(); }
+        void WaitForDescriptions() { described_.wait(); }
 
     private:
         void ReadAll() {
             listing_.ReadNames();
             names_.set_value();
             if (listing_.scan_) platform::DescribeEntries(listing_.panel_.Folder, listing_.scan_.value());
+            descriptions_.set_value();
         }
 
         FolderListing& listing_;
         std::promise<void> names_;
         std::future<void> namesRead_ = names_.get_future();
+        std::promise<void> descriptions_;
+        std::future<void> described_ = descriptions_.get_future();
         std::thread thread_;
     };
 
@@ -264,7 +282,7 @@ private:
         if (!sameNames_) svnNames_.resize(count);
         unreadable_.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            const bool readable = sameNames_ ? platform::IsNameSvnCanWrite(DiskName(i)) : ConvertName(reader, i);
             unreadable_[i] = !readable;
             anyUnreadable_ = anyUnreadable_ || !readable;
         }
@@ -280,6 +298,13 @@ private:
         // What changed the working copy since the check changed what it found.
         if (!panel_.Marks.checkedAt.empty() && StampOfWorkingCopy(panel_.Folder) != panel_.Marks.stamp)
             panel_.Marks = {};
+        if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
+            panel_.LastHadUnreadableNames = anyUnreadable_;
+            panel_.LastStatusSize = SizeOf(status_);
+            panel_.StatesNotCurrent = false;
+            if (status_.answered) panel_.FolderKind = status_.folderKind;
+            return;
+        }
         // Where the last listing of this folder met such names, the whole
         // folder's run would most likely fail again: the names come first.
         if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
@@ -290,6 +315,44 @@ private:
         panel_.StatesNotCurrent = !status_.answered && panel_.LastStatus.answered;
         if (panel_.StatesNotCurrent) status_ = panel_.LastStatus;
         if (status_.answered) panel_.FolderKind = status_.folderKind;
+    }
+
+    enum class StatusSource { Database, Svn };
+
+    // The working copy's database answers a plain listing wherever it is
+    // exact; the repository is svn's to ask.
+    static StatusSource ChooseSource(RepositoryCheck check) {
+        return check == RepositoryCheck::No && DatabaseStatusEnabled() ? StatusSource::Database : StatusSource::Svn;
+    }
+
+    // The folder's entries as the reader thread reads them, for the
+    // database's reader, which reads the database meanwhile.
+    class ListedEntries final : public FolderEntries {
+    public:
+        ListedEntries(FolderListing& listing, FolderReader& reader) : listing_(listing), reader_(reader) {}
+
+        const platform::FolderScan* Described() override {
+            reader_.WaitForDescriptions();
+            return listing_.scan_ ? &listing_.scan_.value() : nullptr;
+        }
+        bool SvnReads(std::size_t index) const override { return !listing_.unreadable_[index]; }
+
+    private:
+        FolderListing& listing_;
+        FolderReader& reader_;
+    };
+
+    // false where svn must answer.
+    bool ReadFromDatabase(FolderReader& reader) {
+        ListedEntries entries(*this, reader);
+        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize, entries);
+        if (answer.busy) panel_.ListingNote = MessageText(MessageId::WorkingCopyBusy);
+        if (!answer.status) return false;
+        status_ = std::move(*answer.status);
+        if (answer.touchedUnchanged >= kTouchedWorthCleanup)
+            panel_.ListingNote =
+                FormatMessage(128, MessageId::TouchedUnchanged, static_cast<unsigned>(answer.touchedUnchanged));
+        return true;
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {
@@ -330,7 +393,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = UnreadableKind(DiskName(i));
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;
@@ -391,7 +454,22 @@ private:
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
                 extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        if (!sameNames_) NameExtrasAsTheUserDoes();
         std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    }
+
+    // What only svn knows carries svn's UTF-8 name; the panel shows the
+    // folder's names in the user's character set, which then names it too
+    // (where that set has a form of it).
+    void NameExtrasAsTheUserDoes() {
+        platform::ChildNameReader reader;
+        // Room for every name first: the rows point into it.
+        extraNames_.reserve(extras_.size());
+        for (Row& row : extras_) {
+            auto name = reader.FromUtf8(row.name);
+            if (!name) continue;
+            row.name = extraNames_.emplace_back(std::move(*name));
+        }
     }
 
     WorkingCopyPanel& panel_;
@@ -402,7 +480,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;  // by name
+    std::vector<Row> extras_;              // by name
+    std::vector<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {
@@ -444,19 +523,56 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     return {items, count, false};
 }
 
-}  // namespace
+// The entries of this listing as the next one compares them, and what came
+// and went since the last listing of the same folder.
+FolderChanges TakeChanges(WorkingCopyPanel& panel, const FolderListing& listing) {
+    std::vector<WorkingCopyPanel::ListedEntry> listed;
+    FolderChanges changes;
+    const bool compare = panel.Listed && panel.IsWorkingCopy;
+    listing.ForEachRow([&](const Row& row) {
+        const WorkingCopyPanel::ListedEntry entry{std::hash<std::string_view>{}(row.name), row.kind};
+        listed.push_back(entry);
+        if (!compare || (row.kind != StatusKind::Unversioned && row.kind != StatusKind::Missing)) return;
+        const auto before = std::lower_bound(panel.LastListing.begin(), panel.LastListing.end(), entry);
+        const bool wasListed = before != panel.LastListing.end() && before->nameHash == entry.nameHash;
+        // Unversioned and new, or versioned and there before but gone from the disk now.
+        if (row.kind == StatusKind::Unversioned && !wasListed) changes.added.emplace_back(row.name);
+        if (row.kind == StatusKind::Missing && wasListed && before->kind != StatusKind::Missing)
+            changes.gone.emplace_back(row.name);
+    });
+    std::sort(listed.begin(), listed.end());
+    panel.LastListing = std::move(listed);
+    panel.Listed = true;
+    return changes;
+}
 
-void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber) {
-    if (items) *items = nullptr;
-    if (itemsNumber) *itemsNumber = 0;
-    if (!items || !itemsNumber) return;
+enum class Listing { Done, AgainAfterSvn };
+
+// One listing into the host's array; where mayAsk, what came and went since
+// the last listing is offered to svn first, and once svn ran the listing is
+// to be read again.
+Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
     FolderListing listing(panel);
-    if (!listing.Read()) return;
+    if (!listing.Read()) return Listing::Done;
+    const FolderChanges changes = TakeChanges(panel, listing);
+    if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
     listing.KeepStatus();
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
+    return Listing::Done;
+}
+
+}  // namespace
+
+void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
+    if (items) *items = nullptr;
+    if (itemsNumber) *itemsNumber = 0;
+    if (!items || !itemsNumber) return;
+    // svn added or removed entries: they are listed again as svn has them now.
+    if (ListInto(panel, items, itemsNumber, mayAsk) == Listing::AgainAfterSvn)
+        (void)ListInto(panel, items, itemsNumber, false);
 }
 
 void ReleasePanelItems(far::PluginPanelItem* items, int) { ::operator delete(items); }

@@ -10,7 +10,7 @@ namespace {
 constexpr far::DWORD kChanged = far::FILE_ATTRIBUTE_COMPRESSED;
 
 // In the order of the enumeration.
-constexpr std::array<StatusKindInfo, 21> kKinds = {{
+constexpr std::array<StatusKindInfo, 22> kKinds = {{
     {StatusKind::Normal, ' ', " ", "Normal", 0},
     {StatusKind::Modified, 'M', "M", "Modified", kChanged},
     {StatusKind::PropertiesModified, 'M', " M", "Properties modified", kChanged},
@@ -33,6 +33,7 @@ constexpr std::array<StatusKindInfo, 21> kKinds = {{
     {StatusKind::InRepositoryOnly, ' ', " ", "Not here yet", 0},
     {StatusKind::Unknown, '?', "?", "Unknown", 0},
     {StatusKind::NameNotUtf8, 'E', "E", "Name not UTF-8", 0},
+    {StatusKind::NameWithControl, 'E', "E", "Control character in name", 0},
 }};
 
 constexpr bool InEnumerationOrder() {

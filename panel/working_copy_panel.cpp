@@ -49,6 +49,7 @@ void WriteTitle(WorkingCopyPanel& panel) {
     std::string note;
     if (!panel.ListingProblem.empty()) note = " (" + panel.ListingProblem + ")";
     else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
+    if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
     constexpr std::size_t kNoteLength = 127;
     if (panel.StatesNotCurrent) note += MessageText(MessageId::StatesNotCurrent);
@@ -108,6 +109,8 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
         panel.LastStatusSize = {};
         panel.LastHadUnreadableNames = false;
         panel.LastStatus = {};
+        panel.LastListing = {};
+        panel.Listed = false;
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);

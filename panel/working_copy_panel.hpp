@@ -9,6 +9,7 @@
 
 #include "api/host_api.hpp"
 #include "panel/folder_status.hpp"
+#include "panel/plugin_panel.hpp"
 #include "platform/files.hpp"
 
 namespace quibel {
@@ -19,12 +20,9 @@ struct WorkingCopyStamp {
     bool operator==(const WorkingCopyStamp&) const = default;
 };
 
-class WorkingCopyPanel {
+class WorkingCopyPanel : public PluginPanel {
 public:
-    explicit WorkingCopyPanel(int startViewMode) : StartViewMode(startViewMode) {}
-    virtual ~WorkingCopyPanel() = default;
-    WorkingCopyPanel(const WorkingCopyPanel&) = delete;
-    WorkingCopyPanel& operator=(const WorkingCopyPanel&) = delete;
+    explicit WorkingCopyPanel(int startViewMode) : PluginPanel(PanelKind::WorkingCopy), StartViewMode(startViewMode) {}
 
     // An absolute path, kept as it was given or built.
     std::string Folder;
@@ -44,6 +42,9 @@ public:
     // The folder's own state in the last listing: a change of its own (its
     // svn:ignore, say) shows in the title.
     StatusKind FolderKind = StatusKind::Normal;
+    // What the last listing has to say of the working copy ("" when nothing):
+    // it was busy, or many files wait for Cleanup to record their times.
+    std::string ListingNote;
 
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;
@@ -64,6 +65,17 @@ public:
     // when a listing is stopped or svn fails, rather than nothing known.
     FolderStatus LastStatus;
     bool StatesNotCurrent = false;
+
+    // What the last listing of Folder held, each entry by a hash of its name
+    // (sorted), so that the next one can tell which entries came and which
+    // went since; Listed is false before the first.
+    struct ListedEntry {
+        std::uint64_t nameHash;
+        StatusKind kind;
+        bool operator<(const ListedEntry& other) const { return nameHash < other.nameHash; }
+    };
+    std::vector<ListedEntry> LastListing;
+    bool Listed = false;
 };
 
 // The last write of the working copy's database (".svn/wc.db" at its root)

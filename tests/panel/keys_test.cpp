@@ -87,7 +87,7 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogDiffBlameAndInfo) {
     const MenuCall& menu = host.menus[0];
     EXPECT_EQ(menu.title, "View main.c");
     EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&View main.c", "&Log main.c", "&Diff main.c", "&Blame main.c",
-                                                      "&Info main.c"}));
+                                                      "&Info main.c", "&History main.c"}));
     EXPECT_EQ(menu.flags, far::FMENU_WRAPMODE);
     EXPECT_EQ(std::vector<int>({menu.x, menu.y, menu.maxHeight}), std::vector<int>({-1, -1, 0}));
     EXPECT_FALSE(menu.bottom.has_value());
@@ -122,10 +122,10 @@ TEST_F(KeysTest, F3OffersWhatTheItemsStateAllows) {
     OpenMixed();
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"new.c", {"&View new.c", "&Info new.c"}},
-        {"copy.c", {"&View copy.c", "&Log copy.c", "&Blame copy.c", "&Info copy.c"}},
-        {"keep.c", {"&View keep.c", "&Log keep.c", "&Blame keep.c", "&Info keep.c"}},
-        {"lib.c", {"&View lib.c", "&Log lib.c", "&Diff lib.c", "&Blame lib.c", "&Info lib.c"}},
-        {"conf.c", {"&View conf.c", "&Log conf.c", "&Diff conf.c", "&Blame conf.c", "&Info conf.c"}},
+        {"copy.c", {"&View copy.c", "&Log copy.c", "&Blame copy.c", "&Info copy.c", "&History copy.c"}},
+        {"keep.c", {"&View keep.c", "&Log keep.c", "&Blame keep.c", "&Info keep.c", "&History keep.c"}},
+        {"lib.c", {"&View lib.c", "&Log lib.c", "&Diff lib.c", "&Blame lib.c", "&Info lib.c", "&History lib.c"}},
+        {"conf.c", {"&View conf.c", "&Log conf.c", "&Diff conf.c", "&Blame conf.c", "&Info conf.c", "&History conf.c"}},
     };
     for (const auto& [name, texts] : cases) {
         host.menus.clear();
@@ -261,7 +261,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     UseHelper(StatusXml({{name, "normal"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
-    MirrorListing(List());
+    List();
     // The full path does not fit the record: the item carries the bare name.
     host.pluginPanel->CursorOn(name);
     host.EscapeMenu();
@@ -272,7 +272,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     EXPECT_EQ(menu.title->size(), 79u);
     EXPECT_EQ(menu.title->rfind("View ...", 0), 0u);
     const std::vector<std::string> texts = menu.Texts();
-    ASSERT_EQ(texts.size(), 4u);  // view, log, blame, info
+    ASSERT_EQ(texts.size(), 5u);  // view, log, blame, info, history
     for (const std::string& text : texts) {
         EXPECT_EQ(text.size(), 127u) << text;
         EXPECT_EQ(text.substr(text.size() - 6), "-end.c");
