@@ -178,11 +178,15 @@ TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
     host.ChooseMenuText("&Add");
     host.AnswerDialog(1);
+    host.messages.clear();
+    host.AnswerMessage(0);  // the names, shown first in the code page
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
     // The name the code page has no form of is not passed as another name.
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "m\xFCller.c"}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd m\xFCller.c?\n");
 }
 
 // Outside any working copy svn is asked about each folder above, up to the
