@@ -6,6 +6,7 @@
 
 #include "operations/confirm.hpp"
 #include "operations/kept_message.hpp"
+#include "operations/svn_run.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
@@ -202,6 +203,10 @@ bool CommitWithMessage(const std::string& folder, const std::vector<std::string>
         if (result.ShownByRun()) {
             if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
             return false;
+        }
+        if (NeedsCleanup(result, capture->ErrorText(), true)) {
+            if (!CleanUpToRepeat(folder, result, *capture)) return false;
+            continue;
         }
         if (!IsOutOfDate(LastErrorLine(capture->ErrorText()))) {
             ShowResult(result, *capture, true, note);

@@ -83,16 +83,20 @@ bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options) {
             ShowResult(result, *capture, true);
             return false;
         }
-        switch (OfferCleanup(HostCode(result), capture->ErrorText())) {
-            case Offer::ShowOutput:
-                // After a break Run has shown the output and removed it.
-                if (!result.ShownByRun()) ShowCapture(*capture);
-                return false;
-            case Offer::Cancel: return false;
-            case Offer::CleanUp: break;
-        }
-        if (!CleanUpWorkingCopy(command.WorkingFolder(), false) || !RepeatAfterCleanup()) return false;
+        if (!CleanUpToRepeat(command.WorkingFolder(), result, *capture)) return false;
     }
+}
+
+bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture& capture) {
+    switch (OfferCleanup(HostCode(result), capture.ErrorText())) {
+        case Offer::ShowOutput:
+            // After a break Run has shown the output and removed it.
+            if (!result.ShownByRun()) ShowCapture(capture);
+            return false;
+        case Offer::Cancel: return false;
+        case Offer::CleanUp: break;
+    }
+    return CleanUpWorkingCopy(folder, false) && RepeatAfterCleanup();
 }
 
 int ShowText(far::DWORD flags, const std::string& text) {

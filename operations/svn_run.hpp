@@ -40,6 +40,10 @@ struct ShowOptions {
 // repetition) succeeded.
 bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options = {});
 
+// The result box's offer to clean up a working copy the run found locked;
+// after the cleanup, whether to repeat the command. True to run it again.
+bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture& capture);
+
 // svn's answer (its standard error) says a cleanup would help: a
 // working-copy lock, an unfinished operation, or a command broken off in the
 // middle.
