@@ -45,13 +45,15 @@ struct CursorItem {
     bool IsVersioned() const { return letter != 0 && letter != '?' && letter != 'I' && !HasUnreadableName(); }
     bool HasUnreadableName() const { return letter == InfoOf(StatusKind::NameNotUtf8).letter; }
     bool IsModified() const { return letter == 'M' || letter == 'R' || letter == 'C'; }
+    // A plain addition has no revision in the repository yet: no log, no blame.
+    bool IsInRepository() const { return IsVersioned() && letter != InfoOf(StatusKind::Added).letter; }
 };
 
-enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
+enum class Offer { Always, Readable, Versioned, InRepository, Modified, InRepositoryFile, UnreadableName, Selection };
 enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor, OpenHistory };
 
 struct QuickChoice {
-    const char* text;  // a prefix for the cursor's name, or a format for the selection's count
+    MessageId text;  // a prefix for the cursor's name, or a format for the selection's count
     Offer offer;
     Action action;
     const char* subcommand;  // for the runs
@@ -59,15 +61,15 @@ struct QuickChoice {
 
 // The quick menu in its order; each entry is shown when its offer holds.
 constexpr QuickChoice kQuickChoices[] = {
-    {"&View ", Offer::Readable, Action::HostView, nullptr},
-    {"&Log ", Offer::Versioned, Action::RunOnCursor, "log"},
-    {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
-    {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
-    {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
-    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
-    {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
-    {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
-    {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},
+    {MessageId::QuickView, Offer::Readable, Action::HostView, nullptr},
+    {MessageId::QuickLog, Offer::InRepository, Action::RunOnCursor, "log"},
+    {MessageId::QuickDiff, Offer::Modified, Action::RunOnCursor, "diff"},
+    {MessageId::QuickBlame, Offer::InRepositoryFile, Action::RunOnCursor, "blame"},
+    {MessageId::QuickInfo, Offer::Versioned, Action::RunOnCursor, "info"},
+    {MessageId::QuickHistory, Offer::InRepository, Action::OpenHistory, nullptr},
+    {MessageId::QuickRename, Offer::UnreadableName, Action::RenameCursor, nullptr},
+    {MessageId::QuickLogSelection, Offer::Selection, Action::RunOnSelection, "log"},
+    {MessageId::QuickDiffSelection, Offer::Selection, Action::RunOnSelection, "diff"},
 };
 
 bool Offered(Offer offer, const CursorItem& cursor, std::size_t selected) {
@@ -75,8 +77,9 @@ bool Offered(Offer offer, const CursorItem& cursor, std::size_t selected) {
         case Offer::Always: return true;
         case Offer::Readable: return !cursor.HasUnreadableName();
         case Offer::Versioned: return cursor.IsVersioned();
+        case Offer::InRepository: return cursor.IsInRepository();
         case Offer::Modified: return cursor.IsVersioned() && cursor.IsModified();
-        case Offer::VersionedFile: return cursor.IsVersioned() && !cursor.isFolder;
+        case Offer::InRepositoryFile: return cursor.IsInRepository() && !cursor.isFolder;
         case Offer::UnreadableName: return cursor.HasUnreadableName();
         case Offer::Selection: return selected > 0;
     }
@@ -168,7 +171,7 @@ bool RunOnNames(const std::string& folder, const char* subcommand, const std::ve
 
 void SayRenameFailed(const std::string& why) {
     const std::string line = KeepEnd(why, kMenuTextLength);
-    const char* lines[] = {"Rename", line.c_str(), "OK"};
+    const char* lines[] = {MessageText(MessageId::RenameTitle), line.c_str(), MessageText(MessageId::OkButton)};
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
 
@@ -180,15 +183,16 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     if (!name) return true;
     enum : int { kBox, kPrompt, kEdit, kOk, kCancel, kCount };
     far::FarDialogItem items[kCount] = {
-        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, "Rename"),
-        MakeDialogItem(far::DI_TEXT, 5, 2, 70, 0, 0, 0, 0, "A name svn can read, for the entry shown as:"),
-        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, 0, 0, ""),
-        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
-        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, MessageText(MessageId::RenameTitle)),
+        MakeDialogItem(far::DI_TEXT, 5, 2, 70, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, far::DIF_SELECTONENTRY, 0, ""),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
+        MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
     };
     items[kEdit].Focus = 1;
     std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", ReadableProposal(*name).c_str());
-    const std::string prompt = "A name svn can read, for " + KeepEnd(shownName, 40) + ":";
+    const std::string prompt =
+        FormatMessage(sizeof items[kPrompt].Data - 1, MessageId::RenamePrompt, KeepEnd(shownName, 40).c_str());
     std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
     const int chosen = ShowDialog(76, 8, items, kCount);
     if (chosen != kOk) return true;
@@ -197,7 +201,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     bool hasSeparator = false;
     for (char c : wanted) hasSeparator = hasSeparator || platform::IsPathSeparator(c);
     if (wanted.empty() || wanted == "." || wanted == ".." || hasSeparator || !reader.AsUtf8(wanted)) {
-        SayRenameFailed("Not a name svn can read: " + EscapedName(wanted));
+        SayRenameFailed(FormatMessage(kMenuTextLength, MessageId::RenameRefused, EscapedName(wanted).c_str()));
         return true;
     }
     auto renamed =
@@ -241,16 +245,18 @@ int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<cons
                 items.push_back(separator);
                 choiceOfItem.push_back(-1);
             }
-            std::snprintf(item.Text, sizeof item.Text, choice.text, selectedCount);
+            std::snprintf(item.Text, sizeof item.Text, "%s",
+                          FormatMessage(sizeof item.Text - 1, choice.text, selectedCount).c_str());
         } else {
-            WriteMenuText(item, choice.text, shownName);
+            WriteMenuText(item, MessageText(choice.text), shownName);
         }
         items.push_back(item);
         choiceOfItem.push_back(static_cast<int>(i));
     }
     if (items.empty()) return -1;
     items.front().Selected = 1;
-    const std::string title = "View " + KeepEnd(shownName, kMenuTitleLength - 5);
+    const std::string prefix = MessageText(MessageId::QuickMenuTitle);
+    const std::string title = prefix + KeepEnd(shownName, kMenuTitleLength - std::min(prefix.size(), kMenuTitleLength));
     const int chosen =
         ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return -1;
@@ -292,6 +298,13 @@ int CheckRepository(WorkingCopyPanel& panel, far::HANDLE handle) {
 
 }  // namespace
 
+void ShowLegend() {
+    // With FMSG_ALLINONE the items pointer is the one text itself.
+    const char* text = MessageText(MessageId::Legend);
+    ShowMessage(far::FMSG_MB_OK | far::FMSG_LEFTALIGN | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text),
+                0, 0);
+}
+
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
     switch (key) {
         case far::VK_RETURN: return controlState == far::PKF_CONTROL && PutNameOnCommandLine(handle) ? 1 : 0;
@@ -306,6 +319,10 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             return 1;
         }
         case far::VK_F3: return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
+        case far::VK_F1:
+            if (controlState != 0) return 0;
+            ShowLegend();
+            return 1;
         case kCheckRepositoryKey: return controlState == kCheckRepositoryModifiers ? CheckRepository(panel, handle) : 0;
         default: return 0;
     }

@@ -13,17 +13,18 @@ namespace quibel {
 
 namespace {
 
-constexpr MessageId kTitles0[] = {MessageId::ColumnName, MessageId::ColumnOpt, MessageId::ColumnWRev,
-                                  MessageId::ColumnStatus, MessageId::ColumnDate};
-constexpr MessageId kTitles1[] = {MessageId::ColumnName, MessageId::ColumnS,    MessageId::ColumnName,
-                                  MessageId::ColumnS,    MessageId::ColumnName, MessageId::ColumnS};
-constexpr MessageId kTitles2[] = {MessageId::ColumnName, MessageId::ColumnS, MessageId::ColumnName, MessageId::ColumnS};
-constexpr MessageId kTitles3[] = {MessageId::ColumnName, MessageId::ColumnStatus, MessageId::ColumnWorkRev,
-                                  MessageId::ColumnOpt, MessageId::ColumnSize};
-constexpr MessageId kTitles4[] = {MessageId::ColumnS, MessageId::ColumnName, MessageId::ColumnRevision};
-constexpr MessageId kTitles5[] = {MessageId::ColumnName,     MessageId::ColumnStatus,  MessageId::ColumnSize,
-                                  MessageId::ColumnModified, MessageId::ColumnWorkRev, MessageId::ColumnRepRev,
-                                  MessageId::ColumnOpt};
+constexpr MessageId kTitles0[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnWRev,
+                                  MessageId::ColumnAuthor, MessageId::ColumnDate};
+constexpr MessageId kTitles1[] = {MessageId::ColumnName, MessageId::ColumnSt,   MessageId::ColumnName,
+                                  MessageId::ColumnSt,   MessageId::ColumnName, MessageId::ColumnSt};
+constexpr MessageId kTitles2[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnName,
+                                  MessageId::ColumnSt};
+constexpr MessageId kTitles3[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnWRev,
+                                  MessageId::ColumnAuthor, MessageId::ColumnSize};
+constexpr MessageId kTitles4[] = {MessageId::ColumnSt, MessageId::ColumnName, MessageId::ColumnRevision};
+constexpr MessageId kTitles5[] = {MessageId::ColumnName,   MessageId::ColumnSt,       MessageId::ColumnStatus,
+                                  MessageId::ColumnSize,   MessageId::ColumnModified, MessageId::ColumnWorkRev,
+                                  MessageId::ColumnRepRev, MessageId::ColumnAuthor};
 
 // A view mode; its column titles are messages, put in by FillOpenPluginInfo.
 struct ViewMode {
@@ -38,14 +39,17 @@ constexpr ViewMode Mode(const char* types, const char* widths, std::span<const M
         titles};
 }
 
-// Z is the status text, C0 the status letter; C1 to C3 stay blank.
+// Z is the status text, C0 svn's status columns (" M", "MM", "M*"), C1 the
+// working revision, C2 the last-changed revision, C3 its author. The status
+// letters, sizes and dates keep their whole width at every panel width; the
+// names and the status text share what is left.
 constexpr ViewMode kViewModes[kPanelModeCount] = {
-    Mode("NOM,C3,C1,Z,D", "0,3,4,0,5", kTitles0, 0, 1, "NOR,Z", "0,0"),
-    Mode("NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,C0,NO,C0", "0,1,0,1", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,Z,C1,C3,S", "0,10,5,3,5", kTitles3, 0, 1, "C0,NOR,D,T", "1,0,0,5"),
-    Mode("C0,NO,C1", "1,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,Z,S,DM,C1,C2,C3", "0,0,6,14,7,7,3", kTitles5, 1, 1, "C0,NR", "1,0"),
+    Mode("NOM,C0,C1,C3,D", "0,3,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
+    Mode("NO,C0,NO,C0,NO,C0", "0,3,0,3,0,3", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,NO,C0", "0,3,0,3", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,C1,C3,S", "0,3,5,8,0", kTitles3, 0, 1, "C0,NOR,D,T", "3,0,0,5"),
+    Mode("C0,NO,C1", "3,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,Z,S,DM,C1,C2,C3", "0,3,0,0,0,7,7,10", kTitles5, 1, 1, "C0,NR", "3,0"),
 };
 
 // The host keeps its own key bar labels.
@@ -63,6 +67,11 @@ void WriteTitle(WorkingCopyPanel& panel) {
         note = FormatMessage(sizeof panel.Title - 1, MessageId::TitleChecked, panel.Marks.checkedAt.c_str());
     if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += MessageText(MessageId::TitlePathTooLong);
+    constexpr std::size_t kNoteLength = 127;
+    if (panel.StatesNotCurrent) note += MessageText(MessageId::StatesNotCurrent);
+    if (panel.FolderKind != StatusKind::Normal && panel.FolderKind != StatusKind::Unknown)
+        note +=
+            FormatMessage(kNoteLength, MessageId::FolderChangeNote, MessageText(InfoOf(panel.FolderKind).description));
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
     note = KeepEnd(note, room / 2);
     const std::string folder = KeepEnd(panel.Folder, room - note.size());
@@ -92,6 +101,19 @@ void FillViewModes(WorkingCopyPanel& panel) {
     }
 }
 
+std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
+    if (folder.empty()) return std::nullopt;
+    std::string candidate = folder;
+    while (!platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) {
+        auto parent = ParentFolder(candidate);
+        if (!parent) return std::nullopt;
+        candidate = std::move(*parent);
+    }
+    const auto status = platform::GetFileStatus(platform::JoinPath(platform::JoinPath(candidate, ".svn"), "wc.db"));
+    if (!status) return std::nullopt;
+    return WorkingCopyStamp{status->writeTime, status->size};
+}
+
 bool IsInsideWorkingCopy(const std::string& folder) {
     if (folder.empty()) return false;
     std::string candidate = folder;
@@ -111,12 +133,15 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
         panel.CheckRepository = false;
         panel.LastStatusSize = {};
         panel.LastHadUnreadableNames = false;
+        panel.LastStatus = {};
         panel.LastListing = {};
         panel.Listed = false;
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);
     panel.ListingProblem.clear();
+    panel.FolderKind = StatusKind::Normal;
+    panel.StatesNotCurrent = false;
     panel.IsWorkingCopy = IsInsideWorkingCopy(panel.Folder);
 }
 
