@@ -171,7 +171,7 @@ bool CommitWithMessage(const std::string& folder, const std::vector<std::string>
     if (!WriteWholeFile(message->Path(), MessageFileText(keptMessage.Text(), *changes))) return false;
     // Leaving the kept message as it is commits it; leaving an empty one
     // unsaved is leaving Commit.
-    const int edited = OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY);
+    const int edited = OpenEditor(message->Path(), MessageText(MessageId::CommitMessageTitle), far::EF_DISABLEHISTORY);
     if (edited != far::EEC_MODIFIED && (edited != far::EEC_NOT_MODIFIED || keptMessage.Text().empty())) return false;
 
     auto typed = platform::ReadWholeFile(message->Path());

@@ -343,6 +343,7 @@ enum class MessageId : int {
     RenameTitle,
     RenamePrompt,   // format: the name as shown (string)
     RenameRefused,  // format: the name (string)
+    CommitMessageTitle,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
