@@ -90,7 +90,7 @@ std::string LanguageFilePath(const std::string& libraryPath, const std::string& 
     std::string name(platform::FileNamePart(libraryPath));
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
     const std::string folder(platform::FolderPart(libraryPath));
-    const std::string english = folder + name + "_en.lng";
+    std::string english = folder + name + "_en.lng";
     auto entries = platform::ListFolder(folder.empty() ? std::string(".") : folder);
     if (!entries) return english;
     std::sort(entries->begin(), entries->end(),
@@ -101,7 +101,7 @@ std::string LanguageFilePath(const std::string& libraryPath, const std::string& 
         if (entry.status.isDirectory || file.size() <= prefix.size() + 4 || file.substr(0, prefix.size()) != prefix ||
             file.substr(file.size() - 4) != ".lng")
             continue;
-        const std::string path = folder + entry.name;
+        std::string path = folder + entry.name;
         auto text = platform::ReadWholeFile(path);
         if (text && SameLetters(LanguageOfFile(text.value()), language)) return path;
     }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/plugins.hpp"
 #include "platform/files.hpp"
 #include "temp_folder.hpp"
@@ -14,6 +20,55 @@ TEST(LanguageFile, TranslatesEscapesAndSkipsTheHeader) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Subversion\n%s %d item(s)?\n", "say \"hi\"\t\\", "", "last"}));
     EXPECT_TRUE(ParseLanguageFile("").empty());
     EXPECT_EQ(LanguageFilePath("/x/plugins/quibel/quibel.so"), "/x/plugins/quibel/quibel_en.lng");
+}
+
+// The environment's locale, as the C library ranks its variables, names the
+// language; what this host does not know is English.
+TEST(LanguageFile, TheHostsLanguageComesFromTheLocale) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* language;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ru_RU.UTF-8", "Russian"}, {"", "", "ru_RU.UTF-8", "Russian"},
+        {"C", nullptr, "ru_RU.UTF-8", "English"},     {nullptr, "ru_RU.KOI8-R", "en_GB.UTF-8", "Russian"},
+        {nullptr, nullptr, "de_DE@euro", "German"},   {nullptr, nullptr, "POSIX", "English"},
+        {nullptr, nullptr, nullptr, "English"},       {nullptr, nullptr, "xx_YY.UTF-8", "English"},
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const auto set = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "(no LANG)"));
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
+        EXPECT_EQ(HostLanguage(), c.language);
+    }
+    for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
+}
+
+TEST(LanguageFile, TheFileWhoseLanguageLineNamesTheLanguageElseEnglish) {
+    test::TempFolder folder;
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "p_en.lng", ".Language=English,English\n\"one\"\n").ok());
+    ASSERT_TRUE(
+        platform::WriteFileAtomically(folder / "p_ru.lng", "\xEF\xBB\xBF.Language=Russian,Russian\r\n\"\"\n").ok());
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "other_de.lng", ".Language=German,Deutsch\n").ok());
+    const std::string library = folder / "p.so";
+    EXPECT_EQ(LanguageFilePath(library, "Russian"), folder / "p_ru.lng");
+    EXPECT_EQ(LanguageFilePath(library, "English"), folder / "p_en.lng");
+    // Another plugin's file is not this one's.
+    EXPECT_EQ(LanguageFilePath(library, "German"), folder / "p_en.lng");
+    EXPECT_EQ(LanguageOfFile(".Language=Russian,Russian (x)\r\n"), "Russian");
+    EXPECT_EQ(LanguageOfFile("\"no header\"\n"), "");
 }
 
 TEST(VersionCheck, AcceptsUpTo170AndRefusesNewer) {
