@@ -76,11 +76,11 @@ const char* BottomLine(Place place) {
     return nullptr;
 }
 
-// The operations offered in place, or nullptr for Esc.
-const OperationRow* ChooseOperation(Place place, bool noSelection) {
+// The rows offered in place, or nullptr for Esc.
+const OperationRow* ChooseRow(std::span<const OperationRow> table, const char* title, Place place) {
     std::vector<far::FarMenuItem> items;
     std::vector<const OperationRow*> rows;
-    for (const OperationRow& row : Operations()) {
+    for (const OperationRow& row : table) {
         if ((row.places & PlaceBit(place)) == 0) continue;
         if (row.separatorBefore && !items.empty()) {
             items.push_back(MenuItemOf("", false, true));
@@ -89,7 +89,6 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
         items.push_back(MenuItemOf(row.menuText, items.empty()));
         rows.push_back(&row);
     }
-    const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
     const int chosen = ShowPluginMenu(title, BottomLine(place), items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
     return rows[static_cast<std::size_t>(chosen)];
@@ -221,10 +220,20 @@ far::HANDLE RunOperationsMenu() {
     }
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
+    const char* title = targets.NoSelection ? "SVN: Current Dir" : "SVN: Selection";
     while (true) {
-        const OperationRow* row = ChooseOperation(*place, targets.NoSelection);
+        const OperationRow* row = ChooseRow(Operations(), title, *place);
         if (!row) return far::INVALID_HANDLE_VALUE;
         if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
+    }
+}
+
+std::optional<far::HANDLE> RunSubmenu(const char* title, std::span<const OperationRow> rows,
+                                      const OperationContext& context) {
+    while (true) {
+        const OperationRow* row = ChooseRow(rows, title, context.place);
+        if (!row) return std::nullopt;
+        if (const std::optional<far::HANDLE> result = Carry(*row, context)) return *result;
     }
 }
 

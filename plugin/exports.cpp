@@ -8,7 +8,9 @@
 
 #include "api/host_api.hpp"
 #include "operations/operations_menu.hpp"
+#include "operations/properties_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "panel/plugin_panel.hpp"
 #include "services/host_context.hpp"
 #include "services/host_services.hpp"
 #include "svn/show_result.hpp"
@@ -53,6 +55,9 @@ void Guarded(Work work) noexcept {
     } catch (...) { ReportCurrentException(); }
 }
 
+// Each panel call goes to the kind of panel the handle is.
+bool IsProperties(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Properties); }
+
 }  // namespace
 
 QUIBEL_EXPORT void SetStartupInfo(const PluginStartupInfo* info) {
@@ -93,7 +98,10 @@ QUIBEL_EXPORT void ClosePlugin(HANDLE plugin) {
 }
 
 QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* itemsNumber, int opMode) {
-    const int found = Guarded(0, [&] { return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode); });
+    const int found = Guarded(0, [&] {
+        if (IsProperties(plugin)) return quibel::PropertiesGetFindData(plugin, items, itemsNumber);
+        return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
+    });
     if (!found) {
         // The host frees nothing it was not given.
         if (items) *items = nullptr;
@@ -103,19 +111,31 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
 }
 
 QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
-    Guarded([&] { quibel::PanelFreeFindData(plugin, items, itemsNumber); });
+    Guarded([&] {
+        if (IsProperties(plugin)) return quibel::PropertiesFreeFindData(plugin, items);
+        quibel::PanelFreeFindData(plugin, items, itemsNumber);
+    });
 }
 
 QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
-    Guarded([&] { quibel::PanelGetOpenPluginInfo(plugin, info); });
+    Guarded([&] {
+        if (IsProperties(plugin)) return quibel::PropertiesGetOpenPluginInfo(plugin, info);
+        quibel::PanelGetOpenPluginInfo(plugin, info);
+    });
 }
 
 QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
-    return Guarded(0, [&] { return quibel::PanelSetDirectory(plugin, dir, opMode); });
+    return Guarded(0, [&] {
+        if (IsProperties(plugin)) return quibel::PropertiesSetDirectory(plugin, dir);
+        return quibel::PanelSetDirectory(plugin, dir, opMode);
+    });
 }
 
 // A key whose work failed was still the plugin's: the host must not act on it
 // as well, on items the plugin stopped working on.
 QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
-    return Guarded(1, [&] { return quibel::PanelProcessKey(plugin, key, controlState); });
+    return Guarded(1, [&] {
+        if (IsProperties(plugin)) return quibel::PropertiesProcessKey(plugin, key, controlState);
+        return quibel::PanelProcessKey(plugin, key, controlState);
+    });
 }

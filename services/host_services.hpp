@@ -122,6 +122,58 @@ enum class MessageId : int {
     ExportFailed,    // format: reason (string)
     OutOfMemory,
     UnknownError,
+    BranchesMenuTitle,
+    OneItemOnly,  // format: operation (string)
+    PropertiesTitle,  // format: the item (string)
+    RevisionPropertiesTitle,  // format: the revision (string)
+    PropertyColumnName,
+    PropertyColumnValue,
+    PropertyEditorTitle,  // format: property name (string)
+    PropertyAddTitle,
+    PropertyNameLabel,
+    PropertyValueLabel,
+    PropertyInEditor,
+    PropertyRecursive,
+    PropertyNameRequired,
+    PropertySetWhere,  // format: property (string), folder (string)
+    ThisFolderButton,
+    RecursivelyButton,
+    PropertyDeleteOne,  // format: property (string), item (string)
+    PropertyDeleteSome,  // format: count (int), item (string)
+    DeleteButton,
+    RevisionPropertyConfirm,  // format: property (string), revision (string)
+    PropertiesUnreadable,  // format: reason (string)
+    SwitchTitle,
+    SwitchUrl,
+    SwitchRevision,
+    SwitchDepth,
+    DepthAsIs,
+    DepthInfinity,
+    DepthImmediates,
+    DepthFiles,
+    DepthEmpty,
+    SwitchIgnoreAncestry,
+    SwitchConfirm,  // format: item (string), URL (string)
+    SwitchAncestryConfirm,  // format: item (string)
+    NotAUrl,  // format: the text (string)
+    RelocateTitle,
+    RelocateFrom,
+    RelocateTo,
+    RelocateConfirm,  // format: root folder, old URL, new URL (strings)
+    RelocateSame,
+    PatchCreateTitle,
+    PatchFileLabel,  // format: targets (string)
+    PatchExists,  // format: file (string)
+    OverwriteButton,
+    PatchNoDifferences,
+    PatchWritten,  // format: file (string)
+    PatchWriteFailed,  // format: reason (string)
+    PatchNotAPatch,  // format: file (string)
+    PatchNoWorkingCopy,
+    PatchDryRunTitle,
+    PatchApplyConfirm,  // format: patch (string), folder (string)
+    ApplyButton,
+    PatchRejects,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
