@@ -85,6 +85,7 @@ std::optional<far::HANDLE> Properties(const OperationContext& context) {
     owner.folder = targets.folder;
     owner.item = targets.WholeFolder() ? std::string(".") : targets.items.front().name;
     owner.isFolder = targets.WholeFolder() || targets.items.front().folder;
+    owner.label = targets.WholeFolder() ? targets.FolderName() : owner.item;
     return OpenPropertiesPanel(std::move(owner));
 }
 
@@ -169,10 +170,10 @@ const OperationRow kOperations[] = {
      .changesWorkingCopy = true},
     {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
-    {.menuText = "Bro&wse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
+    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
     // Apply patch works from any folder that holds a patch file.
-    {.menuText = "&Branches >", .name = "Branches", .handler = &Branches, .places = kEverywhere},
+    {.menuText = "Branc&hes >", .name = "Branches", .handler = &Branches, .places = kEverywhere},
 };
 
 // The Branches submenu: the operations on branches, properties and patches.

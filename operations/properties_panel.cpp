@@ -147,13 +147,13 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     return file && file->WriteAll(bytes) && file->Close();
 }
 
-std::string OwnerName(const PropertyOwner& owner) { return IsRevision(owner) ? "r" + owner.revision : owner.item; }
+std::string OwnerName(const PropertyOwner& owner) { return IsRevision(owner) ? "r" + owner.revision : owner.label; }
 
 // On a folder: this folder alone, recursively, or nothing (nullopt).
 std::optional<bool> AskRecursive(const PropertyOwner& owner, const std::string& name) {
     if (!owner.isFolder || IsRevision(owner)) return false;
     const std::string question = FormatMessage(kTextLength, MessageId::PropertySetWhere, name.c_str(),
-                                               owner.item.c_str());
+                                               owner.label.c_str());
     const char* items[] = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
                            MessageText(MessageId::ThisFolderButton), MessageText(MessageId::RecursivelyButton),
                            MessageText(MessageId::CancelButton)};
@@ -355,7 +355,7 @@ far::HANDLE OpenPropertiesPanel(PropertyOwner owner) {
     auto panel = std::make_unique<PropertiesPanel>(std::move(owner));
     panel->Title = IsRevision(panel->Owner)
                        ? FormatMessage(kTextLength, MessageId::RevisionPropertiesTitle, panel->Owner.revision.c_str())
-                       : FormatMessage(kTextLength, MessageId::PropertiesTitle, panel->Owner.item.c_str());
+                       : FormatMessage(kTextLength, MessageId::PropertiesTitle, panel->Owner.label.c_str());
     panel->ColumnTitles = {"", MessageText(MessageId::PropertyColumnName), MessageText(MessageId::PropertyColumnValue)};
     for (far::PanelMode& mode : panel->Modes)
         mode = far::PanelMode{"C0,N,Z", "1,24,0", panel->ColumnTitles.data(), 0, 0, 0, 0, "C0,N,Z", "1,24,0", {0, 0}};

@@ -16,6 +16,7 @@ struct PropertyOwner {
     std::string folder;  // where svn runs
     std::string item;    // relative to folder; "." for the folder itself
     bool isFolder = false;
+    std::string label;  // what titles and questions call it: the item's or the folder's name
     // Not empty: the revision properties of this revision of the repository
     // at url, in place of item's.
     std::string revision;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "operations/svn_run.hpp"
+#include "platform/path.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/show_result.hpp"
@@ -70,6 +71,7 @@ std::optional<std::string> InfoItem(const std::string& folder, const std::string
 
 void SwitchTarget(const std::string& folder, const std::vector<std::string>& names) {
     const std::string target = names.empty() ? std::string(".") : names.front();
+    const std::string label = names.empty() ? std::string(platform::FileNamePart(folder)) : target;
     const auto current = InfoItem(folder, target, "url");
     if (!current) return;
 
@@ -105,10 +107,10 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     const std::string revision = DialogItemText(items[kRevision]);
     const bool ignoreAncestry = items[kIgnoreAncestry].Selected != 0;
 
-    if (!Ask(FormatMessage(kTextLength, MessageId::SwitchConfirm, target.c_str(), url.c_str()))) return;
+    if (!Ask(FormatMessage(kTextLength, MessageId::SwitchConfirm, label.c_str(), url.c_str()))) return;
     if (ignoreAncestry &&
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OKCANCEL,
-                 FormatMessage(kTextLength, MessageId::SwitchAncestryConfirm, target.c_str())) != 0)
+                 FormatMessage(kTextLength, MessageId::SwitchAncestryConfirm, label.c_str())) != 0)
         return;
 
     SvnCommand command("switch", folder);

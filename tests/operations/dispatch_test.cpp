@@ -69,12 +69,16 @@ const std::vector<Expected>& Expectations() {
 const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
                                                 // the everyday operations' suite (tests/newops)
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
-                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t"};
+                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t",
+                                                // and the Branches submenu's (tests/newops/branches_*)
+                                                "Branc&hes >", "&Properties", "&Switch...", "Re&locate...",
+                                                "&Create patch...", "&Apply patch..."};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+    for (const OperationRow& row : BranchOperations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 }
 
 struct Shape {
