@@ -34,6 +34,12 @@ protected:
     void SetUp() override {
         NewOpsTest::SetUp();
         host.Load();
+        // The host is one per process: a run of several tests starts each afresh.
+        host.messages.clear();
+        host.dialogs.clear();
+        host.editors.clear();
+        host.viewers.clear();
+        host.controls.clear();
     }
 
     // Chooses the Branches submenu's entry on panel; the handle OpenPlugin gave.
