@@ -225,16 +225,19 @@ bool ReadNamedLocally(const std::string& folder, const std::vector<std::string>&
     VersionedNames versioned(folder);
     std::vector<const SvnCommand*> commands;
     std::vector<Capture*> captures;
+    std::vector<OutputFollower*> readers;
     for (auto& run : runs) {
         if (!run->Ready()) return false;
         commands.push_back(&run->Command());
         captures.push_back(&run->Capture());
+        readers.push_back(&run->Reader());
     }
     if (!versioned.Ready()) return false;
     commands.push_back(&versioned.Command());
     captures.push_back(&versioned.Capture());
+    readers.push_back(nullptr);
 
-    const std::vector<RunResult> results = SvnCommand::RunTogether(commands, captures);
+    const std::vector<RunResult> results = SvnCommand::RunTogether(commands, captures, readers);
     // Only the first fault is shown.
     bool failed = false;
     for (std::size_t i = 0; i < runs.size(); ++i) failed = !runs[i]->Finish(results[i], !failed).ok() || failed;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"  // MakeFolders
+#include "platform/files.hpp"  // MakeFolders, MakeOwnerOnlyFolder
 #include "platform/result.hpp"
 
 namespace platform {
@@ -71,8 +71,6 @@ void RemoveStaleCopies(const std::string& folder);
 // Makes a link at to that says what the link at from says, with its times.
 Result<void> CopyLink(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing);
 
-// A new folder only its owner may use, for a copy still being filled.
-Result<void> MakeOwnerOnlyFolder(const std::string& path);
 // Gives a folder the permissions, times and (as for files) owner of another,
 // after filling it.
 Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source);

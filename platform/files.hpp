@@ -87,6 +87,11 @@ Result<void> ReplaceFile(const std::string& from, const std::string& to);
 Result<void> MakeFolder(const std::string& path);
 // The folder and every missing folder above it; nothing when it exists.
 Result<void> MakeFolders(const std::string& path);
+// A new folder that only its owner can enter, read or write (a run's own
+// configuration, a copy still being filled).
+Result<void> MakeOwnerOnlyFolder(const std::string& path);
+// The folder and everything in it; a link inside is removed, never followed.
+Result<void> RemoveFolderTree(const std::string& path);
 
 Result<std::string> ReadWholeFile(const std::string& path);
 // Writes through a new file beside path, then renames it over path.
@@ -118,5 +123,7 @@ struct CreatedFile {
 // Never reuses an existing name.
 Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view prefix);
 Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix);
+// The same for an owner-only folder.
+Result<std::string> CreateUniqueFolder(const std::string& folder, std::string_view prefix);
 
 }  // namespace platform

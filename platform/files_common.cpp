@@ -3,6 +3,7 @@
 
 #include "platform/files.hpp"
 #include "platform/files_backend.hpp"
+#include "platform/folder_removal.hpp"
 #include "platform/path.hpp"
 
 namespace platform {
@@ -52,7 +53,12 @@ Result<std::string> CreateUniqueFile(const std::string& folder, std::string_view
     return std::move(created.value().path);
 }
 
-Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix) {
+namespace {
+
+// Calls create with new names (folder + prefix + a unique part) until one is
+// free; create says whether the name was taken.
+template <class Create>
+auto CreateUnique(const std::string& folder, std::string_view prefix, Create create) -> decltype(create("")) {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937_64 random(seed() ^ files_backend::ProcessSeed());
@@ -60,13 +66,41 @@ Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name(prefix);
         for (int i = 0; i < 10; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
-        std::string path = folder.empty() ? name : JoinPath(folder, name);
-        auto file = File::CreateExclusive(path);
-        if (file) return CreatedFile{std::move(path), std::move(file).value()};
-        last = file.error();
+        auto created = create(folder.empty() ? name : JoinPath(folder, name));
+        if (created) return created;
+        last = created.error();
         if (!files_backend::IsAlreadyExists(last.code)) break;
     }
     return last;
+}
+
+}  // namespace
+
+Result<CreatedFile> CreateUniqueOpenFile(const std::string& folder, std::string_view prefix) {
+    return CreateUnique(folder, prefix, [](const std::string& path) -> Result<CreatedFile> {
+        auto file = File::CreateExclusive(path);
+        if (!file) return file.error();
+        return CreatedFile{path, std::move(file).value()};
+    });
+}
+
+Result<std::string> CreateUniqueFolder(const std::string& folder, std::string_view prefix) {
+    return CreateUnique(folder, prefix, [](const std::string& path) -> Result<std::string> {
+        if (auto made = MakeOwnerOnlyFolder(path); !made) return made.error();
+        return path;
+    });
+}
+
+Result<void> RemoveFolderTree(const std::string& path) {
+    auto entries = ListFolder(path);
+    if (!entries) return entries.error();
+    for (const FolderEntry& entry : entries.value()) {
+        const std::string inner = JoinPath(path, entry.name);
+        auto removed =
+            entry.status.isDirectory && !entry.status.isSymlink ? RemoveFolderTree(inner) : RemoveFile(inner);
+        if (!removed) return removed;
+    }
+    return RemoveEmptyFolder(path);
 }
 
 }  // namespace platform

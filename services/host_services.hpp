@@ -122,6 +122,16 @@ enum class MessageId : int {
     ExportFailed,    // format: reason (string)
     OutOfMemory,
     UnknownError,
+    LoginRealm,  // format: realm (string)
+    LoginAskedAgain,
+    CertificateDiffers,
+    AcceptPermanentlyButton,
+    PlainTextRefusedLine,
+    PlainTextOfferLine,  // format: realm (string)
+    StorePlainTextButton,
+    DoNotStoreButton,
+    PasswordNotStoredLine,    // format: svn's reason (string)
+    PrivateFolderFailedLine,  // format: the reason (string)
     BranchesMenuTitle,
     OneItemOnly,  // format: operation (string)
     PropertiesTitle,  // format: the item (string)

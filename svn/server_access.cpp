@@ -2,16 +2,21 @@
 // decision on its certificate, so that every operation gets both.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/server_probe.hpp"
+#include "svn/server_trust.hpp"
 #include "svn/svn_attempt.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -23,7 +28,7 @@ namespace {
 constexpr int kMaximumLogins = 3;
 constexpr std::size_t kLineLength = 200;
 
-enum class Refusal { None, Credentials, Certificate, SshWithoutTerminal };
+enum class Refusal { None, Credentials, Certificate, SshWithoutTerminal, External };
 
 // What in svn's standard error tells why the server refused, first match wins.
 struct RefusalSign {
@@ -35,21 +40,30 @@ constexpr RefusalSign kRefusalSigns[] = {
     {"E210002", Refusal::SshWithoutTerminal},  // the tunnel closed: ssh could not log in
     {"E170001", Refusal::Credentials},         // no credentials, or the server refused them (svn://)
     {"E215004", Refusal::Credentials},         // no more credentials to try (http, https)
+    // An external's server could not be reached; svn says no more of why.
+    {"W170013", Refusal::External},
 };
 
-// svn's wording of a certificate failure, and the name
-// --trust-server-cert-failures takes for it.
+// The subcommands that write to the repository and never stop to resolve a
+// conflict: a server that lets anyone read may want a log-in for these alone.
+constexpr std::string_view kWritingSubcommands[] = {"commit", "ci",     "import",  "mkdir",  "copy",    "cp",
+                                                    "move",   "mv",     "rename",  "delete", "remove",  "rm",
+                                                    "lock",   "unlock", "propset", "pset",   "propdel", "pdel"};
+
+bool WritesToRepository(std::string_view subcommand) {
+    return std::find(std::begin(kWritingSubcommands), std::end(kWritingSubcommands), subcommand) !=
+           std::end(kWritingSubcommands);
+}
+
+// The failures svn keeps in a certificate's record, as the box names them.
 struct CertificateFailure {
-    std::string_view words;
-    std::string_view option;
+    unsigned bit;
     MessageId shown;
 };
 constexpr CertificateFailure kCertificateFailures[] = {
-    {"issuer is not trusted", "unknown-ca", MessageId::CertificateUnknownCa},
-    {"different hostname", "cn-mismatch", MessageId::CertificateCnMismatch},
-    {"has expired", "expired", MessageId::CertificateExpired},
-    {"not yet valid", "not-yet-valid", MessageId::CertificateNotYetValid},
-    {"other failure", "other", MessageId::CertificateOther},
+    {kUnknownIssuer, MessageId::CertificateUnknownCa}, {kHostNameMismatch, MessageId::CertificateCnMismatch},
+    {kExpired, MessageId::CertificateExpired},         {kNotYetValid, MessageId::CertificateNotYetValid},
+    {kOtherFailure, MessageId::CertificateOther},
 };
 
 Refusal RefusalIn(std::string_view errorText) {
@@ -68,86 +82,66 @@ std::string ErrorLine(std::string_view errorText, std::string_view code) {
     return std::string(line);
 }
 
-// The repository svn names in "Unable to connect to a repository at URL '...'".
-std::string RepositoryIn(std::string_view errorText, const std::vector<std::string>& arguments) {
-    constexpr std::string_view kUrlStart = "URL '";
-    const std::size_t at = errorText.find(kUrlStart);
-    if (at != std::string_view::npos) {
-        const std::size_t start = at + kUrlStart.size();
-        const std::size_t end = errorText.find('\'', start);
-        if (end != std::string_view::npos) return std::string(errorText.substr(start, end - start));
+// The repository svn could not reach, else the first URL among the operands,
+// else the repository of the last working-copy path among them.
+std::string RepositoryIn(std::string_view errorText, const SvnCommand& command) {
+    if (std::string url = UnreachableRepository(errorText); !url.empty()) return url;
+    const std::vector<std::string>& operands = command.Operands();
+    for (const std::string& operand : operands)
+        if (operand.find("://") != std::string::npos && operand.front() != '-') return operand;
+    for (auto operand = operands.rbegin(); operand != operands.rend(); ++operand) {
+        const std::string path =
+            platform::IsAbsolutePath(*operand) ? *operand : platform::JoinPath(command.WorkingFolder(), *operand);
+        if (platform::PathExists(path)) return RepositoryRootOf(path);
     }
-    for (const std::string& argument : arguments)
-        if (argument.find("://") != std::string::npos) return argument;
     return {};
 }
 
-// "scheme://host:port" of a URL: certificate decisions hold per server.
-std::string ServerOf(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const std::size_t path = url.find('/', scheme + 3);
-    return url.substr(0, path);
+// What one command's run asked of the user so far.
+struct RunAccess {
+    std::vector<std::unique_ptr<RealmLogin>> logins;  // one per realm
+    std::set<std::string> certificatesAsked;          // per realm
+    int loginsAsked = 0;
+};
+
+// What a run carries: every certificate accepted in this file manager's
+// life, and the passwords typed for this command.
+RunTrust TrustOf(const RunAccess& access, UserRecords userRecords = UserRecords::All) {
+    RunTrust trust;
+    for (const auto& [realm, certificate] : Setup().AcceptedCertificates) trust.certificates.push_back(&certificate);
+    for (const auto& login : access.logins) trust.logins.push_back(login.get());
+    trust.userRecords = userRecords;
+    return trust;
 }
 
-// Overwrites a secret before its memory goes back.
-class SecretText {
-public:
-    SecretText() { text_.reserve(sizeof(far::FarDialogItem::Data)); }
-    ~SecretText() { Wipe(); }
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-
-    void TakeFrom(far::FarDialogItem& item) {
-        Wipe();
-        text_.assign(item.Data, strnlen(item.Data, sizeof item.Data));
-        WipeBytes(item.Data, sizeof item.Data);
-    }
-    std::string_view View() const { return text_; }
-    void Wipe() {
-        WipeBytes(text_.data(), text_.capacity());
-        text_.clear();
-    }
-
-private:
-    static void WipeBytes(char* bytes, std::size_t count) {
-        volatile char* target = bytes;
-        for (std::size_t i = 0; i < count; ++i) target[i] = 0;
-    }
-    std::string text_;
-};
-
-struct Login {
-    std::string userName;
-    SecretText password;
-    bool save = false;
-};
-
 // The log-in dialog; false on Cancel.
-bool AskForLogin(const std::string& repository, const std::string& reason, Login& login) {
+bool AskForLogin(const std::string& repository, const std::string& reason, RealmLogin& login) {
     const std::string repositoryLine =
         Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
+    const std::string realmLine = Shortened(FormatMessage(kLineLength, MessageId::LoginRealm, login.realm.c_str()), 56);
     const std::string reasonLine = reason.substr(0, 56);
-    enum { kUserName = 4, kPassword = 6, kSave = 7, kOk = 8 };
+    enum { kUserName = 5, kPassword = 7, kSave = 8, kOk = 10 };
     far::FarDialogItem items[] = {
-        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 11, 0, 0, 0, MessageText(MessageId::LoginTitle)),
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 13, 0, 0, 0, MessageText(MessageId::LoginTitle)),
         MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, repositoryLine.c_str()),
-        MakeDialogItem(far::DI_TEXT, 5, 3, 0, 0, 0, 0, 0, reasonLine.c_str()),
-        MakeDialogItem(far::DI_TEXT, 5, 4, 0, 0, 0, 0, 0, MessageText(MessageId::LoginUserName)),
-        MakeHistoryEdit(5, 5, 60, 0, "svnuser"),
-        MakeDialogItem(far::DI_TEXT, 5, 6, 0, 0, 0, 0, 0, MessageText(MessageId::LoginPassword)),
-        MakeDialogItem(far::DI_PSWEDIT, 5, 7, 60, 0, 0, 0, 0, ""),
-        MakeDialogItem(far::DI_CHECKBOX, 5, 8, 0, 0, 0, 0, 0, MessageText(MessageId::LoginSavePassword)),
-        MakeDialogItem(far::DI_BUTTON, 0, 10, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::SuccessLine)),
-        MakeDialogItem(far::DI_BUTTON, 0, 10, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
+        MakeDialogItem(far::DI_TEXT, 5, 3, 0, 0, 0, 0, 0, realmLine.c_str()),
+        MakeDialogItem(far::DI_TEXT, 5, 4, 0, 0, 0, 0, 0, reasonLine.c_str()),
+        MakeDialogItem(far::DI_TEXT, 5, 5, 0, 0, 0, 0, 0, MessageText(MessageId::LoginUserName)),
+        MakeHistoryEdit(5, 6, 60, 0, "svnuser"),
+        MakeDialogItem(far::DI_TEXT, 5, 7, 0, 0, 0, 0, 0, MessageText(MessageId::LoginPassword)),
+        MakeDialogItem(far::DI_PSWEDIT, 5, 8, 60, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_CHECKBOX, 5, 9, 0, 0, 0, 0, 0, MessageText(MessageId::LoginSavePassword)),
+        MakeDialogItem(far::DI_TEXT, 9, 10, 0, 0, 0, 0, 0, MessageText(MessageId::LoginAskedAgain)),
+        MakeDialogItem(far::DI_BUTTON, 0, 12, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::SuccessLine)),
+        MakeDialogItem(far::DI_BUTTON, 0, 12, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
     };
     SetDialogItemText(items[kUserName], login.userName);
     items[kUserName].Focus = login.userName.empty() ? 1 : 0;
     items[kPassword].Focus = login.userName.empty() ? 0 : 1;
-    const int chosen = ShowDialog(66, 13, items, static_cast<int>(std::size(items)));
+    const int chosen = ShowDialog(66, 15, items, static_cast<int>(std::size(items)));
     const bool ok = chosen == kOk;
     // The password leaves the dialog's record whatever was chosen.
-    login.password.TakeFrom(items[kPassword]);
+    login.password.TakeFrom(items[kPassword].Data, sizeof items[kPassword].Data);
     if (!ok) {
         login.password.Wipe();
         return false;
@@ -157,27 +151,31 @@ bool AskForLogin(const std::string& repository, const std::string& reason, Login
     return true;
 }
 
-// The certificate dialog; the failures to trust, or nullopt on Reject.
-std::optional<std::string> AskAboutCertificate(const std::string& server, std::string_view failureText) {
-    std::vector<std::string> lines = {FormatMessage(kLineLength, MessageId::CertificateServer, server.c_str())};
-    std::string trusted;
+enum class CertificateAnswer { Permanently, Once, Reject };
+
+// The certificate box: what svn knows of it, and the user's answer.
+CertificateAnswer AskAboutCertificate(const ServerCertificate& certificate, bool acceptedBefore) {
+    std::vector<std::string> lines = {
+        FormatMessage(kLineLength, MessageId::CertificateServer, certificate.realm.c_str())};
+    bool named = false;
     for (const CertificateFailure& failure : kCertificateFailures) {
-        if (failureText.find(failure.words) == std::string_view::npos) continue;
+        if ((certificate.failures & failure.bit) == 0) continue;
         lines.emplace_back(MessageText(failure.shown));
-        if (!trusted.empty()) trusted += ',';
-        trusted += failure.option;
+        named = true;
     }
-    if (trusted.empty()) {
-        // svn named nothing this table knows: it is trusted only as "other".
-        lines.emplace_back(MessageText(MessageId::CertificateOther));
-        trusted = "other";
-    }
+    if (!named) lines.emplace_back(MessageText(MessageId::CertificateOther));
+    if (acceptedBefore) lines.emplace_back(MessageText(MessageId::CertificateDiffers));
+    for (const std::string& detail : certificate.details) lines.push_back(Shortened(detail, 76));
     std::vector<const char*> items = {MessageText(MessageId::CertificateTitle)};
     for (const std::string& line : lines) items.push_back(line.c_str());
+    items.push_back(MessageText(MessageId::AcceptPermanentlyButton));
     items.push_back(MessageText(MessageId::AcceptOnceButton));
     items.push_back(MessageText(MessageId::RejectButton));
-    if (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 2) != 0) return std::nullopt;
-    return trusted;
+    switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
+        case 0: return CertificateAnswer::Permanently;
+        case 1: return CertificateAnswer::Once;
+        default: return CertificateAnswer::Reject;
+    }
 }
 
 void ShowLines(std::initializer_list<const char*> lines) {
@@ -211,36 +209,111 @@ bool SvnReadsPasswordFromInput() {
     return reads;
 }
 
-struct Access {
-    const Login* login = nullptr;
-    std::string trustedFailures;
-};
+// A certificate that failed: svn shows it, the user answers. False when the
+// run should end as it is.
+bool SettleCertificate(const std::string& url, RunAccess& access) {
+    const std::string realm = ServerOfUrl(url);
+    // Asked once per run: a certificate that fails again is not asked about twice.
+    if (!access.certificatesAsked.insert(realm).second) return false;
+    FetchedCertificate fetched = FetchServerCertificate(url);
+    if (!fetched.certificate) return false;
+    auto& accepted = Setup().AcceptedCertificates;
+    const bool acceptedBefore = accepted.count(realm) != 0 || UserRecord(kCertificateRecords, realm).has_value();
+    const CertificateAnswer answer = AskAboutCertificate(*fetched.certificate, acceptedBefore);
+    if (answer == CertificateAnswer::Reject) return false;
+    if (answer == CertificateAnswer::Permanently) {
+        if (auto stored = StoreUserRecord(kCertificateRecords, realm, fetched.certificate->record); !stored) {
+            const std::string line =
+                FormatMessage(1024, MessageId::PrivateFolderFailedLine, stored.error().Describe().c_str());
+            ShowLines({line.c_str()});
+        }
+    }
+    accepted[realm] = std::move(*fetched.certificate);
+    return true;
+}
+
+// A realm that wants a log-in: the dialog, with the user name of its last
+// log-in. False when the run should end as it is.
+bool SettleLogin(const std::string& url, const std::string& realm, std::string_view errorText, RunAccess& access) {
+    if (access.loginsAsked == kMaximumLogins) return false;
+    auto known = std::find_if(access.logins.begin(), access.logins.end(),
+                              [&](const auto& login) { return login->realm == realm; });
+    auto login = std::make_unique<RealmLogin>();
+    login->realm = realm;
+    login->url = url;
+    std::string reason;
+    if (known != access.logins.end()) {
+        login->userName = (*known)->userName;
+        reason =
+            ErrorLine(errorText, "E170001").empty() ? ErrorLine(errorText, "E215004") : ErrorLine(errorText, "E170001");
+    } else if (auto last = Setup().LastUserNames.find(realm); last != Setup().LastUserNames.end()) {
+        login->userName = last->second;
+    } else {
+        for (const char* kind : {kPasswordRecords, kUserNameRecords}) {
+            auto record = UserRecord(kind, realm);
+            if (!record || record->count("username") == 0) continue;
+            login->userName = (*record)["username"];
+            break;
+        }
+    }
+    if (!AskForLogin(url, reason, *login)) return false;
+    ++access.loginsAsked;
+    Setup().LastUserNames[realm] = login->userName;
+    if (known != access.logins.end()) *known = std::move(login);
+    else access.logins.push_back(std::move(login));
+    return true;
+}
+
+// The passwords the user asked to save, after a run they let through: svn
+// stores each by its own rules; where those keep no plain text, the user
+// may store it in plain text for that realm alone.
+void SaveLogins(RunAccess& access) {
+    const RunTrust certificates = TrustOf(RunAccess{}, UserRecords::Certificates);
+    for (const auto& login : access.logins) {
+        if (!login->save) continue;
+        if (!SvnReadsPasswordFromInput()) {
+            ShowLines({MessageText(MessageId::NewerSvnNeeded)});
+            continue;
+        }
+        const SavedLogin saved = SaveLoginThroughSvn(*login, certificates);
+        if (saved.kept == PasswordKept::Kept) continue;
+        if (saved.kept == PasswordKept::Failed) {
+            const std::string line = FormatMessage(1024, MessageId::PasswordNotStoredLine, saved.reason.c_str());
+            ShowLines({line.c_str()});
+            continue;
+        }
+        const std::string offer = FormatMessage(1024, MessageId::PlainTextOfferLine, login->realm.c_str());
+        const char* items[] = {MessageText(MessageId::LoginTitle), MessageText(MessageId::PlainTextRefusedLine),
+                               offer.c_str(), MessageText(MessageId::StorePlainTextButton),
+                               MessageText(MessageId::DoNotStoreButton)};
+        if (ShowMessage(far::FMSG_WARNING, items, 5, 2) != 0) continue;
+        if (auto stored = StorePlainTextLogin(*login); !stored) {
+            const std::string line =
+                FormatMessage(1024, MessageId::PasswordNotStoredLine, stored.error().Describe().c_str());
+            ShowLines({line.c_str()});
+        }
+    }
+}
 
 // What every run carries and the shown command line leaves out: svn never
 // waits for an answer nobody can give.
 constexpr std::string_view kHiddenOptions[] = {"--non-interactive"};
 
-// The command with what this attempt adds in front of the subcommand (shown),
-// and what every run carries (not shown), rendered for the child.
-AttemptCommand CommandFor(const SvnCommand& command, const Access& access) {
-    SvnCommand attempt = command;
-    if (access.login) {
-        attempt.AddGlobalOption("--username", access.login->userName);
-        attempt.AddGlobalOption("--password-from-stdin");
-        if (!access.login->save) attempt.AddGlobalOption("--no-auth-cache");
-        attempt.SetStandardInput(access.login->password.View());
-    }
-    if (!access.trustedFailures.empty())
-        attempt.AddGlobalOption("--trust-server-cert-failures=" + access.trustedFailures);
-
+// The command rendered for the child, with what every run carries and, where
+// the run has one, its own configuration folder, read only (neither shown).
+AttemptCommand CommandFor(const SvnCommand& command, const std::string* configurationFolder) {
     std::vector<std::string> arguments;
-    const std::vector<std::string> given = attempt.Arguments();
+    const std::vector<std::string> given = command.Arguments();
     for (std::string_view hidden : kHiddenOptions)
         if (std::find(given.begin(), given.end(), hidden) == given.end()) arguments.emplace_back(hidden);
+    // svn writes nothing there: it is removed after the run anyway, and a
+    // password svn wrote again would leave one more copy on the disk.
+    if (configurationFolder)
+        arguments.insert(arguments.end(), {"--config-dir", *configurationFolder, "--no-auth-cache"});
     arguments.insert(arguments.end(), given.begin(), given.end());
     AttemptCommand rendered{
-        attempt.Program(),      {}, RenderCommandLine(arguments), attempt.CommandLine(), attempt.WorkingFolder(),
-        attempt.StandardInput()};
+        command.Program(),      {}, RenderCommandLine(arguments), command.CommandLine(), command.WorkingFolder(),
+        command.StandardInput()};
     rendered.arguments = std::move(arguments);
     return rendered;
 }
@@ -248,61 +321,62 @@ AttemptCommand CommandFor(const SvnCommand& command, const Access& access) {
 }  // namespace
 
 std::vector<RunResult> SvnCommand::RunTogether(std::span<const SvnCommand* const> commands,
-                                               std::span<Capture* const> captures) {
+                                               std::span<Capture* const> captures,
+                                               std::span<OutputFollower* const> followers) {
     std::vector<AttemptCommand> attempts;
-    for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, Access{}));
+    for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, nullptr));
     std::vector<RunResult> results;
-    for (Attempt& attempt : RunAttempts(attempts, captures)) results.push_back(std::move(attempt.result));
+    for (Attempt& attempt : RunAttempts(attempts, captures, followers)) results.push_back(std::move(attempt.result));
     return results;
 }
 
-RunResult SvnCommand::Run(Capture& capture) const {
-    Login login;
-    Access access;
-    int logins = 0;
-    bool certificateAsked = false;
+RunResult SvnCommand::Run(Capture& capture, OutputFollower* follower) const {
+    RunAccess access;
     while (true) {
-        Attempt attempt = RunAttempt(CommandFor(*this, access), capture);
-        login.password.Wipe();
-        if (!attempt.result.Exited() || attempt.result.exitCode == 0) return attempt.result;
-        const std::string url = RepositoryIn(attempt.errorText, operands_);
-        switch (RefusalIn(attempt.errorText)) {
-            case Refusal::None: return attempt.result;
-            case Refusal::SshWithoutTerminal:
-                if (url.rfind("svn+ssh://", 0) != 0) return attempt.result;
-                ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
-                return attempt.result;
-            case Refusal::Certificate: {
-                if (certificateAsked) return attempt.result;
-                certificateAsked = true;
-                const std::string server = ServerOf(url);
-                auto& remembered = Setup().TrustedCertificateFailures;
-                if (auto known = remembered.find(server); known != remembered.end() && access.trustedFailures.empty()) {
-                    access.trustedFailures = known->second;
-                    continue;
-                }
-                auto trusted = AskAboutCertificate(server, ErrorLine(attempt.errorText, "E230001"));
-                if (!trusted) return attempt.result;
-                remembered[server] = *trusted;
-                access.trustedFailures = *trusted;
-                continue;
+        Attempt attempt = [&] {
+            const RunTrust trust = TrustOf(access);
+            if (trust.certificates.empty() && trust.logins.empty())
+                return RunAttempt(CommandFor(*this, nullptr), capture, follower);
+            // Wiped and removed as soon as svn has ended, also after a break.
+            auto configuration = PrivateConfiguration::Create(trust);
+            if (!configuration) {
+                const std::string line =
+                    FormatMessage(1024, MessageId::PrivateFolderFailedLine, configuration.error().Describe().c_str());
+                ShowLines({line.c_str()});
+                return Attempt{RunResult::NotStarted(line), {}};
             }
-            case Refusal::Credentials: {
-                if (!SvnReadsPasswordFromInput()) {
-                    ShowLines({MessageText(MessageId::NewerSvnNeeded)});
-                    return attempt.result;
-                }
-                if (logins == kMaximumLogins) return attempt.result;
-                const std::string reason = ErrorLine(attempt.errorText, "E170001").empty()
-                                               ? ErrorLine(attempt.errorText, "E215004")
-                                               : ErrorLine(attempt.errorText, "E170001");
-                if (!AskForLogin(url, logins == 0 ? std::string() : reason, login)) return attempt.result;
-                ++logins;
-                access.login = &login;
-                continue;
-            }
+            return RunAttempt(CommandFor(*this, &configuration->Folder()), capture, follower);
+        }();
+        if (!attempt.result.Exited()) return attempt.result;
+        const Refusal refusal = attempt.result.exitCode == 0 ? Refusal::None : RefusalIn(attempt.errorText);
+        const std::string url = refusal == Refusal::None ? std::string() : RepositoryIn(attempt.errorText, *this);
+        if (refusal == Refusal::SshWithoutTerminal && url.rfind("svn+ssh://", 0) == 0)
+            ShowLines({MessageText(MessageId::SshNoTerminal), MessageText(MessageId::SshSuggestion)});
+        if (refusal == Refusal::None || refusal == Refusal::SshWithoutTerminal || url.empty()) {
+            if (refusal != Refusal::Credentials) SaveLogins(access);
+            return attempt.result;
         }
-        return attempt.result;
+        // svn says which server refused, not always why: svn itself, asked
+        // about that server alone, shows what it wants. The user's passwords
+        // stay out of it, so that nothing is sent before the user answers.
+        const RunTrust certificates = TrustOf(RunAccess{}, UserRecords::Certificates);
+        ServerDemand demand = AskWhatServerWants(url, certificates);
+        if (demand.run.ShownByRun()) return demand.run;
+        // A server that lets anyone read wants a log-in only for what the
+        // command writes: the command itself shows the realm.
+        if (demand.kind == ServerDemand::Kind::Nothing && refusal == Refusal::Credentials &&
+            WritesToRepository(subcommand_)) {
+            demand = AskWhatCommandWants(*this, url, certificates);
+            if (demand.run.ShownByRun()) return demand.run;
+        }
+        bool again = false;
+        if (demand.kind == ServerDemand::Kind::Certificate) again = SettleCertificate(url, access);
+        else if (demand.kind == ServerDemand::Kind::Login)
+            again = SettleLogin(url, demand.realm, attempt.errorText, access);
+        if (!again) {
+            if (refusal != Refusal::Credentials) SaveLogins(access);
+            return attempt.result;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dynamic_library.hpp"
+#include "svn/server_trust.hpp"
 
 namespace quibel {
 
@@ -16,9 +17,11 @@ struct SvnSetup {
     bool ExternalDiffConfigured = true;
     // Whether svn takes --password-from-stdin (1.10 and later), once asked.
     std::optional<bool> ReadsPasswordFromInput;
-    // The certificate failures the user accepted, per server ("https://host:port"),
+    // The certificates the user accepted, per realm ("https://host:port"),
     // for as long as the plugin is loaded.
-    std::map<std::string, std::string> TrustedCertificateFailures;
+    std::map<std::string, ServerCertificate> AcceptedCertificates;
+    // The user name of the last log-in, per realm.
+    std::map<std::string, std::string> LastUserNames;
     platform::LibraryRef ClientLibrary;
     platform::LibraryRef AprLibrary;
     platform::LibraryRef SubrLibrary;

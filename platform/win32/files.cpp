@@ -225,6 +225,13 @@ Result<void> MakeFolder(const std::string& path) {
     return {};
 }
 
+Result<void> MakeOwnerOnlyFolder(const std::string& path) {
+    OwnerOnlySecurity security;
+    if (!security.IsValid()) return Failure("security for", path);
+    if (!::CreateDirectoryA(path.c_str(), security.Attributes())) return Failure("mkdir", path);
+    return {};
+}
+
 Result<void> MakeFolders(const std::string& path) {
     for (std::size_t end = 0; end <= path.size(); ++end) {
         if (end < path.size() && !IsPathSeparator(path[end])) continue;

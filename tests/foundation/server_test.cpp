@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -25,12 +26,13 @@ namespace {
 
 // The log-in dialog's items.
 constexpr int kRepositoryLine = 1;
-constexpr int kReasonLine = 2;
-constexpr int kUserName = 4;
-constexpr int kPassword = 6;
-constexpr int kSave = 7;
-constexpr int kOk = 8;
-constexpr int kCancel = 9;
+constexpr int kRealmLine = 2;
+constexpr int kReasonLine = 3;
+constexpr int kUserName = 5;
+constexpr int kPassword = 7;
+constexpr int kSave = 8;
+constexpr int kOk = 10;
+constexpr int kCancel = 11;
 
 constexpr char kPassword1[] = "s3cr3t-Pw";
 
@@ -83,11 +85,12 @@ protected:
     }
 
     // The password is in no command line, no file of the sandbox (HOME's
-    // Subversion store included) and no history.
+    // Subversion store and the runs' own configuration folders in TMP
+    // included) and no history.
     void ExpectPasswordNowhere() {
         EXPECT_EQ(ReadFile(cmdlines).find(kPassword1), std::string::npos);
-        EXPECT_NE(ReadFile(cmdlines).find("--password-from-stdin"), std::string::npos);
         EXPECT_EQ(FilesHolding(sandbox.Root(), kPassword1), std::vector<std::string>{});
+        EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{});
         for (const DialogCall& dialog : host.dialogs)
             for (const auto& history : dialog.histories) EXPECT_NE(history.value_or(""), kPassword1);
     }
@@ -124,20 +127,46 @@ TEST_F(LoginTest, OperationsLogInThroughTheDialog) {
         ASSERT_EQ(host.dialogs.size(), 1u);
         const DialogCall& dialog = host.dialogs[0];
         EXPECT_STREQ(dialog.before[kRepositoryLine].Data, ("Repository: " + url).c_str());
+        EXPECT_STREQ(dialog.before[kRealmLine].Data, ("Realm: <" + server.Server() + "> Quibel Test").c_str());
         EXPECT_EQ(dialog.histories[kUserName], std::optional<std::string>("svnuser"));
         EXPECT_EQ(dialog.before[kPassword].Type, far::DI_PSWEDIT);
         EXPECT_EQ(dialog.before[kPassword].Flags & far::DIF_HISTORY, 0u);
         EXPECT_EQ(dialog.before[kSave].Selected, 0);
     }
-    const std::string added("--username\0alice\0--password-from-stdin\0--no-auth-cache\0", 55);
-    const std::string commandLines = ReadFile(cmdlines);
-    std::size_t logins = 0;
-    for (std::size_t at = commandLines.find(added); at != std::string::npos; at = commandLines.find(added, at + 1))
-        ++logins;
-    EXPECT_EQ(logins, operations.size());
+    // The password went to svn in its own configuration folder, under its
+    // realm: no user name or password in any command line.
+    EXPECT_EQ(ReadFile(cmdlines).find("--username"), std::string::npos);
+    EXPECT_NE(ReadFile(cmdlines).find("--config-dir"), std::string::npos);
     EXPECT_EQ(ReadFile(wc + "/a.c"), "int a = 1;\n");
     ExpectPasswordNowhere();
     EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion", "alice"), std::vector<std::string>{});
+}
+
+// A server that lets anyone read wants the log-in for the commit alone: svn
+// info of it asks for nothing, so the commit itself shows the realm.
+TEST(ReadableServerTest, CommitLogsInWithTheRealmTheCommitShows) {
+    SvnSandbox sandbox;
+    TestHost& host = TestHost::Get();
+    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    unsetenv("SVN");
+    sandbox.CreateRepository("repo", {{"a.c", "int a;\n"}});
+    SvnServe server{sandbox.Root(), {{"alice", kPassword1}}, "read"};
+    const std::string wc = sandbox.Checkout(server.Url("repo"), "wc");
+    WriteFile(wc + "/a.c", "int a = 2;\n");
+    host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "alice");
+        std::snprintf(items[kPassword].Data, sizeof items[kPassword].Data, "%s", kPassword1);
+    });
+    SvnCommand command("commit");
+    command.AddOption("-m", "by alice");
+    command.AddPath(wc);
+    auto capture = Capture::Create();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(command.Run(*capture), RunResult::ExitedWith(0)) << ReadFile(capture->ErrorPath());
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_STREQ(host.dialogs[0].before[kRealmLine].Data, ("Realm: <" + server.Server() + "> Quibel Test").c_str());
+    EXPECT_NE(sandbox.Svn({"log", "-l1", server.Url("repo")}).out.find("alice"), std::string::npos);
 }
 
 TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
@@ -177,20 +206,24 @@ TEST_F(LoginTest, SaveKeepsTheLogInInSubversionsStore) {
     AnswerLogin("alice", kPassword1, true);
     std::string captured;
     EXPECT_EQ(Run(log, &captured), RunResult::ExitedWith(0));
-    EXPECT_EQ(ReadFile(cmdlines).find("--no-auth-cache"), std::string::npos);
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion/auth", "alice").size(), 1u);
     EXPECT_EQ(Run(log), RunResult::ExitedWith(0));
     EXPECT_EQ(host.dialogs.size(), 1u);
 }
 
-TEST_F(LoginTest, SvnWithoutPasswordFromInputGetsABoxInstead) {
+// svn before 1.10 logs in all the same; only storing the password needs
+// --password-from-stdin, and the box says so.
+TEST_F(LoginTest, SvnWithoutPasswordFromInputLogsInButDoesNotStore) {
     EnsureSvnDiscovered();
     quibel::Setup().ReadsPasswordFromInput = false;
+    AnswerLogin("alice", kPassword1, true);
     EXPECT_EQ(Run([&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); }),
-              RunResult::ExitedWith(1));
-    EXPECT_TRUE(host.dialogs.empty());
+              RunResult::ExitedWith(0));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items.at(1), "The server wants a log-in: logging in from here needs svn 1.10 or newer");
+    EXPECT_EQ(host.messages[0].items.at(1),
+              "Storing the password from here needs svn 1.10 or newer: it is asked again next time");
+    EXPECT_EQ(FilesHolding(sandbox.Home() + "/.subversion", "alice"), std::vector<std::string>{});
 }
 
 // Apache over https with a self-signed certificate for another host name:
@@ -228,33 +261,74 @@ protected:
     std::string captured;
 };
 
-TEST_F(CertificateTest, AcceptOnceTrustsWhatSvnNamedForThatServerOnly) {
-    host.AnswerMessage(0);  // Accept once
+// The certificate's SHA-1 fingerprint as svn writes it: lower-case hex.
+std::string FingerprintOf(const std::string& certificate) {
+    const ProcessResult shown = RunProgram({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", certificate});
+    std::string hex;
+    for (char c : shown.out.substr(shown.out.find('=') + 1))
+        if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::tolower(c));
+    return hex;
+}
+
+TEST_F(CertificateTest, TheBoxShowsTheCertificateAndAcceptOnceHoldsForTheFileManagersLife) {
+    host.AnswerMessage(1);  // Accept once
     AnswerLogin();
     EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].items,
-              (std::vector<std::string>{"Server certificate",
-                                        "The certificate of " + server.Server() + " failed verification:",
-                                        "- it is not issued by a trusted authority",
-                                        "- it is issued for another host name", "&Accept once", "&Reject"}));
-    EXPECT_EQ(host.messages[0].buttonsNumber, 2);
+    const std::vector<std::string>& items = host.messages[0].items;
+    ASSERT_EQ(items.size(), 13u) << testing::PrintToString(items);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4),
+              (std::vector<std::string>{
+                  "Server certificate", "The certificate of " + server.Server() + " failed verification:",
+                  "- it is not issued by a trusted authority", "- it is issued for another host name"}));
+    EXPECT_EQ(items[4], "Subject: CN=quibel.invalid");
+    EXPECT_EQ(items[5].rfind("Valid from: ", 0), 0u) << items[5];
+    EXPECT_EQ(items[6].rfind("Valid until: ", 0), 0u) << items[6];
+    EXPECT_EQ(items[7], "Issuer: CN=quibel.invalid");
+    EXPECT_EQ(items[8], "Fingerprint: " + FingerprintOf(sandbox.Root() + "/https/cert.pem"));
+    EXPECT_EQ(items[9], "Hostnames: quibel.invalid");
+    EXPECT_EQ(std::vector<std::string>(items.begin() + 10, items.end()),
+              (std::vector<std::string>{"Accept &permanently", "&Accept once", "&Reject"}));
+    EXPECT_EQ(host.messages[0].buttonsNumber, 3);
     EXPECT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(captured.find("initial import"), std::string::npos);
+    // Once: nothing in the user's own store.
+    EXPECT_EQ(FolderNames(sandbox.Home() + "/.subversion/auth/svn.ssl.server"), std::vector<std::string>{});
 
     // The decision holds for the server until the plugin goes: no second box.
     AnswerLogin();
     EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(quibel::Setup().TrustedCertificateFailures.at(server.Server()), "unknown-ca,cn-mismatch");
+    EXPECT_EQ(quibel::Setup().AcceptedCertificates.count(server.Server()), 1u);
+    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{});
+}
+
+// Permanently: svn's own store holds that certificate for that server, and
+// a new file manager (nothing accepted in its life) trusts it from there.
+TEST_F(CertificateTest, AcceptPermanentlyFilesTheCertificateInSvnsStore) {
+    host.AnswerMessage(0);
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    const std::string store = sandbox.Home() + "/.subversion/auth/svn.ssl.server";
+    ASSERT_EQ(FolderNames(store).size(), 1u);
+    const std::string record = ReadFile(store + "/" + FolderNames(store)[0]);
+    EXPECT_NE(record.find(server.Server()), std::string::npos) << record;
+    quibel::Setup().AcceptedCertificates.clear();
+    AnswerLogin();
+    EXPECT_EQ(Log(), RunResult::ExitedWith(0)) << captured;
+    EXPECT_EQ(host.messages.size(), 1u);
+    // svn itself, run by hand on the user's store, trusts it too.
+    const ProcessResult info = RunProgram({"svn", "info", "--non-interactive", "--username", "alice", "--password",
+                                           kPassword1, "--no-auth-cache", server.Url("repo")});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
 }
 
 TEST_F(CertificateTest, RejectEndsWithSvnsError) {
-    host.AnswerMessage(1);
+    host.AnswerMessage(2);
     EXPECT_EQ(Log(), RunResult::ExitedWith(1));
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_NE(captured.find("E230001"), std::string::npos) << captured;
-    EXPECT_TRUE(quibel::Setup().TrustedCertificateFailures.empty());
+    EXPECT_TRUE(quibel::Setup().AcceptedCertificates.empty());
 }
 
 // svn+ssh: ssh has no terminal to ask on, so the box says so and what to do.

@@ -13,6 +13,7 @@
 //   all-args FILE        the same, leaving nothing out
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
+//   keep-file FILE       copy the file named after a --file argument to FILE
 //   errfile FILE         from now on write standard error into FILE
 //   env NAME             say "NAME=value" or "NAME unset"
 //   cwd                  say the folder it runs in, and a line end
@@ -23,11 +24,15 @@
 //   chatter MS           leave a grandchild that ignores the break and writes a
 //                        line to stderr every 100 ms for MS ms
 //   signal N             end by signal N
-//   login USER PASSWORD  stand in for svn at a server that wants a log-in:
-//                        without --username, svn's error for missing
-//                        credentials; with --username USER and
-//                        --password-from-stdin, the password read from
-//                        standard input must be PASSWORD
+//   login USER PASSWORD  stand in for svn at svn://server/repo, a server of
+//                        realm "<svn://server:3690> Helper" that wants a
+//                        log-in: with --force-interactive, svn's prompt for
+//                        that realm (and its end at the empty input); else
+//                        the record filed for that realm under --config-dir
+//                        (auth/svn.simple), or --username with the password
+//                        on standard input (--password-from-stdin), must
+//                        hold USER and PASSWORD; without either, svn's error
+//                        for missing credentials
 //   exit CODE            end with CODE (default 0)
 #include <algorithm>
 #include <chrono>
@@ -100,6 +105,42 @@ void WriteOpenDescriptors(const std::string& file) {
     std::sort(open.begin(), open.end());
     std::ofstream list(file);
     for (int fd : open) list << fd << '\n';
+}
+
+constexpr char kHelperRealm[] = "<svn://server:3690> Helper";
+
+// The text of every file in folder.
+std::vector<std::string> FileTexts(const std::string& folder) {
+    std::vector<std::string> texts;
+    std::vector<std::string> names;
+#if !defined(_WIN32)
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing))
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        closedir(listing);
+    }
+#else
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] != '.') names.emplace_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+#endif
+    for (const std::string& name : names) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
+// "K len\nkey\nV len\nvalue\n" of a record, as svn writes it.
+std::string RecordEntry(const std::string& key, const std::string& value) {
+    return "K " + std::to_string(key.size()) + "\n" + key + "\nV " + std::to_string(value.size()) + "\n" + value + "\n";
 }
 
 std::string ReadStandardInput() {
@@ -231,6 +272,13 @@ int main(int argc, char** argv) {
 #endif
             std::fprintf(output, "%s\n", folder);
             std::fflush(output);
+        } else if (step == "keep-file") {
+            ++i;
+            for (int a = 1; a + 1 < argc; ++a) {
+                if (std::strcmp(argv[a], "--file") != 0) continue;
+                std::ifstream from(argv[a + 1], std::ios::binary);
+                std::ofstream(value, std::ios::binary) << from.rdbuf();
+            }
         } else if (step == "errfile") {
             ++i;
             if (!std::freopen(value.c_str(), "wb", stderr)) return 3;
@@ -286,21 +334,36 @@ int main(int argc, char** argv) {
             const std::string user = value;
             const std::string password = i + 2 < steps.size() ? steps[i + 2] : std::string();
             i += 2;
-            std::string given;
-            bool fromInput = false;
+            std::string given, configFolder;
+            bool fromInput = false, prompts = false;
             for (int a = 1; a < argc; ++a) {
                 if (std::strcmp(argv[a], "--username") == 0 && a + 1 < argc) given = argv[a + 1];
+                if (std::strcmp(argv[a], "--config-dir") == 0 && a + 1 < argc) configFolder = argv[a + 1];
                 if (std::strcmp(argv[a], "--password-from-stdin") == 0) fromInput = true;
+                if (std::strcmp(argv[a], "--force-interactive") == 0) prompts = true;
             }
-            const char* refusal = nullptr;
-            if (given.empty() || !fromInput) refusal = "Can't get username or password";
-            else if (given != user || ReadStandardInput() != password)
-                refusal = "Authentication error from server: Password incorrect";
+            constexpr char kUnreachable[] =
+                "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n";
+            if (prompts) {
+                std::fprintf(stderr, "Authentication realm: %s\nUsername: %ssvn: E070014: End of file\n", kHelperRealm,
+                             kUnreachable);
+                return 1;
+            }
+            const char* refusal = "Can't get username or password";
+            if (!given.empty() && fromInput) {
+                refusal = given == user && ReadStandardInput() == password
+                              ? nullptr
+                              : "Authentication error from server: Password incorrect";
+            } else if (!configFolder.empty()) {
+                for (const std::string& record : FileTexts(configFolder + "/auth/svn.simple")) {
+                    if (record.find(RecordEntry("svn:realmstring", kHelperRealm)) == std::string::npos) continue;
+                    const bool matches = record.find(RecordEntry("username", user)) != std::string::npos &&
+                                         record.find(RecordEntry("password", password)) != std::string::npos;
+                    refusal = matches ? nullptr : "Authentication error from server: Password incorrect";
+                }
+            }
             if (refusal) {
-                std::fprintf(stderr,
-                             "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\n"
-                             "svn: E170001: %s\n",
-                             refusal);
+                std::fprintf(stderr, "%ssvn: E170001: %s\n", kUnreachable, refusal);
                 return 1;
             }
             std::fputs("logged in\n", output);

@@ -77,58 +77,90 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users) {
+SvnServe::SvnServe(const std::string& root, const std::map<std::string, std::string>& users,
+                   const std::string& anonymousAccess)
+    : root_(root) {
     std::string passwd = "[users]\n";
     for (const auto& [name, password] : users) passwd += name + " = " + password + "\n";
     WriteFile(root + "/passwd", passwd);
-    WriteFile(root + "/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = " + root +
+    WriteFile(root + "/svnserve.conf", "[general]\nanon-access = " + anonymousAccess +
+                                           "\nauth-access = write\npassword-db = " + root +
                                            "/passwd\nrealm = Quibel Test\n");
     port_ = FreeLoopbackPort();
-    pid_ = Spawn({"svnserve", "-d", "--foreground", "-r", root, "--config-file", root + "/svnserve.conf",
-                  "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_)});
+    pid_ =
+        Spawn({"svnserve", "-d", "--foreground", "-r", root, "--config-file", root + "/svnserve.conf", "--listen-host",
+               "127.0.0.1", "--listen-port", std::to_string(port_), "--log-file", root + "/svnserve.log"});
     if (pid_ < 0) ADD_FAILURE() << "svnserve did not start";
     else WaitUntilAccepting(port_, "svnserve");
 }
 
 SvnServe::~SvnServe() { Stop(pid_); }
 
+std::string SvnServe::Log() const { return ReadFile(root_ + "/svnserve.log"); }
+
+std::string SvnServe::Server() const { return "svn://127.0.0.1:" + std::to_string(port_); }
+
 std::string SvnServe::Url(const std::string& name) const {
     return "svn://127.0.0.1:" + std::to_string(port_) + "/" + name;
 }
 
-HttpsSvnServer::HttpsSvnServer(const std::string& root, const std::map<std::string, std::string>& users) {
-    const std::string folder = root + "/https";
+HttpsSvnServer::HttpsSvnServer(const std::string& root, const std::map<std::string, std::string>& users,
+                               const std::string& name, const std::string& hostName)
+    : folder_(root + "/" + name) {
     constexpr const char* kModules = "/usr/lib/apache2/modules/";
-    ::mkdir(folder.c_str(), 0755);
+    ::mkdir(folder_.c_str(), 0755);
     // Apache serves as its own user when started by root: it must reach the
     // repositories and its files.
     ::chmod(root.c_str(), 0755);
-    if (::geteuid() == 0) { EXPECT_EQ(RunProgram({"chown", "-R", "www-data:www-data", root}).exitCode, 0); }
-    const ProcessResult certificate =
-        RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem", "-out",
-                    folder + "/cert.pem", "-days", "2", "-subj", "/CN=quibel.invalid"});
-    EXPECT_EQ(certificate.exitCode, 0) << certificate.err;
+    MakeCertificate(hostName);
     std::string passwords;
-    for (const auto& [name, password] : users) {
+    for (const auto& [user, password] : users) {
         const ProcessResult hashed = RunProgram({"openssl", "passwd", "-apr1", password});
-        passwords += name + ":" + hashed.out;
+        passwords += user + ":" + hashed.out;
     }
-    WriteFile(folder + "/htpasswd", passwords);
+    WriteFile(folder_ + "/htpasswd", passwords);
+    WriteFile(folder_ + "/access.log", "");
+    if (::geteuid() == 0) { EXPECT_EQ(RunProgram({"chown", "-R", "www-data:www-data", root}).exitCode, 0); }
     port_ = FreeLoopbackPort();
-    std::string config = "ServerRoot " + folder + "\nPidFile " + folder + "/httpd.pid\nErrorLog " + folder +
-                         "/error.log\nListen 127.0.0.1:" + std::to_string(port_) + "\nServerName 127.0.0.1\n";
+    std::string config = "ServerRoot " + folder_ + "\nPidFile " + folder_ + "/httpd.pid\nErrorLog " + folder_ +
+                         "/error.log\nLogFormat \"%u %m %U %>s\" quibel\nCustomLog " + folder_ +
+                         "/access.log quibel\nListen 127.0.0.1:" + std::to_string(port_) +
+                         "\nServerName 127.0.0.1\n"
+                         // One process (-X) serves one connection at a time: a
+                         // second session of svn would wait for the first to time out.
+                         "KeepAlive Off\n";
     for (const char* module :
          {"mpm_prefork", "authz_core", "authn_core", "authn_file", "auth_basic", "authz_user", "dav", "dav_svn", "ssl"})
         config += std::string("LoadModule ") + module + "_module " + kModules + "mod_" + module + ".so\n";
     if (::geteuid() == 0) config += "User www-data\nGroup www-data\n";
-    config += "SSLEngine on\nSSLCertificateFile " + folder + "/cert.pem\nSSLCertificateKeyFile " + folder +
+    config += "SSLEngine on\nSSLCertificateFile " + folder_ + "/cert.pem\nSSLCertificateKeyFile " + folder_ +
               "/key.pem\n<Location /svn>\n  DAV svn\n  SVNParentPath " + root +
-              "\n  AuthType Basic\n  AuthName \"Quibel Test\"\n  AuthUserFile " + folder +
+              "\n  AuthType Basic\n  AuthName \"Quibel Test\"\n  AuthUserFile " + folder_ +
               "/htpasswd\n  Require valid-user\n</Location>\n";
-    WriteFile(folder + "/httpd.conf", config);
-    pid_ = Spawn({"apache2", "-f", folder + "/httpd.conf", "-X"});
+    WriteFile(folder_ + "/httpd.conf", config);
+    Start();
+}
+
+void HttpsSvnServer::MakeCertificate(const std::string& hostName) {
+    const ProcessResult certificate =
+        RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder_ + "/key.pem", "-out",
+                    folder_ + "/cert.pem", "-days", "2", "-subj", "/CN=" + hostName});
+    EXPECT_EQ(certificate.exitCode, 0) << certificate.err;
+    if (::geteuid() == 0) {
+        EXPECT_EQ(RunProgram({"chown", "www-data:www-data", folder_ + "/key.pem", folder_ + "/cert.pem"}).exitCode, 0);
+    }
+}
+
+void HttpsSvnServer::Start() {
+    pid_ = Spawn({"apache2", "-f", folder_ + "/httpd.conf", "-X"});
     if (pid_ < 0) ADD_FAILURE() << "apache2 did not start";
     else WaitUntilAccepting(port_, "apache2");
+}
+
+void HttpsSvnServer::NewCertificate(const std::string& hostName) {
+    Stop(pid_);
+    MakeCertificate(hostName);
+    Start();
 }
 
 HttpsSvnServer::~HttpsSvnServer() { Stop(pid_); }
@@ -136,6 +168,8 @@ HttpsSvnServer::~HttpsSvnServer() { Stop(pid_); }
 std::string HttpsSvnServer::Server() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
 std::string HttpsSvnServer::Url(const std::string& name) const { return Server() + "/svn/" + name; }
+
+std::string HttpsSvnServer::AccessLog() const { return ReadFile(folder_ + "/access.log"); }
 
 SilentListener::SilentListener() {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

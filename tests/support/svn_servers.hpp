@@ -19,15 +19,22 @@ int FreeLoopbackPort();
 // the users given (name, password).
 class SvnServe {
 public:
-    SvnServe(const std::string& root, const std::map<std::string, std::string>& users);
+    // anonymousAccess: svnserve's anon-access (none, read).
+    SvnServe(const std::string& root, const std::map<std::string, std::string>& users,
+             const std::string& anonymousAccess = "none");
     ~SvnServe();
     SvnServe(const SvnServe&) = delete;
     SvnServe& operator=(const SvnServe&) = delete;
 
     // svn://127.0.0.1:PORT/name
     std::string Url(const std::string& name) const;
+    // svn://127.0.0.1:PORT
+    std::string Server() const;
+    // svnserve's log: a line per request, with the user it logged in.
+    std::string Log() const;
 
 private:
+    std::string root_;
     int port_ = 0;
     int pid_ = -1;
 };
@@ -35,10 +42,11 @@ private:
 // Apache with mod_dav_svn over https (a self-signed certificate made by
 // openssl for another host name) serving the repositories in root under
 // /svn, with Basic authentication for the users given. Its own instance:
-// its configuration, pid file and log in a folder of its own.
+// its configuration, pid file and logs in root/name.
 class HttpsSvnServer {
 public:
-    HttpsSvnServer(const std::string& root, const std::map<std::string, std::string>& users);
+    HttpsSvnServer(const std::string& root, const std::map<std::string, std::string>& users,
+                   const std::string& name = "https", const std::string& hostName = "quibel.invalid");
     ~HttpsSvnServer();
     HttpsSvnServer(const HttpsSvnServer&) = delete;
     HttpsSvnServer& operator=(const HttpsSvnServer&) = delete;
@@ -47,8 +55,16 @@ public:
     std::string Url(const std::string& name) const;
     // https://127.0.0.1:PORT
     std::string Server() const;
+    // A request a line: "USER METHOD PATH STATUS" ("-" for no user).
+    std::string AccessLog() const;
+    // Restarts on the same port with a new certificate for hostName.
+    void NewCertificate(const std::string& hostName);
 
 private:
+    void MakeCertificate(const std::string& hostName);
+    void Start();
+
+    std::string folder_;
     int port_ = 0;
     int pid_ = -1;
 };

@@ -16,11 +16,15 @@
 namespace quibel::win32test {
 namespace {
 
-constexpr int kUserName = 4;
-constexpr int kPassword = 6;
-constexpr int kOk = 8;
+constexpr int kRealmLine = 2;
+constexpr int kReasonLine = 3;
+constexpr int kUserName = 5;
+constexpr int kPassword = 7;
+constexpr int kOk = 10;
 
-TEST(Win32Login, PasswordReachesSvnThroughItsInputOnly) {
+// The password reaches svn in the run's own configuration folder, filed
+// under the realm svn named when asked: never in its command line.
+TEST(Win32Login, PasswordReachesSvnUnderItsRealmOnly) {
     TemporaryFolder tmp;
     ScopedVariable tmpVariable("TMP", tmp.Path());
     ScopedVariable svn("SVN", HelperPath());
@@ -40,7 +44,13 @@ TEST(Win32Login, PasswordReachesSvnThroughItsInputOnly) {
     EXPECT_EQ(command.Run(*capture), RunResult::ExitedWith(0));
     EXPECT_EQ(platform::ReadWholeFile(capture->OutputPath()).value(), "logged in\n");
     ASSERT_EQ(host.dialogs.size(), 2u);
-    EXPECT_STREQ(host.dialogs[1].before[2].Data, "Authentication error from server: Password incorrect");
+    EXPECT_STREQ(host.dialogs[0].before[kRealmLine].Data, "Realm: <svn://server:3690> Helper");
+    EXPECT_STREQ(host.dialogs[1].before[kReasonLine].Data, "Authentication error from server: Password incorrect");
+    // Nothing of the runs' configuration folders is left in TMP.
+    auto left = platform::ListFolder(tmp.Path());
+    ASSERT_TRUE(left);
+    const std::vector<platform::FolderEntry> entries = std::move(left).value();
+    for (const platform::FolderEntry& entry : entries) EXPECT_NE(entry.name.rfind("quibel-svn-", 0), 0u) << entry.name;
 }
 
 }  // namespace
