@@ -182,11 +182,11 @@ bool RunQuietly(const SvnCommand& command) {
     return false;
 }
 
-// svn propset NAME -F FILE: the value's bytes as the file holds them.
+// svn propset NAME --file FILE: the value's bytes as the file holds them.
 bool SetProperty(const PropertyOwner& owner, const std::string& name, const std::string& valueFile, bool recursive) {
     SvnCommand command("propset", owner.folder);
     command.AddOperand(name);
-    command.AddOption("-F", SafePathOperand(valueFile, PegRevisions::Literal));
+    command.AddOption("--file", SafePathOperand(valueFile, PegRevisions::Literal));
     if (recursive) command.AddOption("-R");
     AddOwner(command, owner);
     return RunQuietly(command);
