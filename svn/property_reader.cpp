@@ -29,7 +29,8 @@ platform::Error Unreadable(std::string what) { return platform::Error{0, "svn pr
 class PropertyListEvents : public platform::XmlEvents {
 public:
     void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
-        if (name == "target") ++targets_;
+        // A revision's properties come in one revprops element.
+        if (name == "target" || name == "revprops") ++targets_;
         if (name != "property" || targets_ != 1) return;
         const auto propertyName = Attribute(attributes, "name");
         if (!propertyName) {

@@ -14,7 +14,8 @@ struct Property {
     std::string value;  // svn's bytes: a value svn wrote in base64 is decoded
 };
 
-// The properties of the first target in the file, in svn's order. An error
+// The properties of the first target (or of the revision, with --revprop)
+// in the file, in svn's order. An error
 // for a document that is not svn's proplist answer, or a value in an
 // encoding other than base64.
 platform::Result<std::vector<Property>> ReadPropertyListFile(const std::string& path);

@@ -1,5 +1,9 @@
 // The properties panel: listing with the local letters, F3, F4, F7 and F8 on
 // a file and recursively on a folder, every byte of a value kept.
+#include <sys/stat.h>
+
+#include "operations/properties_panel.hpp"
+#include "panel/panel_entry.hpp"
 #include "tests/newops/branches_fixture.hpp"
 
 namespace quibel::test {
@@ -159,6 +163,48 @@ TEST_F(PropertiesTest, SeveralItemsAreRefused) {
     EXPECT_EQ(Choose(PanelState::OfFolder(wc).Select({"a.txt", "sub"}), "&Properties"), far::INVALID_HANDLE_VALUE);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(MessageTexts().back(), "Subversion\nProperties works on one item at a time.");
+}
+
+}  // namespace
+}  // namespace quibel::test
+
+namespace quibel::test {
+namespace {
+
+// The revision properties of a revision, as the history panel is to open
+// them: editing one changes the repository, so it is asked first.
+TEST_F(PropertiesTest, RevisionPropertiesAreListedAndChangedAfterAQuestion) {
+    const std::string hook = sandbox.Root() + "/repo/hooks/pre-revprop-change";
+    WriteFile(hook, "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(chmod(hook.c_str(), 0755), 0);
+    PropertyOwner owner;
+    owner.folder = wc;
+    owner.revision = "1";
+    owner.url = url;
+    const far::HANDLE panel = OpenPropertiesPanel(owner);
+    host.pluginPanel = PanelState{};
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    ASSERT_EQ(PropertiesGetFindData(panel, &items, &count), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.emplace_back(items[i].FindData.cFileName);
+    PropertiesFreeFindData(panel, items);
+    EXPECT_EQ(names, (std::vector<std::string>{"svn:author", "svn:date", "svn:log"}));
+
+    PanelState state;
+    state.plugin = true;
+    state.items = {{".."}, {"svn:author"}, {"svn:date"}, {"svn:log"}};
+    host.pluginPanel = state.CursorOn("svn:log");
+    EditorSaves("a better message\nof two lines\n");
+    host.AnswerMessage(1);  // Cancel
+    EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
+    EXPECT_NE(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out, "a better message\nof two lines\n\n");
+    EditorSaves("a better message\nof two lines\n");
+    host.AnswerMessage(0);
+    EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
+    EXPECT_EQ(MessageTexts().back(), "Subversion\nChange svn:log of revision 1 in the repository?");
+    EXPECT_EQ(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out, "a better message\nof two lines\n\n");
+    ClosePanel(panel);
 }
 
 }  // namespace
