@@ -164,7 +164,14 @@ void RelocateWorkingCopy(const std::string& folder) {
     command.AddOperand(oldRoot);
     command.AddOperand(newRoot);
     command.AddPath(*root);
-    RunAndShowResult(command);
+    auto output = RunForOutput(command);
+    if (!output) return;
+    // svn relocate says nothing when it succeeds.
+    if (output->code == 0 && output->text.empty() && output->errorText.empty()) {
+        ShowText(far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::RelocateDone, root->c_str(), newRoot.c_str()));
+        return;
+    }
+    ShowResult(output->code, output->capture, true);
 }
 
 }  // namespace quibel

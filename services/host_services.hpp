@@ -184,6 +184,7 @@ enum class MessageId : int {
     PatchApplyConfirm,  // format: patch (string), folder (string)
     ApplyButton,
     PatchRejects,
+    RelocateDone,  // format: root folder (string), new URL (string)
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -107,6 +107,8 @@ TEST_F(RelocateTest, AMovedRepositoryIsFoundAgainFromASubfolder) {
     EXPECT_STREQ(host.dialogs[0].before[relocate_dialog::kFrom].Data, url.c_str());
     EXPECT_EQ(MessageTexts().at(0), "Subversion\nRelocate the working copy " + wc + "\nfrom " + url + "\nto " + moved + "?");
     EXPECT_EQ(Root(), moved);
+    EXPECT_EQ(MessageTexts().back(), "Subversion\nThe working copy " + wc + " now reaches its repository at\n" + moved);
+    EXPECT_TRUE(host.editors.empty());
     EXPECT_EQ(RunProgram({"svn", "update", "-q", wc}).exitCode, 0);
 }
 
