@@ -40,8 +40,7 @@ std::string ProposedName(const std::string& folder, const std::vector<std::strin
 std::optional<std::string> AskPatchFile(const std::string& folder, const std::vector<std::string>& names) {
     std::string into = OtherPanelFolder(folder, OtherPanels::WithRealFolders);
     if (into.empty()) into = folder;
-    const std::string label =
-        FormatMessage(kTextLength, MessageId::PatchFileLabel, TargetsText(folder, names).c_str());
+    const std::string label = FormatMessage(kTextLength, MessageId::PatchFileLabel, TargetsText(folder, names).c_str());
     enum : int { kBox, kLabel, kFile, kRule, kOk, kCancel };
     far::FarDialogItem items[] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, MessageText(MessageId::PatchCreateTitle)),

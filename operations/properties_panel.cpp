@@ -128,7 +128,8 @@ std::vector<std::string> PointedNames(far::HANDLE handle, bool selection) {
     std::vector<std::string> names;
     if (selection && info.SelectedItems)
         for (int i = 0; i < info.SelectedItemsNumber; ++i)
-            if (info.SelectedItems[i].Flags & far::PPIF_SELECTED) names.emplace_back(info.SelectedItems[i].FindData.cFileName);
+            if (info.SelectedItems[i].Flags & far::PPIF_SELECTED)
+                names.emplace_back(info.SelectedItems[i].FindData.cFileName);
     if (!names.empty()) return names;
     if (!info.PanelItems || info.CurrentItem < 0 || info.CurrentItem >= info.ItemsNumber) return {};
     std::string name = info.PanelItems[info.CurrentItem].FindData.cFileName;
@@ -152,8 +153,8 @@ std::string OwnerName(const PropertyOwner& owner) { return IsRevision(owner) ? "
 // On a folder: this folder alone, recursively, or nothing (nullopt).
 std::optional<bool> AskRecursive(const PropertyOwner& owner, const std::string& name) {
     if (!owner.isFolder || IsRevision(owner)) return false;
-    const std::string question = FormatMessage(kTextLength, MessageId::PropertySetWhere, name.c_str(),
-                                               owner.label.c_str());
+    const std::string question =
+        FormatMessage(kTextLength, MessageId::PropertySetWhere, name.c_str(), owner.label.c_str());
     const char* items[] = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
                            MessageText(MessageId::ThisFolderButton), MessageText(MessageId::RecursivelyButton),
                            MessageText(MessageId::CancelButton)};
@@ -302,11 +303,10 @@ int DeleteProperties(PropertiesPanel& panel, far::HANDLE handle) {
     if (names.empty()) return 0;
     const PropertyOwner owner = panel.Owner;
     const std::string ownerName = OwnerName(owner);
-    const std::string question =
-        names.size() == 1
-            ? FormatMessage(kTextLength, MessageId::PropertyDeleteOne, names.front().c_str(), ownerName.c_str())
-            : FormatMessage(kTextLength, MessageId::PropertyDeleteSome, static_cast<int>(names.size()),
-                            ownerName.c_str());
+    const std::string question = names.size() == 1 ? FormatMessage(kTextLength, MessageId::PropertyDeleteOne,
+                                                                   names.front().c_str(), ownerName.c_str())
+                                                   : FormatMessage(kTextLength, MessageId::PropertyDeleteSome,
+                                                                   static_cast<int>(names.size()), ownerName.c_str());
     const bool folder = owner.isFolder && !IsRevision(owner);
     std::vector<const char*> items = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
                                       MessageText(MessageId::DeleteButton)};
@@ -344,8 +344,8 @@ std::vector<PropertyState> CompareWithBase(const std::vector<Property>& working,
         states.push_back({property.name, property.value, letter});
     }
     for (const Property& property : base) {
-        const bool kept = std::any_of(working.begin(), working.end(),
-                                      [&](const Property& now) { return now.name == property.name; });
+        const bool kept =
+            std::any_of(working.begin(), working.end(), [&](const Property& now) { return now.name == property.name; });
         if (!kept) states.push_back({property.name, property.value, 'D'});
     }
     return states;

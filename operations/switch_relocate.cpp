@@ -26,8 +26,8 @@ far::FarDialogItem Text(int x, int y, MessageId id) {
 }
 
 far::FarDialogItem Radio(int x, int y, MessageId id, bool first) {
-    return MakeDialogItem(far::DI_RADIOBUTTON, x, y, 0, 0, first ? 1 : 0, first ? far::DWORD{far::DIF_GROUP} : far::DWORD{0}, 0,
-                          MessageText(id));
+    return MakeDialogItem(far::DI_RADIOBUTTON, x, y, 0, 0, first ? 1 : 0,
+                          first ? far::DWORD{far::DIF_GROUP} : far::DWORD{0}, 0, MessageText(id));
 }
 
 far::FarDialogItem Button(int y, MessageId id, bool isDefault) {
@@ -50,9 +50,11 @@ bool IsUrlText(const std::string& text, bool relative) {
     if (relative && text.rfind("^/", 0) == 0) return true;
     const std::size_t scheme = text.find("://");
     if (scheme == std::string::npos || scheme == 0) return false;
-    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
-    }) && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme),
+                       [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+                       }) &&
+           std::isalpha(static_cast<unsigned char>(text[0])) != 0;
 }
 
 std::optional<std::string> InfoItem(const std::string& folder, const std::string& target, const char* item) {
@@ -76,8 +78,21 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     if (!current) return;
 
     enum : int {
-        kBox, kUrlLabel, kUrl, kRevisionLabel, kRevision, kDepthLabel,
-        kAsIs, kInfinity, kImmediates, kFiles, kEmpty, kIgnoreAncestry, kRule, kOk, kCancel
+        kBox,
+        kUrlLabel,
+        kUrl,
+        kRevisionLabel,
+        kRevision,
+        kDepthLabel,
+        kAsIs,
+        kInfinity,
+        kImmediates,
+        kFiles,
+        kEmpty,
+        kIgnoreAncestry,
+        kRule,
+        kOk,
+        kCancel
     };
     far::FarDialogItem items[] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 12, 0, 0, 0, MessageText(MessageId::SwitchTitle)),
@@ -108,15 +123,15 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     const bool ignoreAncestry = items[kIgnoreAncestry].Selected != 0;
 
     if (!Ask(FormatMessage(kTextLength, MessageId::SwitchConfirm, label.c_str(), url.c_str()))) return;
-    if (ignoreAncestry &&
-        ShowText(far::FMSG_WARNING | far::FMSG_MB_OKCANCEL,
-                 FormatMessage(kTextLength, MessageId::SwitchAncestryConfirm, label.c_str())) != 0)
+    if (ignoreAncestry && ShowText(far::FMSG_WARNING | far::FMSG_MB_OKCANCEL,
+                                   FormatMessage(kTextLength, MessageId::SwitchAncestryConfirm, label.c_str())) != 0)
         return;
 
     SvnCommand command("switch", folder);
     if (!revision.empty()) command.AddOption("-r", revision);
     for (int button = kAsIs; button <= kEmpty; ++button)
-        if (items[button].Selected && kDepths[button - kAsIs]) command.AddOption("--set-depth", kDepths[button - kAsIs]);
+        if (items[button].Selected && kDepths[button - kAsIs])
+            command.AddOption("--set-depth", kDepths[button - kAsIs]);
     if (ignoreAncestry) command.AddOption("--ignore-ancestry");
     command.AddOperand(url);
     command.AddPath(target);
@@ -157,8 +172,7 @@ void RelocateWorkingCopy(const std::string& folder) {
         if (oldRoot != newRoot) break;
         Warn(MessageText(MessageId::RelocateSame));
     }
-    if (!Ask(FormatMessage(kTextLength, MessageId::RelocateConfirm, root->c_str(), oldRoot.c_str(),
-                           newRoot.c_str())))
+    if (!Ask(FormatMessage(kTextLength, MessageId::RelocateConfirm, root->c_str(), oldRoot.c_str(), newRoot.c_str())))
         return;
     SvnCommand command("relocate", folder);
     command.AddOperand(oldRoot);

@@ -133,8 +133,8 @@ enum class MessageId : int {
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
     BranchesMenuTitle,
-    OneItemOnly,  // format: operation (string)
-    PropertiesTitle,  // format: the item (string)
+    OneItemOnly,              // format: operation (string)
+    PropertiesTitle,          // format: the item (string)
     RevisionPropertiesTitle,  // format: the revision (string)
     PropertyColumnName,
     PropertyColumnValue,
@@ -148,11 +148,11 @@ enum class MessageId : int {
     PropertySetWhere,  // format: property (string), folder (string)
     ThisFolderButton,
     RecursivelyButton,
-    PropertyDeleteOne,  // format: property (string), item (string)
+    PropertyDeleteOne,   // format: property (string), item (string)
     PropertyDeleteSome,  // format: count (int), item (string)
     DeleteButton,
     RevisionPropertyConfirm,  // format: property (string), revision (string)
-    PropertiesUnreadable,  // format: reason (string)
+    PropertiesUnreadable,     // format: reason (string)
     SwitchTitle,
     SwitchUrl,
     SwitchRevision,
@@ -163,9 +163,9 @@ enum class MessageId : int {
     DepthFiles,
     DepthEmpty,
     SwitchIgnoreAncestry,
-    SwitchConfirm,  // format: item (string), URL (string)
+    SwitchConfirm,          // format: item (string), URL (string)
     SwitchAncestryConfirm,  // format: item (string)
-    NotAUrl,  // format: the text (string)
+    NotAUrl,                // format: the text (string)
     RelocateTitle,
     RelocateFrom,
     RelocateTo,
@@ -173,12 +173,12 @@ enum class MessageId : int {
     RelocateSame,
     PatchCreateTitle,
     PatchFileLabel,  // format: targets (string)
-    PatchExists,  // format: file (string)
+    PatchExists,     // format: file (string)
     OverwriteButton,
     PatchNoDifferences,
-    PatchWritten,  // format: file (string)
+    PatchWritten,      // format: file (string)
     PatchWriteFailed,  // format: reason (string)
-    PatchNotAPatch,  // format: file (string)
+    PatchNotAPatch,    // format: file (string)
     PatchNoWorkingCopy,
     PatchDryRunTitle,
     PatchApplyConfirm,  // format: patch (string), folder (string)

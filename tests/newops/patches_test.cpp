@@ -25,7 +25,8 @@ protected:
     void AnswerFile(const std::string& file = "") {
         host.AnswerDialog(patch_dialog::kOk, [=](std::span<far::FarDialogItem> items) {
             if (!file.empty())
-                std::snprintf(items[patch_dialog::kFile].Data, sizeof items[patch_dialog::kFile].Data, "%s", file.c_str());
+                std::snprintf(items[patch_dialog::kFile].Data, sizeof items[patch_dialog::kFile].Data, "%s",
+                              file.c_str());
         });
     }
 
@@ -63,7 +64,8 @@ TEST_F(PatchesTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     host.AnswerMessage(1);  // Cancel
     Choose(PanelState::OfFolder(wc).CursorOn("a.txt"), "&Create patch...");
     EXPECT_EQ(ReadFile(out + "/a.txt.patch"), "kept\n");
-    EXPECT_EQ(MessageTexts().back(), "Subversion\n" + out + "/a.txt.patch already exists. Overwrite it?\nOverwrite\nCancel");
+    EXPECT_EQ(MessageTexts().back(),
+              "Subversion\n" + out + "/a.txt.patch already exists. Overwrite it?\nOverwrite\nCancel");
 
     AnswerFile();
     host.AnswerMessage(0);  // Overwrite
@@ -83,9 +85,10 @@ TEST_F(PatchesTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(PatchesTest, HunksThatDoNotApplyAreReportedWithTheirFiles) {
-    WriteFile(out + "/bad.patch",
-              "Index: a.txt\n===================================================================\n--- a.txt\n+++ a.txt\n"
-              "@@ -1,3 +1,3 @@\n one\n-zwei\n+drei\n three\n");
+    WriteFile(
+        out + "/bad.patch",
+        "Index: a.txt\n===================================================================\n--- a.txt\n+++ a.txt\n"
+        "@@ -1,3 +1,3 @@\n one\n-zwei\n+drei\n three\n");
     sandbox.Svn({"revert", "-R", wc});
     host.anotherPanel = PanelState::OfFolder(wc);
     host.AnswerMessage(0);

@@ -19,8 +19,8 @@ protected:
     }
 
     far::HANDLE OpenOn(const std::string& item) {
-        const far::HANDLE panel = Choose(item.empty() ? PanelState::OfFolder(wc) : PanelState::OfFolder(wc).CursorOn(item),
-                                         "&Properties");
+        const far::HANDLE panel =
+            Choose(item.empty() ? PanelState::OfFolder(wc) : PanelState::OfFolder(wc).CursorOn(item), "&Properties");
         EXPECT_NE(panel, far::INVALID_HANDLE_VALUE);
         return panel;
     }
@@ -125,7 +125,8 @@ TEST_F(PropertiesTest, OnAFolderSettingAndDeletingCanBeRecursive) {
     EditorSaves("^/sub/s.txt x.txt\n^/a.txt y.txt\n");
     EXPECT_EQ(Press(panel, far::VK_F7, ".."), 1);
     EXPECT_EQ(Property("svn:externals", Wc("sub")), "^/sub/s.txt x.txt\n^/a.txt y.txt\n");
-    for (const char* path : {"sub", "sub/s.txt", "sub/deep", "sub/deep/d.txt"}) EXPECT_EQ(Property("my:tree", Wc(path)), "t") << path;
+    for (const char* path : {"sub", "sub/s.txt", "sub/deep", "sub/deep/d.txt"})
+        EXPECT_EQ(Property("my:tree", Wc(path)), "t") << path;
     // F4 on the folder asks where: this folder only.
     EditorSaves("top");
     host.AnswerMessage(0);
@@ -141,7 +142,8 @@ TEST_F(PropertiesTest, OnAFolderSettingAndDeletingCanBeRecursive) {
     EXPECT_EQ(Property("my:tree", Wc("sub")), "top");
     host.AnswerMessage(1);
     EXPECT_EQ(Press(panel, far::VK_F8, "my:tree"), 1);
-    for (const char* path : {"sub", "sub/s.txt", "sub/deep/d.txt"}) EXPECT_EQ(Property("my:tree", Wc(path)), "") << path;
+    for (const char* path : {"sub", "sub/s.txt", "sub/deep/d.txt"})
+        EXPECT_EQ(Property("my:tree", Wc(path)), "") << path;
     Close(panel);
 }
 
@@ -198,12 +200,14 @@ TEST_F(PropertiesTest, RevisionPropertiesAreListedAndChangedAfterAQuestion) {
     EditorSaves("a better message\nof two lines\n");
     host.AnswerMessage(1);  // Cancel
     EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
-    EXPECT_NE(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out, "a better message\nof two lines\n\n");
+    EXPECT_NE(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out,
+              "a better message\nof two lines\n\n");
     EditorSaves("a better message\nof two lines\n");
     host.AnswerMessage(0);
     EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
     EXPECT_EQ(MessageTexts().back(), "Subversion\nChange svn:log of revision 1 in the repository?");
-    EXPECT_EQ(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out, "a better message\nof two lines\n\n");
+    EXPECT_EQ(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out,
+              "a better message\nof two lines\n\n");
     ClosePanel(panel);
 }
 

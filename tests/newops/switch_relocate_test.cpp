@@ -16,7 +16,9 @@ protected:
         wc = sandbox.Checkout(url + "/trunk", "wc");
     }
 
-    std::string Url(const std::string& path) { return sandbox.Svn({"info", "--show-item", "url", "--no-newline", path}).out; }
+    std::string Url(const std::string& path) {
+        return sandbox.Svn({"info", "--show-item", "url", "--no-newline", path}).out;
+    }
 
     void AnswerSwitch(const std::string& to, bool ignoreAncestry = false) {
         host.AnswerDialog(switch_dialog::kOk, [=](std::span<far::FarDialogItem> items) {
@@ -105,7 +107,8 @@ TEST_F(RelocateTest, AMovedRepositoryIsFoundAgainFromASubfolder) {
     Choose(PanelState::OfFolder(Wc("sub")), "Re&locate...");
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_STREQ(host.dialogs[0].before[relocate_dialog::kFrom].Data, url.c_str());
-    EXPECT_EQ(MessageTexts().at(0), "Subversion\nRelocate the working copy " + wc + "\nfrom " + url + "\nto " + moved + "?");
+    EXPECT_EQ(MessageTexts().at(0),
+              "Subversion\nRelocate the working copy " + wc + "\nfrom " + url + "\nto " + moved + "?");
     EXPECT_EQ(Root(), moved);
     EXPECT_EQ(MessageTexts().back(), "Subversion\nThe working copy " + wc + " now reaches its repository at\n" + moved);
     EXPECT_TRUE(host.editors.empty());

@@ -110,8 +110,7 @@ TEST_F(Win32Branches, PropertiesListsViewsAndSetsEveryByteOfAValue) {
 }
 
 TEST_F(Win32Branches, SwitchProposesTheUrlAndGivesSvnTheOneTyped) {
-    HelperScript("for info say 'https://server/repo/trunk' for switch args '" + argsFile +
-                 "' say 'At revision 5.\\n'");
+    HelperScript("for info say 'https://server/repo/trunk' for switch args '" + argsFile + "' say 'At revision 5.\\n'");
     host.AnswerDialog(13, [](std::span<far::FarDialogItem> items) {
         std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "^/branches/my branch");
         std::snprintf(items[4].Data, sizeof items[4].Data, "%s", "5");
