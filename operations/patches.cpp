@@ -64,10 +64,8 @@ bool MayWrite(const std::string& file) {
         Warn(FormatMessage(kTextLength, MessageId::DestinationExists, file.c_str()));
         return false;
     }
-    const std::string question = FormatMessage(kTextLength, MessageId::PatchExists, file.c_str());
-    const char* items[] = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
-                           MessageText(MessageId::OverwriteButton), MessageText(MessageId::CancelButton)};
-    return ShowMessage(far::FMSG_WARNING, items, 4, 2) == 0;
+    return AskWithButtons(far::FMSG_WARNING, FormatMessage(kTextLength, MessageId::PatchExists, file.c_str()),
+                          {MessageId::OverwriteButton, MessageId::CancelButton}) == 0;
 }
 
 bool IsPatchFile(std::string_view name) {
@@ -152,9 +150,7 @@ void ApplyPatch(const std::string& folder, const std::vector<std::string>& names
     ShowCapture(dryRun->capture, MessageText(MessageId::PatchDryRunTitle));
     const std::string question =
         FormatMessage(kTextLength, MessageId::PatchApplyConfirm, names.front().c_str(), workingCopy.c_str());
-    const char* items[] = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
-                           MessageText(MessageId::ApplyButton), MessageText(MessageId::CancelButton)};
-    if (ShowMessage(0, items, 4, 2) != 0) return;
+    if (AskWithButtons(0, question, {MessageId::ApplyButton, MessageId::CancelButton}) != 0) return;
     auto applied = RunPatch(patch, workingCopy, false);
     if (!applied) return;
     const std::vector<std::string> rejects = FilesWithRejects(applied->text);

@@ -155,10 +155,8 @@ std::optional<bool> AskRecursive(const PropertyOwner& owner, const std::string& 
     if (!owner.isFolder || IsRevision(owner)) return false;
     const std::string question =
         FormatMessage(kTextLength, MessageId::PropertySetWhere, name.c_str(), owner.label.c_str());
-    const char* items[] = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
-                           MessageText(MessageId::ThisFolderButton), MessageText(MessageId::RecursivelyButton),
-                           MessageText(MessageId::CancelButton)};
-    switch (ShowMessage(0, items, 5, 3)) {
+    switch (AskWithButtons(0, question,
+                           {MessageId::ThisFolderButton, MessageId::RecursivelyButton, MessageId::CancelButton})) {
         case 0: return false;
         case 1: return true;
         default: return std::nullopt;
@@ -308,12 +306,11 @@ int DeleteProperties(PropertiesPanel& panel, far::HANDLE handle) {
                                                    : FormatMessage(kTextLength, MessageId::PropertyDeleteSome,
                                                                    static_cast<int>(names.size()), ownerName.c_str());
     const bool folder = owner.isFolder && !IsRevision(owner);
-    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), question.c_str() + question.find('\n') + 1,
-                                      MessageText(MessageId::DeleteButton)};
-    if (folder) items.push_back(MessageText(MessageId::RecursivelyButton));
-    items.push_back(MessageText(MessageId::CancelButton));
     const int buttons = folder ? 3 : 2;
-    const int chosen = ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), buttons);
+    const int chosen =
+        folder ? AskWithButtons(far::FMSG_WARNING, question,
+                                {MessageId::DeleteButton, MessageId::RecursivelyButton, MessageId::CancelButton})
+               : AskWithButtons(far::FMSG_WARNING, question, {MessageId::DeleteButton, MessageId::CancelButton});
     if (chosen < 0 || chosen >= buttons - 1) return 1;
     const bool recursive = folder && chosen == 1;
     if (IsRevision(owner) && !RevisionChangeConfirmed(owner, names.front())) return 1;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/host_api.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 
@@ -48,6 +50,10 @@ bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool chan
 
 // A message box from one text whose first line is the title.
 int ShowText(far::DWORD flags, const std::string& text);
+
+// A message box from one text whose first line is the title, with these
+// buttons; the index of the one chosen, or -1 for Esc.
+int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_list<MessageId> buttons);
 
 // The text of the first line of svn's output, without its line end.
 std::string FirstLine(std::string_view text);
