@@ -16,59 +16,74 @@
 #include "operations/revert.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/switch_relocate.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
-std::optional<far::HANDLE> Commit(const OperationContext& context) {
+HandlerOutcome Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
-    CommitWithMessage(context.targets.folder, names,
-                      [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
-    return far::INVALID_HANDLE_VALUE;
+    const bool committed = CommitWithMessage(context.targets.folder, names, [&] {
+        return ConfirmOperation(kCommitTitle, names, context.targets.FolderName());
+    });
+    return {.handled = committed};
 }
 
-std::optional<far::HANDLE> Checkout(const OperationContext& context) {
+// Checkout, Export, Cleanup, Browse and Mark do not act on the selection:
+// they leave it as it is (Mark makes it).
+HandlerOutcome Checkout(const OperationContext& context) {
     CheckoutOrExport(RepositoryCopy::Checkout, context.targets.folder);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Export(const OperationContext& context) {
+HandlerOutcome Export(const OperationContext& context) {
     CheckoutOrExport(RepositoryCopy::Export, context.targets.folder);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
+HandlerOutcome Browse(const OperationContext&) { return {.handle = OpenWorkingCopyPanel()}; }
+
+// The history of the cursor item, of the first selected one (svn log follows
+// one path), or of the whole folder; the working copy is the item itself.
+std::optional<far::HANDLE> History(const OperationContext& context) {
+    const PanelTargets& targets = context.targets;
+    const std::string target =
+        targets.WholeFolder() ? targets.folder : platform::JoinPath(targets.folder, targets.items.front().name);
+    return OpenHistoryOf(target, target, targets.folder);
+}
 
 // The operations with a flow of their own take the panel's folder, where svn
 // runs, and the targets' names in it; none stands for the whole folder.
 using Names = std::vector<std::string>;
-template <void (*Operation)(const std::string&, const Names&)>
-std::optional<far::HANDLE> OnNames(const OperationContext& context) {
-    Operation(context.targets.folder, context.targets.Names());
-    return far::INVALID_HANDLE_VALUE;
+template <bool (*Operation)(const std::string&, const Names&)>
+HandlerOutcome OnNames(const OperationContext& context) {
+    return {.handled = Operation(context.targets.folder, context.targets.Names())};
 }
 
-std::optional<far::HANDLE> Cleanup(const OperationContext& context) {
+HandlerOutcome Cleanup(const OperationContext& context) {
     CleanUpWorkingCopy(context.targets.folder, true);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-void Move(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Move, folder, names); }
-void Copy(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Copy, folder, names); }
-void Ignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Add, folder, names); }
-void Unignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Remove, folder, names); }
+bool Move(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Move, folder, names); }
+bool Copy(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Copy, folder, names); }
+bool Ignore(const std::string& folder, const Names& names) { return ChangeIgnore(IgnoreChange::Add, folder, names); }
+bool Unignore(const std::string& folder, const Names& names) {
+    return ChangeIgnore(IgnoreChange::Remove, folder, names);
+}
 
 // Esc in the Mark menu goes back to the operations menu.
-std::optional<far::HANDLE> Mark(const OperationContext&) {
+HandlerOutcome Mark(const OperationContext&) {
     std::vector<far::FarMenuItem> items;
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return std::nullopt;
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
     MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
 // The operations of one item refuse several.
@@ -78,29 +93,32 @@ bool OneItem(const char* operation, const PanelTargets& targets) {
     return false;
 }
 
-std::optional<far::HANDLE> Properties(const OperationContext& context) {
+// The panel of one item's properties: the selection stays as it was.
+HandlerOutcome Properties(const OperationContext& context) {
     const PanelTargets& targets = context.targets;
-    if (!OneItem("Properties", targets)) return far::INVALID_HANDLE_VALUE;
+    if (!OneItem("Properties", targets)) return {};
     PropertyOwner owner;
     owner.folder = targets.folder;
     owner.item = targets.WholeFolder() ? std::string(".") : targets.items.front().name;
     owner.isFolder = targets.WholeFolder() || targets.items.front().folder;
     owner.label = targets.WholeFolder() ? targets.FolderName() : owner.item;
-    return OpenPropertiesPanel(std::move(owner));
+    return {.handle = OpenPropertiesPanel(std::move(owner))};
 }
 
-std::optional<far::HANDLE> Switch(const OperationContext& context) {
-    if (OneItem("Switch", context.targets)) SwitchTarget(context.targets.folder, context.targets.Names());
-    return far::INVALID_HANDLE_VALUE;
+HandlerOutcome Switch(const OperationContext& context) {
+    if (!OneItem("Switch", context.targets)) return {};
+    return {.handled = SwitchTarget(context.targets.folder, context.targets.Names())};
 }
 
-std::optional<far::HANDLE> Relocate(const OperationContext& context) {
+HandlerOutcome Relocate(const OperationContext& context) {
     RelocateWorkingCopy(context.targets.folder);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Branches(const OperationContext& context) {
-    return RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context);
+// Each entry of the submenu is carried out, and its selection handled, as
+// the operations menu's own.
+HandlerOutcome Branches(const OperationContext& context) {
+    return {.handle = RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context)};
 }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
@@ -123,6 +141,7 @@ const OperationRow kOperations[] = {
     // svn log takes one working-copy path at a time.
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
     {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
+    {.menuText = "&History", .name = "History", .handler = &History},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",
@@ -170,10 +189,10 @@ const OperationRow kOperations[] = {
      .changesWorkingCopy = true},
     {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
-    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
+    {.menuText = "Bro&wse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
     // Apply patch works from any folder that holds a patch file.
-    {.menuText = "Branc&hes >", .name = "Branches", .handler = &Branches, .places = kEverywhere},
+    {.menuText = "&Branches >", .name = "Branches", .handler = &Branches, .places = kEverywhere},
 };
 
 // The Branches submenu: the operations on branches, properties and patches.

@@ -105,60 +105,62 @@ std::vector<std::string> FilesWithRejects(std::string_view answer) {
     return files;
 }
 
-void CreatePatch(const std::string& folder, const std::vector<std::string>& names) {
+bool CreatePatch(const std::string& folder, const std::vector<std::string>& names) {
     const auto file = AskPatchFile(folder, names);
-    if (!file || !MayWrite(*file)) return;
+    if (!file || !MayWrite(*file)) return false;
     SvnCommand command("diff", folder);
     if (names.empty()) command.AddPath(".");
     for (const std::string& name : names) command.AddPath(name);
     auto output = RunForOutput(command);
-    if (!output) return;
+    if (!output) return false;
     if (output->code != 0) {
         ShowResult(output->code, output->capture, true);
-        return;
+        return false;
     }
     if (output->text.empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::PatchNoDifferences));
-        return;
+        return false;
     }
     if (auto written = platform::WriteFileAtomically(*file, output->text); !written) {
         Warn(FormatMessage(kTextLength, MessageId::PatchWriteFailed, written.error().Describe().c_str()));
-        return;
+        return false;
     }
     ShowText(far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::PatchWritten, file->c_str()));
+    return true;
 }
 
-void ApplyPatch(const std::string& folder, const std::vector<std::string>& names) {
+bool ApplyPatch(const std::string& folder, const std::vector<std::string>& names) {
     // The operations table gives one file at least.
-    if (names.empty()) return;
+    if (names.empty()) return false;
     if (names.size() > 1) {
         Warn(FormatMessage(kTextLength, MessageId::OneItemOnly, "Apply patch"));
-        return;
+        return false;
     }
     if (!IsPatchFile(names.front())) {
         Warn(FormatMessage(kTextLength, MessageId::PatchNotAPatch, names.front().c_str()));
-        return;
+        return false;
     }
     const std::string patch = platform::JoinPath(folder, names.front());
     const std::string workingCopy = OtherPanelFolder(folder, OtherPanels::WithRealFolders);
     if (workingCopy.empty() || !platform::IsDirectory(workingCopy)) {
         Warn(MessageText(MessageId::PatchNoWorkingCopy));
-        return;
+        return false;
     }
     auto dryRun = RunPatch(patch, workingCopy, true);
-    if (!dryRun) return;
+    if (!dryRun) return false;
     ShowCapture(dryRun->capture, MessageText(MessageId::PatchDryRunTitle));
     const std::string question =
         FormatMessage(kTextLength, MessageId::PatchApplyConfirm, names.front().c_str(), workingCopy.c_str());
-    if (AskWithButtons(0, question, {MessageId::ApplyButton, MessageId::CancelButton}) != 0) return;
+    if (AskWithButtons(0, question, {MessageId::ApplyButton, MessageId::CancelButton}) != 0) return false;
     auto applied = RunPatch(patch, workingCopy, false);
-    if (!applied) return;
+    if (!applied) return false;
     const std::vector<std::string> rejects = FilesWithRejects(applied->text);
     ShowCapture(applied->capture);
-    if (rejects.empty()) return;
+    if (rejects.empty()) return true;
     std::string text = MessageText(MessageId::PatchRejects);
     for (const std::string& file : rejects) text += file + "\n";
     ShowText(far::FMSG_WARNING | far::FMSG_MB_OK | far::FMSG_LEFTALIGN, text);
+    return true;
 }
 
 }  // namespace quibel

@@ -8,9 +8,10 @@
 
 namespace quibel {
 
-void CreatePatch(const std::string& folder, const std::vector<std::string>& names);
-// name is the patch file, in folder.
-void ApplyPatch(const std::string& folder, const std::vector<std::string>& names);
+// Each true when the patch was written, or applied.
+bool CreatePatch(const std::string& folder, const std::vector<std::string>& names);
+// names holds the patch file, in folder.
+bool ApplyPatch(const std::string& folder, const std::vector<std::string>& names);
 
 // The files svn patch reports with rejected hunks ("C  NAME" lines of its
 // answer), in its order.

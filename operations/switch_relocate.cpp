@@ -71,11 +71,11 @@ std::optional<std::string> InfoItem(const std::string& folder, const std::string
     return std::move(output->text);
 }
 
-void SwitchTarget(const std::string& folder, const std::vector<std::string>& names) {
+bool SwitchTarget(const std::string& folder, const std::vector<std::string>& names) {
     const std::string target = names.empty() ? std::string(".") : names.front();
     const std::string label = names.empty() ? std::string(platform::FileNamePart(folder)) : target;
     const auto current = InfoItem(folder, target, "url");
-    if (!current) return;
+    if (!current) return false;
 
     enum : int {
         kBox,
@@ -114,7 +114,7 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     SetDialogItemText(items[kUrl], *current);
     while (true) {
         const int chosen = ShowDialog(76, 14, items, static_cast<int>(std::size(items)));
-        if (chosen != kOk) return;
+        if (chosen != kOk) return false;
         if (IsUrlText(DialogItemText(items[kUrl]), true)) break;
         Warn(FormatMessage(kTextLength, MessageId::NotAUrl, DialogItemText(items[kUrl]).c_str()));
     }
@@ -122,10 +122,10 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     const std::string revision = DialogItemText(items[kRevision]);
     const bool ignoreAncestry = items[kIgnoreAncestry].Selected != 0;
 
-    if (!Ask(FormatMessage(kTextLength, MessageId::SwitchConfirm, label.c_str(), url.c_str()))) return;
+    if (!Ask(FormatMessage(kTextLength, MessageId::SwitchConfirm, label.c_str(), url.c_str()))) return false;
     if (ignoreAncestry && ShowText(far::FMSG_WARNING | far::FMSG_MB_OKCANCEL,
                                    FormatMessage(kTextLength, MessageId::SwitchAncestryConfirm, label.c_str())) != 0)
-        return;
+        return false;
 
     SvnCommand command("switch", folder);
     if (!revision.empty()) command.AddOption("-r", revision);
@@ -135,7 +135,7 @@ void SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
     if (ignoreAncestry) command.AddOption("--ignore-ancestry");
     command.AddOperand(url);
     command.AddPath(target);
-    RunAndShowResult(command);
+    return RunAndShowResult(command);
 }
 
 void RelocateWorkingCopy(const std::string& folder) {

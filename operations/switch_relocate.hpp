@@ -9,8 +9,8 @@
 namespace quibel {
 
 // Switches the one target (none: the whole folder) after the dialog and a
-// confirmation.
-void SwitchTarget(const std::string& folder, const std::vector<std::string>& names);
+// confirmation; true when svn switched it.
+bool SwitchTarget(const std::string& folder, const std::vector<std::string>& names);
 
 // Relocates the working copy that holds folder after the dialog and a
 // confirmation; svn refuses a root that answers with another repository.

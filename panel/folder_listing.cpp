@@ -21,12 +21,17 @@
 #include "platform/child_environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
 constexpr int kColumnCount = 4;
+// From this many files whose time alone changed, the panel's title offers
+// Cleanup, which records their times: each costs a comparison on every
+// listing until then.
+constexpr std::size_t kTouchedWorthCleanup = 100;
 
 // The host's item array lives in one block: the items, every item's column
 // array, then the column texts. One allocation, one release.
@@ -52,9 +57,15 @@ far::uintptr UserDataOf(char letter) {
 // escaped (into escaped), so that the host's texts stay readable; any other
 // as it is.
 std::string_view ShownName(const Row& row, std::string& escaped) {
-    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    if (row.kind != StatusKind::NameNotUtf8 && row.kind != StatusKind::NameWithControl) return row.name;
     escaped = EscapedName(row.name);
     return escaped;
+}
+
+// Why svn cannot read a name.
+StatusKind UnreadableKind(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), platform::IsForbiddenInXml);
+    return control ? StatusKind::NameWithControl : StatusKind::NameNotUtf8;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -168,6 +179,7 @@ public:
 
     // false when the folder cannot be read (ListingProblem says why).
     bool Read() {
+        panel_.ListingNote.clear();
         {
             FolderReader reader(*this);
             if (panel_.IsWorkingCopy) ReadStatus(reader);
@@ -210,17 +222,21 @@ private:
         FolderReader& operator=(const FolderReader&) = delete;
 
         void WaitForNames() { namesRead_.wait(); }
+        void WaitForDescriptions() { described_.wait(); }
 
     private:
         void ReadAll() {
             listing_.ReadNames();
             names_.set_value();
             if (listing_.scan_) platform::DescribeEntries(listing_.panel_.Folder, listing_.scan_.value());
+            descriptions_.set_value();
         }
 
         FolderListing& listing_;
         std::promise<void> names_;
         std::future<void> namesRead_ = names_.get_future();
+        std::promise<void> descriptions_;
+        std::future<void> described_ = descriptions_.get_future();
         std::thread thread_;
     };
 
@@ -243,7 +259,7 @@ private:
         if (!sameNames_) svnNames_.resize(count);
         unreadable_.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            const bool readable = sameNames_ ? platform::IsNameSvnCanWrite(DiskName(i)) : ConvertName(reader, i);
             unreadable_[i] = !readable;
             anyUnreadable_ = anyUnreadable_ || !readable;
         }
@@ -256,6 +272,11 @@ private:
         if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
+        if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
+            panel_.LastHadUnreadableNames = anyUnreadable_;
+            panel_.LastStatusSize = SizeOf(status_);
+            return;
+        }
         // Where the last listing of this folder met such names, the whole
         // folder's run would most likely fail again: the names come first.
         if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
@@ -263,6 +284,44 @@ private:
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+    }
+
+    enum class StatusSource { Database, Svn };
+
+    // The working copy's database answers a plain listing wherever it is
+    // exact; the repository is svn's to ask.
+    static StatusSource ChooseSource(RepositoryCheck check) {
+        return check == RepositoryCheck::No && DatabaseStatusEnabled() ? StatusSource::Database : StatusSource::Svn;
+    }
+
+    // The folder's entries as the reader thread reads them, for the
+    // database's reader, which reads the database meanwhile.
+    class ListedEntries final : public FolderEntries {
+    public:
+        ListedEntries(FolderListing& listing, FolderReader& reader) : listing_(listing), reader_(reader) {}
+
+        const platform::FolderScan* Described() override {
+            reader_.WaitForDescriptions();
+            return listing_.scan_ ? &listing_.scan_.value() : nullptr;
+        }
+        bool SvnReads(std::size_t index) const override { return !listing_.unreadable_[index]; }
+
+    private:
+        FolderListing& listing_;
+        FolderReader& reader_;
+    };
+
+    // false where svn must answer.
+    bool ReadFromDatabase(FolderReader& reader) {
+        ListedEntries entries(*this, reader);
+        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize, entries);
+        if (answer.busy) panel_.ListingNote = MessageText(MessageId::WorkingCopyBusy);
+        if (!answer.status) return false;
+        status_ = std::move(*answer.status);
+        if (answer.touchedUnchanged >= kTouchedWorthCleanup)
+            panel_.ListingNote =
+                FormatMessage(128, MessageId::TouchedUnchanged, static_cast<unsigned>(answer.touchedUnchanged));
+        return true;
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {
@@ -303,7 +362,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = UnreadableKind(DiskName(i));
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;
@@ -363,7 +422,22 @@ private:
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
                 extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        if (!sameNames_) NameExtrasAsTheUserDoes();
         std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    }
+
+    // What only svn knows carries svn's UTF-8 name; the panel shows the
+    // folder's names in the user's character set, which then names it too
+    // (where that set has a form of it).
+    void NameExtrasAsTheUserDoes() {
+        platform::ChildNameReader reader;
+        // Room for every name first: the rows point into it.
+        extraNames_.reserve(extras_.size());
+        for (Row& row : extras_) {
+            auto name = reader.FromUtf8(row.name);
+            if (!name) continue;
+            row.name = extraNames_.emplace_back(std::move(*name));
+        }
     }
 
     WorkingCopyPanel& panel_;
@@ -374,7 +448,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;  // by name
+    std::vector<Row> extras_;              // by name
+    std::vector<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {

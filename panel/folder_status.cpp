@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/child_environment.hpp"
+#include "platform/environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "svn/capture.hpp"
@@ -23,6 +25,8 @@ namespace {
 StatusQuery QueryOf(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
     StatusQuery query;
     query.folder = folder;
+    // The listing matches svn's names with the folder's own in svn's form.
+    query.svnPaths = true;
     query.verbose = true;
     query.noIgnore = true;
     query.askRepository = check == RepositoryCheck::Yes;
@@ -55,6 +59,8 @@ std::uint32_t KeepAuthor(FolderStatus& status, std::string_view author) {
 // The panel's view of one record: the folder's own entry and anything below
 // its entries are not the panel's.
 void Collect(const StatusRecord& record, FolderStatus& status) {
+    // The listing shows a name svn cannot write readably as the disk has it.
+    if (record.pathUnusable) return;
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
     if (!IsBareName(path) || path.size() > UINT16_MAX) return;
@@ -136,14 +142,12 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
 // (deleted, missing) are found only this way there. Only the kind is asked
 // for, the quickest of svn info's forms; svn writes one line per entry, the
 // kind in ten columns, a blank, and the path, which holds no line end (svn
-// refuses control characters in names). svn holds the working copy's
-// database for the whole run, as the named status runs beside it do.
+// refuses control characters in names).
 class VersionedNames {
 public:
     explicit VersionedNames(const std::string& folder) : command_("info", folder) {
         command_.AddOption("--show-item", "kind");
         command_.AddOption("--depth", "immediates");
-        command_.AddOption(kConfigOption, kHoldDatabaseValue);
         command_.AddPath(".");
     }
 
@@ -188,9 +192,7 @@ std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> names;
     for (const std::string& name : versioned) {
-        const bool ascii =
-            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && !namesReachSvnAsUtf8) continue;
+        if (!platform::IsAscii(name) && !namesReachSvnAsUtf8) continue;
         if (!std::binary_search(sorted.begin(), sorted.end(), name)) names.push_back(name);
     }
     return names;
@@ -205,9 +207,7 @@ std::optional<std::vector<std::string>> ReadVersionedNames(const std::string& fo
 }
 
 StatusQuery NamedQuery(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
-    StatusQuery query = QueryOf(folder, check, names);
-    query.holdDatabase = true;
-    return query;
+    return QueryOf(folder, check, names);
 }
 
 // The readable names in runs side by side, with svn info beside them; the
@@ -250,7 +250,29 @@ bool ReadNamedLocally(const std::string& folder, const std::vector<std::string>&
     return more.empty() || RunOnce(folder, RepositoryCheck::No, more, status);
 }
 
+FolderStatus Reserved(ExpectedSize expected) {
+    FolderStatus reserved;
+    reserved.entries.reserve(expected.entries);
+    reserved.texts.reserve(expected.textBytes);
+    return reserved;
+}
+
 }  // namespace
+
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, FolderEntries& entries) {
+    DatabaseAnswer answer;
+    FolderStatus status = Reserved(expected);
+    const DatabaseStatusOutcome outcome =
+        ReadDatabaseStatus(folder, entries, [&status](const StatusRecord& record) { Collect(record, status); });
+    answer.busy = outcome.kind == DatabaseStatusOutcome::Kind::Busy;
+    if (!outcome.ok()) return answer;
+    status.answered = true;
+    answer.status = std::move(status);
+    answer.touchedUnchanged = outcome.touchedUnchanged;
+    return answer;
+}
+
+bool DatabaseStatusEnabled() { return platform::GetEnvironment("QUIBEL_STATUS_FROM_SVN").value_or("") != "1"; }
 
 ExpectedSize SizeOf(const FolderStatus& status) { return {status.entries.size(), status.texts.size()}; }
 
@@ -258,13 +280,6 @@ struct WholeFolderStatus::State {
     State(const std::string& folder, RepositoryCheck check, ExpectedSize expected)
         : status(Reserved(expected)),
           run(QueryOf(folder, check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
-
-    static FolderStatus Reserved(ExpectedSize expected) {
-        FolderStatus reserved;
-        reserved.entries.reserve(expected.entries);
-        reserved.texts.reserve(expected.textBytes);
-        return reserved;
-    }
 
     FolderStatus status;
     StatusRun run;
@@ -307,6 +322,20 @@ FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, c
             // A run that failed or was broken off ends the listing's status.
             if (!RunOnce(folder, check, batch, status)) return {};
         }
+        // svn status -u says nothing of an unversioned entry named alone:
+        // those are asked again without the repository, and only what the
+        // first runs did not answer is taken from that.
+        SortAndMerge(status);
+        std::vector<std::string> unanswered;
+        for (const std::string& name : readable)
+            if (!FindStatus(status, name)) unanswered.push_back(name);
+        FolderStatus local;
+        for (const std::vector<std::string>& batch : Batches(unanswered))
+            if (!RunOnce(folder, RepositoryCheck::No, batch, local)) return {};
+        std::vector<const EntryStatus*> added;
+        for (const EntryStatus& entry : local.entries)
+            if (!FindStatus(status, local.Name(entry))) added.push_back(&entry);
+        for (const EntryStatus* entry : added) status.Add(local, *entry);
     }
     status.answered = true;
     SortAndMerge(status);

@@ -8,6 +8,7 @@
 
 #include "api/host_api.hpp"
 #include "operations/operations_menu.hpp"
+#include "panel/history_panel.hpp"
 #include "operations/properties_panel.hpp"
 #include "panel/panel_entry.hpp"
 #include "panel/plugin_panel.hpp"
@@ -55,9 +56,6 @@ void Guarded(Work work) noexcept {
     } catch (...) { ReportCurrentException(); }
 }
 
-// Each panel call goes to the kind of panel the handle is.
-bool IsProperties(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Properties); }
-
 }  // namespace
 
 QUIBEL_EXPORT void SetStartupInfo(const PluginStartupInfo* info) {
@@ -81,10 +79,15 @@ QUIBEL_EXPORT void GetPluginInfo(PluginInfo* info) {
     });
 }
 
-QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr) {
+QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr item) {
     return Guarded(INVALID_HANDLE_VALUE, [&] {
         switch (openFrom) {
-            case OPEN_COMMANDLINE: return quibel::OpenWorkingCopyPanel();
+            case OPEN_COMMANDLINE: {
+                // "svn:log TARGET" opens a history; any other text the working copy.
+                const char* text = reinterpret_cast<const char*>(item);
+                return quibel::IsHistoryCommand(text) ? quibel::OpenHistoryFromCommandLine(text)
+                                                      : quibel::OpenWorkingCopyPanel();
+            }
             case OPEN_PLUGINSMENU: return quibel::RunOperationsMenu();
             default: return INVALID_HANDLE_VALUE;
         }
@@ -97,8 +100,17 @@ QUIBEL_EXPORT void ClosePlugin(HANDLE plugin) {
     });
 }
 
+namespace {
+
+// Each panel call goes to the kind of panel the handle is.
+bool IsHistory(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::History); }
+bool IsProperties(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Properties); }
+
+}  // namespace
+
 QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* itemsNumber, int opMode) {
     const int found = Guarded(0, [&] {
+        if (IsHistory(plugin)) return quibel::HistoryGetFindData(plugin, items, itemsNumber, opMode);
         if (IsProperties(plugin)) return quibel::PropertiesGetFindData(plugin, items, itemsNumber);
         return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
     });
@@ -112,6 +124,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
 
 QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
     Guarded([&] {
+        if (quibel::HistoryFreeFindData(plugin, items, itemsNumber)) return;
         if (IsProperties(plugin)) return quibel::PropertiesFreeFindData(plugin, items);
         quibel::PanelFreeFindData(plugin, items, itemsNumber);
     });
@@ -119,6 +132,7 @@ QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int items
 
 QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
     Guarded([&] {
+        if (IsHistory(plugin)) return quibel::HistoryGetOpenPluginInfo(plugin, info);
         if (IsProperties(plugin)) return quibel::PropertiesGetOpenPluginInfo(plugin, info);
         quibel::PanelGetOpenPluginInfo(plugin, info);
     });
@@ -126,6 +140,7 @@ QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
 
 QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
     return Guarded(0, [&] {
+        if (IsHistory(plugin)) return quibel::HistorySetDirectory(plugin, dir, opMode);
         if (IsProperties(plugin)) return quibel::PropertiesSetDirectory(plugin, dir);
         return quibel::PanelSetDirectory(plugin, dir, opMode);
     });
@@ -135,6 +150,7 @@ QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
 // as well, on items the plugin stopped working on.
 QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
     return Guarded(1, [&] {
+        if (IsHistory(plugin)) return quibel::HistoryProcessKey(plugin, key, controlState);
         if (IsProperties(plugin)) return quibel::PropertiesProcessKey(plugin, key, controlState);
         return quibel::PanelProcessKey(plugin, key, controlState);
     });

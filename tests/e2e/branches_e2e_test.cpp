@@ -10,7 +10,7 @@ TEST_F(ConsoleE2E, APropertyAddedFromTheNameHistoryShowsInThePanelAndGoesWithF8)
     ASSERT_SCREEN(session, "README.txt");
     session.Keys("Down Down");  // past .svn, the folder "docs"
     OpenOperationsMenu();
-    session.Keys("h");
+    session.Keys("b");
     ASSERT_SCREEN(session, "SVN: Branches");
     session.Keys("p");
     ASSERT_SCREEN(session, "SVN properties: docs");
@@ -42,7 +42,7 @@ TEST_F(ConsoleE2E, SwitchProposesTheCurrentUrlAndASwitchedFolderShowsS) {
     ASSERT_SCREEN(session, "README.txt");
     session.Keys("Down Down");  // past .svn, the folder "docs"
     OpenOperationsMenu();
-    session.Keys("h");
+    session.Keys("b");
     ASSERT_SCREEN(session, "SVN: Branches");
     session.Keys("s");
     // The field shows the end of the current URL.

@@ -45,7 +45,7 @@ protected:
     // Chooses the Branches submenu's entry on panel; the handle OpenPlugin gave.
     far::HANDLE Choose(PanelState panel, const std::string& entry) {
         host.SetActivePanel(std::move(panel));
-        host.ChooseMenuText("Branc&hes >");
+        host.ChooseMenuText("&Branches >");
         host.ChooseMenuText(entry);
         return host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0);
     }

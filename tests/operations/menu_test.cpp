@@ -149,7 +149,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
     }
     EXPECT_TRUE(host.messages.empty());
     // What the places must offer at least, whatever else the table adds.
-    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport...", "Branc&hes >"}));
+    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
     const std::set<std::string> unversioned = EntriesOf(Place::UnversionedFolder);
     for (const char* entry : {"&Add", "Check&out...", "E&xport..."}) EXPECT_TRUE(unversioned.count(entry)) << entry;
     EXPECT_EQ(EntriesOf(Place::WorkingCopy).size(), Operations().size());

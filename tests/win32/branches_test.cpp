@@ -48,7 +48,7 @@ protected:
     }
     far::HANDLE Choose(test::PanelState panel, const std::string& entry) {
         host.SetActivePanel(std::move(panel));
-        host.ChooseMenuText("Branc&hes >");
+        host.ChooseMenuText("&Branches >");
         host.ChooseMenuText(entry);
         return OpenPlugin(far::OPEN_PLUGINSMENU, 0);
     }

@@ -8,6 +8,7 @@
 
 #include "operations/operation_table.hpp"
 #include "operations/operations_menu.hpp"
+#include "platform/child_environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
@@ -81,10 +82,10 @@ protected:
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
     // the Branches submenu in branches_test.cpp, all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "&Browse",
+    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "Bro&wse",
                                      "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "Branc&hes >"};
+                                     "Clea&nup", "Log o&ptions...", "&History",     "&Branches >"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
@@ -136,6 +137,37 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
     EXPECT_TRUE(host.dialogScript.empty());
 }
 
+// svn writes names in UTF-8; the panel and svn's operands take the ANSI code
+// page: Mark selects the code page's name and Add passes it.
+TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
+    if (platform::ChildNameReader().AsUtf8("m\xFC") != "m\xC3\xBC")
+        GTEST_SKIP() << "a code page without \xFC as u-umlaut";
+    WriteBytes(work.File("m\xFCller.c"), "x\r\n");
+    SetVariable("QBHELPER_SCRIPT",
+                "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                "<entry path=\"m\xC3\xBCller.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "<entry path=\"\xE6\x97\xA5.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "</target></status>' args '" +
+                    argsFile + "'");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()).Select({"a b.c"}));
+    host.ChooseMenuText("Mar&k >");
+    host.ChooseMenuText("&Not in repository");
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    std::set<std::string> selected;
+    for (const test::PanelItemSpec& item : host.ActivePanel().items)
+        if (item.selected) selected.insert(item.name);
+    EXPECT_EQ(selected, std::set<std::string>{"m\xFCller.c"});
+
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(1);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    // The name the code page has no form of is not passed as another name.
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "m\xFCller.c"}));
+}
+
 // Outside any working copy svn is asked about each folder above, up to the
 // drive's root, before the menu of what works there is shown.
 TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) {
@@ -147,7 +179,7 @@ TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) 
     host.EscapeMenu();
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport...", "Branc&hes >"}));
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
     // "Z:\a\b" has the folders "Z:\a" and "Z:\" above it.
     const std::string& folder = work.Path();
     const auto separators = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
