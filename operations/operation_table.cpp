@@ -49,11 +49,12 @@ HandlerOutcome Browse(const OperationContext&) { return {.handle = OpenWorkingCo
 
 // The history of the cursor item, of the first selected one (svn log follows
 // one path), or of the whole folder; the working copy is the item itself.
-std::optional<far::HANDLE> History(const OperationContext& context) {
+// It follows one item only, so the selection stays as it was.
+HandlerOutcome History(const OperationContext& context) {
     const PanelTargets& targets = context.targets;
     const std::string target =
         targets.WholeFolder() ? targets.folder : platform::JoinPath(targets.folder, targets.items.front().name);
-    return OpenHistoryOf(target, target, targets.folder);
+    return {.handle = OpenHistoryOf(target, target, targets.folder)};
 }
 
 // The operations with a flow of their own take the panel's folder, where svn
