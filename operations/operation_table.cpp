@@ -12,7 +12,7 @@
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
 #include "operations/patches.hpp"
-#include "operations/properties_panel.hpp"
+#include "panel/properties_panel.hpp"
 #include "operations/revert.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/switch_relocate.hpp"

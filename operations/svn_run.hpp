@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,13 +46,6 @@ bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options = {}
 // working-copy lock, an unfinished operation, or a command broken off in the
 // middle.
 bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool changesWorkingCopy);
-
-// A message box from one text whose first line is the title.
-int ShowText(far::DWORD flags, const std::string& text);
-
-// A message box from one text whose first line is the title, with these
-// buttons; the index of the one chosen, or -1 for Esc.
-int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_list<MessageId> buttons);
 
 // The text of the first line of svn's output, without its line end.
 std::string FirstLine(std::string_view text);

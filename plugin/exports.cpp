@@ -9,7 +9,7 @@
 #include "api/host_api.hpp"
 #include "operations/operations_menu.hpp"
 #include "panel/history_panel.hpp"
-#include "operations/properties_panel.hpp"
+#include "panel/properties_panel.hpp"
 #include "panel/panel_entry.hpp"
 #include "panel/plugin_panel.hpp"
 #include "services/host_context.hpp"

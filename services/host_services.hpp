@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -246,6 +247,7 @@ enum class MessageId : int {
     ApplyButton,
     PatchRejects,
     RelocateDone,  // format: root folder (string), new URL (string)
+    HistoryMenuProperties,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
@@ -265,6 +267,10 @@ int ShowDialogWithProcedure(int width, int height, far::FarDialogItem* items, in
 far::intptr SendDialogMessage(far::HANDLE dialog, int message, int param1, far::intptr param2);
 far::intptr DefaultDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
 int ShowMessage(far::DWORD flags, const char* const* items, int itemsNumber, int buttonsNumber);
+// A message box from one text whose first line is the title.
+int ShowText(far::DWORD flags, const std::string& text);
+// The same with these buttons; the index of the one chosen, or -1 for Esc.
+int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_list<MessageId> buttons);
 int ControlPanel(far::HANDLE panel, int command, void* param);
 int OpenEditor(const std::string& file, const char* title, far::DWORD flags);
 int OpenViewer(const std::string& file, const char* title, far::DWORD flags);

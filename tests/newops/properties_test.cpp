@@ -2,7 +2,7 @@
 // a file and recursively on a folder, every byte of a value kept.
 #include <sys/stat.h>
 
-#include "operations/properties_panel.hpp"
+#include "panel/properties_panel.hpp"
 #include "panel/panel_entry.hpp"
 #include "tests/newops/branches_fixture.hpp"
 

@@ -126,6 +126,8 @@ const std::vector<SelectionCase>& Cases() {
         {"Bro&wse", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // The history follows the first item alone.
         {"&History", "the first item only", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        // Esc in the submenu: nothing ran (its entries are tested in tests/newops).
+        {"&Branches >", "left with Esc", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // Mark makes a selection of its own.
         {"Mar&k >",
          "Modified",

@@ -5,10 +5,12 @@
 // is changed locally against the base.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/host_api.hpp"
+#include "panel/plugin_panel.hpp"
 
 namespace quibel {
 
@@ -30,6 +32,8 @@ inline constexpr const char* kStandardPropertyNames[] = {
 };
 
 far::HANDLE OpenPropertiesPanel(PropertyOwner owner);
+// The same panel, to be shown over another (PluginPanel::OpenOver).
+std::unique_ptr<PluginPanel> MakePropertiesPanel(PropertyOwner owner);
 // The exports' calls for a handle that is a properties panel.
 int PropertiesGetFindData(far::HANDLE panel, far::PluginPanelItem** items, int* itemsNumber);
 void PropertiesFreeFindData(far::HANDLE panel, far::PluginPanelItem* items);

@@ -1,4 +1,4 @@
-#include "operations/properties_panel.hpp"
+#include "panel/properties_panel.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "operations/svn_run.hpp"
 #include "panel/plugin_panel.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -67,19 +66,33 @@ void AddOwner(SvnCommand& command, const PropertyOwner& owner) {
     }
 }
 
+// svn's answer on standard output; nullopt when svn failed (its words have
+// been shown) or did not run to its end (Run has said why).
+std::optional<Capture> RunForAnswer(const SvnCommand& command) {
+    auto capture = Capture::Create();
+    if (!capture) return std::nullopt;
+    const RunResult result = command.Run(*capture);
+    if (result.Succeeded()) return capture;
+    ShowResult(result, *capture, false);
+    return std::nullopt;
+}
+
+// The description of a value: its first line.
+std::string FirstLineOf(std::string_view value) {
+    std::string_view line = value.substr(0, value.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return std::string(line);
+}
+
 std::optional<std::vector<Property>> ListProperties(const PropertyOwner& owner, bool base) {
     SvnCommand command("proplist", owner.folder);
     command.AddOption("-v");
     command.AddOption("--xml");
     if (base) command.AddOption("-r", "BASE");
     AddOwner(command, owner);
-    auto output = RunForOutput(command);
-    if (!output) return std::nullopt;
-    if (output->code != 0) {
-        ShowResult(output->code, output->capture, false);
-        return std::nullopt;
-    }
-    auto properties = ReadPropertyListFile(output->capture.OutputPath());
+    const auto answer = RunForAnswer(command);
+    if (!answer) return std::nullopt;
+    auto properties = ReadPropertyListFile(answer->OutputPath());
     if (!properties) {
         ShowResultLine(far::FMSG_WARNING, FormatMessage(kTextLength, MessageId::PropertiesUnreadable,
                                                         properties.error().Describe().c_str()));
@@ -172,14 +185,7 @@ bool RevisionChangeConfirmed(const PropertyOwner& owner, const std::string& name
 }
 
 // svn's own failure, in its words; true when the command succeeded.
-bool RunQuietly(const SvnCommand& command) {
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    if (result.Succeeded()) return true;
-    ShowResult(result, *capture, false);
-    return false;
-}
+bool RunQuietly(const SvnCommand& command) { return RunForAnswer(command).has_value(); }
 
 // svn propset NAME --file FILE: the value's bytes as the file holds them.
 bool SetProperty(const PropertyOwner& owner, const std::string& name, const std::string& valueFile, bool recursive) {
@@ -349,6 +355,10 @@ std::vector<PropertyState> CompareWithBase(const std::vector<Property>& working,
 }
 
 far::HANDLE OpenPropertiesPanel(PropertyOwner owner) {
+    return HandleOf(MakePropertiesPanel(std::move(owner)).release());
+}
+
+std::unique_ptr<PluginPanel> MakePropertiesPanel(PropertyOwner owner) {
     auto panel = std::make_unique<PropertiesPanel>(std::move(owner));
     panel->Title = IsRevision(panel->Owner)
                        ? FormatMessage(kTextLength, MessageId::RevisionPropertiesTitle, panel->Owner.revision.c_str())
@@ -356,7 +366,7 @@ far::HANDLE OpenPropertiesPanel(PropertyOwner owner) {
     panel->ColumnTitles = {"", MessageText(MessageId::PropertyColumnName), MessageText(MessageId::PropertyColumnValue)};
     for (far::PanelMode& mode : panel->Modes)
         mode = far::PanelMode{"C0,N,Z", "1,24,0", panel->ColumnTitles.data(), 0, 0, 0, 0, "C0,N,Z", "1,24,0", {0, 0}};
-    return HandleOf(panel.release());
+    return panel;
 }
 
 int PropertiesGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber) {
@@ -377,7 +387,7 @@ int PropertiesGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int*
         far::PluginPanelItem& item = listing->items[i];
         std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", shown.name.c_str());
         item.FindData.nFileSizeLow = static_cast<far::DWORD>(shown.value.size());
-        listing->descriptions.push_back(FirstLine(shown.value));
+        listing->descriptions.push_back(FirstLineOf(shown.value));
         listing->letters.emplace_back(1, shown.letter);
         item.Description = listing->descriptions.back().data();
         listing->columns[i][0] = listing->letters.back().data();
@@ -409,6 +419,11 @@ void PropertiesGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) 
 int PropertiesSetDirectory(far::HANDLE handle, const char* dir) {
     PropertiesPanel* panel = PanelOf(handle);
     if (!panel || !dir || std::string_view(dir) != "..") return 0;
+    // Over another panel (a history) ".." goes back to it.
+    if (panel->Under) {
+        panel->Under->CloseOver();
+        return 1;
+    }
     // The host closes the panel once this call has returned.
     std::string folder = panel->Owner.folder;
     ControlPanel(handle, far::FCTL_CLOSEPLUGIN, folder.data());
