@@ -12,12 +12,12 @@
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
 #include "operations/patches.hpp"
-#include "panel/properties_panel.hpp"
 #include "operations/revert.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/switch_relocate.hpp"
 #include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "panel/properties_panel.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 

@@ -121,6 +121,7 @@ int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_l
         start = end + 1;
     }
     std::vector<const char*> items;
+    items.reserve(lines.size() + buttons.size());
     for (const std::string& line : lines) items.push_back(line.c_str());
     for (MessageId button : buttons) items.push_back(MessageText(button));
     return ShowMessage(flags, items.data(), static_cast<int>(items.size()), static_cast<int>(buttons.size()));

@@ -2,8 +2,8 @@
 // a file and recursively on a folder, every byte of a value kept.
 #include <sys/stat.h>
 
-#include "panel/properties_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "panel/properties_panel.hpp"
 #include "tests/newops/branches_fixture.hpp"
 
 namespace quibel::test {
