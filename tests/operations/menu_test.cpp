@@ -100,6 +100,10 @@ TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwnInEveryLanguage) {
         std::vector<std::string> mark;
         for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(TestHost::Get().Text(entry.menuText));
         ExpectUniqueHotkeys(mark);
+        // The submenu is offered whole in a working copy.
+        std::vector<std::string> branches;
+        for (const OperationRow& row : BranchOperations()) branches.emplace_back(TestHost::Get().Text(row.menuText));
+        ExpectUniqueHotkeys(branches);
     }
     TestHost::Get().LoadLanguageFile(TestHost::LanguageFile());
 }
@@ -161,7 +165,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
     }
     EXPECT_TRUE(host.messages.empty());
     // What the places must offer at least, whatever else the table adds.
-    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport..."}));
+    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
     const std::set<std::string> unversioned = EntriesOf(Place::UnversionedFolder);
     for (const char* entry : {"&Add", "Check&out...", "E&xport..."}) EXPECT_TRUE(unversioned.count(entry)) << entry;
     EXPECT_EQ(EntriesOf(Place::WorkingCopy).size(), Operations().size());

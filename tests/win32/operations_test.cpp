@@ -94,11 +94,11 @@ protected:
 
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
-    // all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "&Browse",
+    // the Branches submenu in branches_test.cpp, all of them on Linux with real svn.
+    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "Bro&wse",
                                      "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "&History"};
+                                     "Clea&nup", "Log o&ptions...", "&History",     "&Branches >"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations())
         EXPECT_TRUE(covered.count(host.Text(row.menuText))) << host.Text(row.menuText);
@@ -230,7 +230,7 @@ TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) 
     host.EscapeMenu();
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport..."}));
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
     // "Z:\a\b" has the folders "Z:\a" and "Z:\" above it.
     const std::string& folder = work.Path();
     const auto separators = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
