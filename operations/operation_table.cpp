@@ -1,5 +1,6 @@
 #include "operations/operation_table.hpp"
 
+#include "operations/changelists.hpp"
 #include "operations/checkout_export.hpp"
 #include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
@@ -7,7 +8,9 @@
 #include "operations/conflict_choice.hpp"
 #include "operations/ignore.hpp"
 #include "operations/info.hpp"
+#include "operations/locks.hpp"
 #include "operations/log_options.hpp"
+#include "operations/merge.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
@@ -62,8 +65,32 @@ std::optional<far::HANDLE> Mark(const OperationContext&) {
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return std::nullopt;
-    MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
+    const MarkEntry& entry = MarkEntries()[static_cast<std::size_t>(chosen)];
+    if (entry.mark) entry.mark();
+    else MarkByStatus(entry.kind);
     return far::INVALID_HANDLE_VALUE;
+}
+
+std::optional<far::HANDLE> Merge(const OperationContext& context) {
+    MergeInto(context.targets);
+    return far::INVALID_HANDLE_VALUE;
+}
+
+const OperationRow kBranchOperations[] = {
+    {.menuText = "&Merge...", .name = "Merge", .handler = &Merge, .changesWorkingCopy = true},
+    // Folders are never in a changelist: svn passes them by.
+    {.menuText = "Change&list...",
+     .name = "Changelist",
+     .subcommand = "changelist",
+     .wholeFolder = WholeFolderRule::Recursive,
+     .confirmTitle = "Changelist of",
+     .dialog = &AskChangelistOptions,
+     .changesWorkingCopy = true},
+};
+
+// Esc in the submenu goes back to the operations menu.
+std::optional<far::HANDLE> Branches(const OperationContext& context) {
+    return RunOperationsSubmenu("SVN: Branches", kBranchOperations, context);
 }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
@@ -131,9 +158,27 @@ const OperationRow kOperations[] = {
      .handler = &OnNames<&Unignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
+    {.menuText = "Lock for &writing...",
+     .name = "Lock",
+     .subcommand = "lock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Lock",
+     .dialog = &AskLockOptions,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "Unlock (&J)...",
+     .name = "Unlock",
+     .subcommand = "unlock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Unlock",
+     .dialog = &AskUnlockOptions,
+     .changesWorkingCopy = true},
+    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>, .separatorBefore = true},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
     {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
+    {.menuText = "Branc&hes >", .name = "Branches", .handler = &Branches},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
 };
 
@@ -142,6 +187,7 @@ const MarkEntry kMarkEntries[] = {
     {"&Conflicts", MarkKind::Conflicts},
     {"&Out-of-date", MarkKind::OutOfDate},
     {"&Not in repository", MarkKind::NotInRepository},
+    {"C&hangelist...", MarkKind::Modified, &MarkByChangelist},
 };
 
 const PlaceMenu kPlaceMenus[] = {
@@ -153,6 +199,7 @@ const PlaceMenu kPlaceMenus[] = {
 }  // namespace
 
 std::span<const OperationRow> Operations() { return kOperations; }
+std::span<const OperationRow> BranchOperations() { return kBranchOperations; }
 std::span<const MarkEntry> MarkEntries() { return kMarkEntries; }
 std::span<const PlaceMenu> PlaceMenus() { return kPlaceMenus; }
 

@@ -58,10 +58,13 @@ struct OperationRow {
 };
 
 std::span<const OperationRow> Operations();
+// The rows of the "Branches >" submenu.
+std::span<const OperationRow> BranchOperations();
 
 struct MarkEntry {
     const char* menuText;
     MarkKind kind;
+    void (*mark)() = nullptr;  // a flow of its own instead of the kind's scan
 };
 
 std::span<const MarkEntry> MarkEntries();

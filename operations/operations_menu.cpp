@@ -76,11 +76,11 @@ const char* BottomLine(Place place) {
     return nullptr;
 }
 
-// The operations offered in place, or nullptr for Esc.
-const OperationRow* ChooseOperation(Place place, bool noSelection) {
+// The rows offered in place, or nullptr for Esc.
+const OperationRow* ChooseOperation(std::span<const OperationRow> table, Place place, const char* title) {
     std::vector<far::FarMenuItem> items;
     std::vector<const OperationRow*> rows;
-    for (const OperationRow& row : Operations()) {
+    for (const OperationRow& row : table) {
         if ((row.places & PlaceBit(place)) == 0) continue;
         if (row.separatorBefore && !items.empty()) {
             items.push_back(MenuItemOf("", false, true));
@@ -89,7 +89,6 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
         items.push_back(MenuItemOf(row.menuText, items.empty()));
         rows.push_back(&row);
     }
-    const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
     const int chosen = ShowPluginMenu(title, BottomLine(place), items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
     return rows[static_cast<std::size_t>(chosen)];
@@ -209,6 +208,15 @@ int ShowPluginMenu(const char* title, const char* bottom, const std::vector<far:
     return ShowMenu(kMenuFlags, title, bottom, items.data(), static_cast<int>(items.size()));
 }
 
+std::optional<far::HANDLE> RunOperationsSubmenu(const char* title, std::span<const OperationRow> rows,
+                                                const OperationContext& context) {
+    while (true) {
+        const OperationRow* row = ChooseOperation(rows, context.place, title);
+        if (!row) return std::nullopt;
+        if (const std::optional<far::HANDLE> result = Carry(*row, context)) return result;
+    }
+}
+
 far::HANDLE RunOperationsMenu() {
     far::PanelInfo info{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info)) return far::INVALID_HANDLE_VALUE;
@@ -222,7 +230,8 @@ far::HANDLE RunOperationsMenu() {
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
     while (true) {
-        const OperationRow* row = ChooseOperation(*place, targets.NoSelection);
+        const char* title = targets.NoSelection ? "SVN: Current Dir" : "SVN: Selection";
+        const OperationRow* row = ChooseOperation(Operations(), *place, title);
         if (!row) return far::INVALID_HANDLE_VALUE;
         if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
     }

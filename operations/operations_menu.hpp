@@ -1,6 +1,8 @@
 // The plugins-menu entry: the operations menu and its dispatch.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "api/host_api.hpp"
@@ -9,6 +11,14 @@ namespace quibel {
 
 // INVALID_HANDLE_VALUE after every operation, or the panel opened by Browse.
 far::HANDLE RunOperationsMenu();
+
+struct OperationRow;
+struct OperationContext;
+
+// A submenu of rows carried as the menu's own (Esc: nullopt, back to the
+// menu it was chosen from).
+std::optional<far::HANDLE> RunOperationsSubmenu(const char* title, std::span<const OperationRow> rows,
+                                                const OperationContext& context);
 
 far::FarMenuItem MenuItemOf(const char* text, bool selected = false, bool separator = false);
 // A menu the way every menu of the plugin is shown; the index chosen, or -1.

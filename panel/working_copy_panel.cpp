@@ -11,26 +11,28 @@ namespace quibel {
 
 namespace {
 
-constexpr const char* kTitles0[] = {"Name", "Opt", "WRev", "Status", "Date"};
+constexpr const char* kTitles0[] = {"Name", "Opt", "WRev", "L", "Status", "Changelist", "Date"};
 constexpr const char* kTitles1[] = {"Name", "S", "Name", "S", "Name", "S"};
 constexpr const char* kTitles2[] = {"Name", "S", "Name", "S"};
 constexpr const char* kTitles3[] = {"Name", "Status", "WorkRev", "Opt", "Size"};
 constexpr const char* kTitles4[] = {"S", "Name", "Revision"};
-constexpr const char* kTitles5[] = {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"};
+constexpr const char* kTitles5[] = {"Name",   "Status", "Size", "Modified",  "WorkRev",
+                                    "RepRev", "Opt",    "L",    "Changelist"};
 
 constexpr far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, int fullScreen,
                               int alignExtensions, const char* statusTypes, const char* statusWidths) {
     return far::PanelMode{types, widths, titles, fullScreen, 0, alignExtensions, 0, statusTypes, statusWidths, {0, 0}};
 }
 
-// Z is the status text, C0 the status letter; C1 to C3 stay blank.
+// Z is the status text, C0 the status letter, C1 and C2 the working and
+// last-changed revisions, C3 the author, C4 the lock letter, C5 the changelist.
 constexpr far::PanelMode kPanelModes[kPanelModeCount] = {
-    Mode("NOM,C3,C1,Z,D", "0,3,4,0,5", kTitles0, 0, 1, "NOR,Z", "0,0"),
+    Mode("NOM,C3,C1,C4,Z,C5,D", "0,3,4,1,0,10,5", kTitles0, 0, 1, "NOR,Z", "0,0"),
     Mode("NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
     Mode("NO,C0,NO,C0", "0,1,0,1", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
     Mode("NO,Z,C1,C3,S", "0,10,5,3,5", kTitles3, 0, 1, "C0,NOR,D,T", "1,0,0,5"),
     Mode("C0,NO,C1", "1,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,Z,S,DM,C1,C2,C3", "0,0,6,14,7,7,3", kTitles5, 1, 1, "C0,NR", "1,0"),
+    Mode("NO,Z,S,DM,C1,C2,C3,C4,C5", "0,0,6,14,7,7,3,1,12", kTitles5, 1, 1, "C0,NR", "1,0"),
 };
 
 // The host keeps its own key bar labels.

@@ -39,6 +39,7 @@ public:
     struct RepositoryMarks {
         std::string checkedAt;  // "HH:MM", "" before any check
         FolderStatus newer;     // the entries newer in the repository, by name
+        FolderStatus locks;     // the entries whose lock the repository told of (O, T, B), by name
     } Marks;
     // How large the last listing's status was, and whether the folder held
     // names svn cannot read, for the next listing of the same folder.

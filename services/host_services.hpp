@@ -132,6 +132,48 @@ enum class MessageId : int {
     DoNotStoreButton,
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
+    LockStealOption,
+    UnlockBreakOption,
+    LockMessageTitle,
+    ChangelistTitle,
+    ChangelistNameLabel,
+    ChangelistAdd,
+    ChangelistRemove,
+    ChangelistNameRequired,
+    MarkChangelistTitle,
+    NoChangelists,
+    CommitOptionsTitle,
+    CommitAllChanges,
+    CommitOnlyChangelist,  // format: changelist (string)
+    KeepChangelists,
+    KeepLocks,
+    CommitChangelistHeading,  // format: changelist (string)
+    CommitNoChangelistHeading,
+    MergeTitle,
+    MergeSourceLabel,
+    MergeEligible,
+    MergeRevisions,
+    MergeReverse,
+    MergeRecordOnly,
+    MergeIgnoreAncestry,
+    MergeTryFirst,
+    MergeSourceRequired,
+    MergeRevisionsInvalid,
+    MergeReverseNeedsRevisions,
+    MergeNothingEligible,  // format: source (string)
+    MergePickTitle,
+    MergePickBottom,
+    MergePickDone,  // format: count (int)
+    MergeNonePicked,
+    MergeNowQuestion,
+    MergeNowButton,
+    MergeConflictsLeft,
+    MergeinfoBefore,  // format: target (string)
+    MergeinfoAfter,  // format: target (string)
+    MergeOneTarget,
+    LockTitle,
+    UnlockTitle,
+    MarkChangelistBottom,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

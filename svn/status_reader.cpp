@@ -27,6 +27,18 @@ char StatusLetter(ItemStatus status) {
     return ' ';
 }
 
+char LockLetter(LockState state) {
+    for (const LockStateName& row : kLockStateNames)
+        if (row.state == state) return row.letter;
+    return ' ';
+}
+
+LockState LockStateOf(const StatusRecord& record) {
+    if (record.lockToken.empty()) return record.repositoryLockToken.empty() ? LockState::None : LockState::Other;
+    if (!record.repositoryChecked || record.repositoryLockToken == record.lockToken) return LockState::Here;
+    return record.repositoryLockToken.empty() ? LockState::Broken : LockState::Stolen;
+}
+
 namespace {
 
 std::optional<std::int64_t> RevisionFrom(std::string_view text) {
@@ -80,8 +92,20 @@ bool Within(std::string_view path, std::string_view target) {
 // The elements of svn's status document the reader takes values from. Where
 // an element sits decides what it means: <lock> and <commit> inside
 // <wc-status> describe the working copy, <lock> inside <repos-status> the
-// repository, whose lock the record does not keep.
-enum class Place { Outside, Status, Target, Changelist, Entry, WorkingStatus, Commit, Lock, RepositoryStatus, Other };
+// repository.
+enum class Place {
+    Outside,
+    Status,
+    Target,
+    Changelist,
+    Entry,
+    WorkingStatus,
+    Commit,
+    Lock,
+    RepositoryStatus,
+    RepositoryLock,
+    Other
+};
 
 class StatusDocument final : public platform::XmlEvents {
 public:
@@ -99,6 +123,7 @@ public:
             case Place::Commit: record_.lastChangedRevision = Revision(attributes, "revision"); break;
             case Place::RepositoryStatus: ReadRepositoryStatus(attributes); break;
             case Place::Lock:
+            case Place::RepositoryLock:
             case Place::Status:
             case Place::Target:
             case Place::Outside:
@@ -147,9 +172,10 @@ private:
             case Place::WorkingStatus:
                 if (name == "commit") return Place::Commit;
                 return name == "lock" ? Place::Lock : Place::Other;
+            case Place::RepositoryStatus: return name == "lock" ? Place::RepositoryLock : Place::Other;
             case Place::Commit:
             case Place::Lock:
-            case Place::RepositoryStatus:
+            case Place::RepositoryLock:
             case Place::Other: return Place::Other;
         }
         return Place::Other;
@@ -160,6 +186,10 @@ private:
         if (parent == Place::Commit && name == "author") return &record_.lastChangedAuthor;
         if (parent == Place::Lock && name == "token") return &record_.lockToken;
         if (parent == Place::Lock && name == "owner") return &record_.lockOwner;
+        if (parent == Place::Lock && name == "comment") return &record_.lockComment;
+        if (parent == Place::RepositoryLock && name == "token") return &record_.repositoryLockToken;
+        if (parent == Place::RepositoryLock && name == "owner") return &record_.repositoryLockOwner;
+        if (parent == Place::RepositoryLock && name == "comment") return &record_.repositoryLockComment;
         return nullptr;
     }
 
@@ -194,6 +224,7 @@ private:
         const ItemStatus item = Status(attributes, "item");
         const ItemStatus properties = PropertyStatus(attributes);
         record_.outOfDate = item != ItemStatus::None || properties == ItemStatus::Modified;
+        record_.repositoryChecked = true;
     }
 
     static std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
