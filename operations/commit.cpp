@@ -1,5 +1,6 @@
 #include "operations/commit.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "operations/kept_message.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -48,7 +50,19 @@ std::string ChangeLine(const StatusRecord& record) {
     return line;
 }
 
-std::string MessageFileText(const std::string& keptMessage, const std::vector<std::string>& changes) {
+struct Change {
+    std::string line;
+    std::string changelist;
+};
+
+// What svn status says of the targets for a commit.
+struct CommitScan {
+    std::vector<Change> changes;
+    std::vector<std::string> changelists;  // of the changes, sorted, each once
+    bool anyLock = false;                  // a lock held here that the commit would release
+};
+
+std::string MessageFileText(const std::string& keptMessage, const std::vector<Change>& changes) {
     std::string text = keptMessage;
     if (!text.empty() && text.back() != '\n') text += kTextLineEnd;
     auto line = [&text](std::string_view content) {
@@ -59,7 +73,24 @@ std::string MessageFileText(const std::string& keptMessage, const std::vector<st
     line(kMarkerLine);
     line(kRuleLine);
     line(kListHeading);
-    for (const std::string& change : changes) line(change);
+    const bool grouped = std::any_of(changes.begin(), changes.end(), [](const Change& c) { return !c.changelist.empty(); });
+    if (!grouped) {
+        for (const Change& change : changes) line(change.line);
+        return text;
+    }
+    // Each changelist's changes under its name, those in none last.
+    std::vector<std::string> lists;
+    for (const Change& change : changes)
+        if (std::find(lists.begin(), lists.end(), change.changelist) == lists.end()) lists.push_back(change.changelist);
+    std::sort(lists.begin(), lists.end(), [](const std::string& a, const std::string& b) {
+        return !a.empty() && (b.empty() || a < b);
+    });
+    for (const std::string& list : lists) {
+        line(list.empty() ? std::string(MessageText(MessageId::CommitNoChangelistHeading))
+                          : FormatMessage(600, MessageId::CommitChangelistHeading, list.c_str()));
+        for (const Change& change : changes)
+            if (change.changelist == list) line(change.line);
+    }
     return text;
 }
 
@@ -83,19 +114,73 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     return file && file->WriteAll(text) && file->Close();
 }
 
-// The changes svn commit would send for targets, as list lines; nullopt when
-// svn status failed (it has said why).
-std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
-                                                        const std::vector<std::string>& targets) {
+// The changes svn commit would send for targets; nullopt when svn status
+// failed (it has said why).
+std::optional<CommitScan> ChangesToCommit(const std::string& folder, const std::vector<std::string>& targets) {
     StatusQuery query;
     query.folder = folder;
     if (!targets.empty()) query.targets = targets;
-    std::vector<std::string> changes;
-    const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
-        if (WillBeCommitted(record)) changes.push_back(ChangeLine(record));
+    CommitScan scan;
+    const StatusOutcome outcome = RunStatus(query, [&scan](const StatusRecord& record) {
+        scan.anyLock = scan.anyLock || !record.lockToken.empty();
+        if (!WillBeCommitted(record)) return;
+        scan.changes.push_back({ChangeLine(record), record.changelist});
+        if (!record.changelist.empty()) scan.changelists.push_back(record.changelist);
     });
     if (!outcome.ok()) return std::nullopt;
-    return changes;
+    std::sort(scan.changelists.begin(), scan.changelists.end());
+    scan.changelists.erase(std::unique(scan.changelists.begin(), scan.changelists.end()), scan.changelists.end());
+    return scan;
+}
+
+// How the commit treats changelists and locks, where there are any.
+struct CommitChoices {
+    std::string onlyChangelist;  // "" for every change
+    bool keepChangelists = false;
+    bool keepLocks = false;
+};
+
+// The box offers a few changelists; more are committed by naming their items.
+constexpr std::size_t kMostChangelistsOffered = 8;
+
+// The choices, asked only where there is a changelist or a lock; nullopt
+// when the user cancelled.
+std::optional<CommitChoices> AskCommitChoices(const CommitScan& scan) {
+    CommitChoices choices;
+    if (scan.changelists.empty() && !scan.anyLock) return choices;
+    const std::size_t lists = std::min(scan.changelists.size(), kMostChangelistsOffered);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lists; ++i)
+        texts.push_back(FormatMessage(500, MessageId::CommitOnlyChangelist, scan.changelists[i].c_str()));
+    std::vector<far::FarDialogItem> items;
+    int y = 2;
+    items.push_back(MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 0, 0, 0, 0, MessageText(MessageId::CommitOptionsTitle)));
+    const std::size_t firstList = items.size();
+    if (lists > 0) {
+        items.push_back(MakeDialogItem(far::DI_RADIOBUTTON, 5, y++, 60, 0, 1, far::DIF_GROUP, 0,
+                                       MessageText(MessageId::CommitAllChanges)));
+        for (const std::string& text : texts)
+            items.push_back(MakeDialogItem(far::DI_RADIOBUTTON, 5, y++, 60, 0, 0, 0, 0, text.c_str()));
+    }
+    const std::size_t keepLists = items.size();
+    if (lists > 0)
+        items.push_back(MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepChangelists)));
+    const std::size_t keepLocks = items.size();
+    if (scan.anyLock)
+        items.push_back(MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepLocks)));
+    items.push_back(MakeDialogItem(far::DI_TEXT, 4, y++, 61, 0, 0, far::DIF_SEPARATOR, 0, ""));
+    const auto ok = static_cast<int>(items.size());
+    items.push_back(
+        MakeDialogItem(far::DI_BUTTON, 0, y, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)));
+    items.push_back(
+        MakeDialogItem(far::DI_BUTTON, 0, y, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)));
+    items[0].Y2 = y + 1;
+    if (ShowDialog(66, y + 3, items.data(), static_cast<int>(items.size())) != ok) return std::nullopt;
+    for (std::size_t i = 0; i < lists; ++i)
+        if (items[firstList + 1 + i].Selected) choices.onlyChangelist = scan.changelists[i];
+    choices.keepChangelists = lists > 0 && items[keepLists].Selected != 0;
+    choices.keepLocks = scan.anyLock && items[keepLocks].Selected != 0;
+    return choices;
 }
 
 bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string>& targets) {
@@ -107,12 +192,17 @@ bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string
 
 void CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
                        const std::function<bool()>& confirmed) {
-    const auto changes = ChangesToCommit(folder, targets);
-    if (!changes) return;
-    if (changes->empty()) {
+    auto scan = ChangesToCommit(folder, targets);
+    if (!scan) return;
+    if (scan->changes.empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
         return;
     }
+    const std::optional<CommitChoices> choices = AskCommitChoices(*scan);
+    if (!choices) return;
+    std::vector<Change>* changes = &scan->changes;
+    if (!choices->onlyChangelist.empty())
+        std::erase_if(*changes, [&](const Change& change) { return change.changelist != choices->onlyChangelist; });
 
     auto message = TemporaryFile::Create();
     if (!message) return;
@@ -136,6 +226,9 @@ void CommitWithMessage(const std::string& folder, const std::vector<std::string>
 
     SvnCommand command("commit", folder);
     command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
+    if (!choices->onlyChangelist.empty()) command.AddOption("--changelist", choices->onlyChangelist);
+    if (choices->keepChangelists) command.AddOption("--keep-changelists");
+    if (choices->keepLocks) command.AddOption("--no-unlock");
     for (const std::string& target : targets) command.AddPath(target);
 
     auto capture = Capture::Create();

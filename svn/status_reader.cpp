@@ -109,8 +109,10 @@ enum class Place {
 
 class StatusDocument final : public platform::XmlEvents {
 public:
-    StatusDocument(const StatusVisitor& visit, std::vector<std::string> targets)
-        : visit_(visit), targets_(std::move(targets)) {}
+    // repositoryAsked: svn was run with --show-updates, which leaves out the
+    // repository's part of an entry it has nothing to say of.
+    StatusDocument(const StatusVisitor& visit, std::vector<std::string> targets, bool repositoryAsked = false)
+        : visit_(visit), targets_(std::move(targets)), repositoryAsked_(repositoryAsked) {}
 
     void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
         text_ = nullptr;
@@ -196,6 +198,7 @@ private:
     void StartEntry(std::span<const platform::XmlAttribute> attributes) {
         record_ = StatusRecord{};
         record_.changelist = changelist_;
+        record_.repositoryChecked = repositoryAsked_;
         bool hasPath = false;
         for (const auto& attribute : attributes)
             if (attribute.name == "path") {
@@ -224,7 +227,6 @@ private:
         const ItemStatus item = Status(attributes, "item");
         const ItemStatus properties = PropertyStatus(attributes);
         record_.outOfDate = item != ItemStatus::None || properties == ItemStatus::Modified;
-        record_.repositoryChecked = true;
     }
 
     static std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
@@ -263,6 +265,7 @@ private:
 
     const StatusVisitor& visit_;
     std::vector<std::string> targets_;
+    bool repositoryAsked_;
     std::vector<Place> places_;
     StatusRecord record_;
     std::string changelist_;
@@ -331,7 +334,7 @@ struct StatusRun::State {
           capture(Capture::Create()),
           showFailure(query.showFailure),
           visitor(std::move(visit)),
-          document(visitor, query.targets) {
+          document(visitor, query.targets, query.askRepository) {
         if (!capture) return;
         reader = std::thread([this] {
             read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->OutputPath(), document, written), document);

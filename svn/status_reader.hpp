@@ -94,8 +94,8 @@ struct StatusRecord {
     std::string lockToken;   // the lock this working copy holds, "" when none
     std::string lockOwner;
     std::string lockComment;
-    // With askRepository: the repository answered for the entry, and the lock
-    // it holds on it ("" token when none).
+    // Run with askRepository, and the lock the repository holds on the
+    // entry ("" token when none).
     bool repositoryChecked = false;
     std::string repositoryLockToken;
     std::string repositoryLockOwner;
