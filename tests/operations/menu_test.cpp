@@ -87,6 +87,9 @@ TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwn) {
     std::vector<std::string> mark;
     for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(entry.menuText);
     ExpectUniqueHotkeys(mark);
+    std::vector<std::string> branches;
+    for (const OperationRow& row : BranchOperations()) branches.emplace_back(row.menuText);
+    ExpectUniqueHotkeys(branches);
 }
 
 TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
@@ -177,8 +180,9 @@ TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     EXPECT_EQ(mark.title, "SVN: Mark");
     EXPECT_FALSE(mark.bottom.has_value());
     EXPECT_EQ(mark.Texts(),
-              (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository"}));
-    EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0}));
+              (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository",
+                                        "C&hangelist..."}));
+    EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0, 0}));
     ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: Current Dir");
     EXPECT_EQ(Runs(), 1u);  // only the probe
 }

@@ -119,7 +119,7 @@ const StateRow kEveryState[] = {
     {"extsrc", ' ', "Normal", "3", "1", true, 0},
     {"gone.c", 'D', "Deleted", "3", "1", true, 0, false},
     {"kept.c", 'D', "Deleted", "3", "1", true, 0},
-    {"locked.c", 'K', "Locked", "3", "1", true, 0},
+    {"locked.c", 'K', "Locked here", "3", "1", true, 0},
     {"missing.c", '!', "Missing", "3", "1", true, 0, false},
     {"mod.c", 'M', "Modified", "3", "1", true, kCompressed},
     {"normal.c", ' ', "Normal", "3", "1", true, 0},
@@ -145,7 +145,9 @@ TEST_F(ListingTest, EveryStateIsToldApart) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->description, row.description);
         EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
-        ASSERT_EQ(item->columns.size(), 4u);
+        ASSERT_EQ(item->columns.size(), 6u);
+        EXPECT_EQ(item->columns[4], row.letter == 'K' ? "K" : " ");
+        EXPECT_EQ(item->columns[5], std::nullopt);
         EXPECT_EQ(item->columns[0], std::string(1, row.letter));
         EXPECT_EQ(item->columns[1], Text(row.revision));
         EXPECT_EQ(item->columns[2], Text(row.changed));

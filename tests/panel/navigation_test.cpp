@@ -47,7 +47,13 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         std::string statusTypes, statusWidths;
     };
     const Mode expected[] = {
-        {"NOM,C3,C1,Z,D", "0,3,4,0,5", {"Name", "Opt", "WRev", "Status", "Date"}, 0, 1, "NOR,Z", "0,0"},
+        {"NOM,C3,C1,C4,Z,C5,D",
+         "0,3,4,1,0,10,5",
+         {"Name", "Opt", "WRev", "L", "Status", "Changelist", "Date"},
+         0,
+         1,
+         "NOR,Z",
+         "0,0"},
         {"NO,C0,NO,C0,NO,C0",
          "0,1,0,1,0,1",
          {"Name", "S", "Name", "S", "Name", "S"},
@@ -58,9 +64,9 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         {"NO,C0,NO,C0", "0,1,0,1", {"Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
         {"NO,Z,C1,C3,S", "0,10,5,3,5", {"Name", "Status", "WorkRev", "Opt", "Size"}, 0, 1, "C0,NOR,D,T", "1,0,0,5"},
         {"C0,NO,C1", "1,0,8", {"S", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
-        {"NO,Z,S,DM,C1,C2,C3",
-         "0,0,6,14,7,7,3",
-         {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"},
+        {"NO,Z,S,DM,C1,C2,C3,C4,C5",
+         "0,0,6,14,7,7,3,1,12",
+         {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt", "L", "Changelist"},
          1,
          1,
          "C0,NR",
