@@ -11,7 +11,7 @@
 //       output goes to a file;
 //   (e) 1 GB of standard error and (f) 1 GB of each stream through Run, the
 //       capture checked byte for byte, with the peak resident memory of this
-//       process (VmHWM in /proc/self/status).
+//       process (VmHWM in /proc/self/status), and the time its view takes.
 // Each output file is removed after each run, as Run's captures are.
 // Prints the figures and the ratios; the goal is a ratio of at most 1.05
 // (1.10 for (b)) and memory that stays flat (at most 64 MB).
@@ -118,8 +118,12 @@ void CheckLargeCapture(const char* what, const std::string& script, std::size_t 
     const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
     const bool exact =
         ran && FileIsPattern(capture->OutputPath(), output) && FileIsPattern(capture->ErrorPath(), error);
-    std::printf("%-40s %8.3f s   byte-exact %s   peak RSS %ld kB\n", what, seconds, exact ? "yes" : "NO",
-                PeakResidentKilobytes());
+    // The view copies standard error (only) after standard output.
+    const auto viewStart = quibel::bench::Clock::now();
+    const bool viewed = capture && capture->ViewPath().ok();
+    const double viewSeconds = quibel::bench::Seconds(quibel::bench::Clock::now() - viewStart);
+    std::printf("%-40s %8.3f s   byte-exact %s   peak RSS %ld kB   view %.3f s%s\n", what, seconds,
+                exact ? "yes" : "NO", PeakResidentKilobytes(), viewSeconds, viewed ? "" : " (failed)");
     unsetenv("QBHELPER_SCRIPT");
 }
 
@@ -147,7 +151,7 @@ int main() {
     compare("(a) 5 x 20 MB to standard output", "out " + size, 5, "");
     const std::string warned = "out " + size + " warn 'svn: warning: W1\\n'";
     compare("(b) 5 x 20 MB and a line of stderr", warned, 5, errorFile);
-    std::printf("%-40s %8.4f s\n", "(b') the view of one such capture", TimeView(warned));
+    std::printf("%-40s %8.3f ms\n", "(b') the view of one such capture", 1000 * TimeView(warned));
     const std::string gigabyte = std::to_string(std::size_t{1} << 30);
     compare("(c) 1 GB to standard output", "out " + gigabyte, 1, "");
 

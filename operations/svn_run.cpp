@@ -35,13 +35,10 @@ bool RepeatAfterCleanup() {
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
+// A warning on standard error gets its box first.
 void ShowSuccess(Capture& capture, const ShowOptions& options) {
-    // A warning on standard error gets its box before the viewer.
-    if (options.view == ShowOptions::View::Viewer && capture.ErrorSize() == 0) {
-        ShowCapture(capture, options.viewerTitle);
-        return;
-    }
-    ShowResult(0, capture, true);
+    const bool viewer = options.view == ShowOptions::View::Viewer;
+    ShowResult(0, capture, true, nullptr, viewer ? options.viewerTitle : nullptr);
 }
 
 }  // namespace

@@ -21,12 +21,17 @@
 #include "platform/child_environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
 namespace {
 
 constexpr int kColumnCount = 6;
+// From this many files whose time alone changed, the panel's title offers
+// Cleanup, which records their times: each costs a comparison on every
+// listing until then.
+constexpr std::size_t kTouchedWorthCleanup = 100;
 
 // The host's item array lives in one block: the items, every item's column
 // array, then the column texts. One allocation, one release.
@@ -201,6 +206,7 @@ public:
 
     // false when the folder cannot be read (ListingProblem says why).
     bool Read() {
+        panel_.ListingNote.clear();
         {
             FolderReader reader(*this);
             if (panel_.IsWorkingCopy) ReadStatus(reader);
@@ -243,17 +249,21 @@ private:
         FolderReader& operator=(const FolderReader&) = delete;
 
         void WaitForNames() { namesRead_.wait(); }
+        void WaitForDescriptions() { described_.wait(); }
 
     private:
         void ReadAll() {
             listing_.ReadNames();
             names_.set_value();
             if (listing_.scan_) platform::DescribeEntries(listing_.panel_.Folder, listing_.scan_.value());
+            descriptions_.set_value();
         }
 
         FolderListing& listing_;
         std::promise<void> names_;
         std::future<void> namesRead_ = names_.get_future();
+        std::promise<void> descriptions_;
+        std::future<void> described_ = descriptions_.get_future();
         std::thread thread_;
     };
 
@@ -289,6 +299,11 @@ private:
         if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
+        if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
+            panel_.LastHadUnreadableNames = anyUnreadable_;
+            panel_.LastStatusSize = SizeOf(status_);
+            return;
+        }
         // Where the last listing of this folder met such names, the whole
         // folder's run would most likely fail again: the names come first.
         if (panel_.LastHadUnreadableNames) ReadNamesFirst(reader, check);
@@ -296,6 +311,44 @@ private:
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+    }
+
+    enum class StatusSource { Database, Svn };
+
+    // The working copy's database answers a plain listing wherever it is
+    // exact; the repository is svn's to ask.
+    static StatusSource ChooseSource(RepositoryCheck check) {
+        return check == RepositoryCheck::No && DatabaseStatusEnabled() ? StatusSource::Database : StatusSource::Svn;
+    }
+
+    // The folder's entries as the reader thread reads them, for the
+    // database's reader, which reads the database meanwhile.
+    class ListedEntries final : public FolderEntries {
+    public:
+        ListedEntries(FolderListing& listing, FolderReader& reader) : listing_(listing), reader_(reader) {}
+
+        const platform::FolderScan* Described() override {
+            reader_.WaitForDescriptions();
+            return listing_.scan_ ? &listing_.scan_.value() : nullptr;
+        }
+        bool SvnReads(std::size_t index) const override { return !listing_.unreadable_[index]; }
+
+    private:
+        FolderListing& listing_;
+        FolderReader& reader_;
+    };
+
+    // false where svn must answer.
+    bool ReadFromDatabase(FolderReader& reader) {
+        ListedEntries entries(*this, reader);
+        DatabaseAnswer answer = ReadDatabaseFolderStatus(panel_.Folder, panel_.LastStatusSize, entries);
+        if (answer.busy) panel_.ListingNote = MessageText(MessageId::WorkingCopyBusy);
+        if (!answer.status) return false;
+        status_ = std::move(*answer.status);
+        if (answer.touchedUnchanged >= kTouchedWorthCleanup)
+            panel_.ListingNote =
+                FormatMessage(128, MessageId::TouchedUnchanged, static_cast<unsigned>(answer.touchedUnchanged));
+        return true;
     }
 
     void ReadWholeFolderFirst(FolderReader& reader, RepositoryCheck check) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "svn/capture.hpp"
@@ -147,14 +148,12 @@ std::vector<std::vector<std::string>> Batches(const std::vector<std::string>& na
 // (deleted, missing) are found only this way there. Only the kind is asked
 // for, the quickest of svn info's forms; svn writes one line per entry, the
 // kind in ten columns, a blank, and the path, which holds no line end (svn
-// refuses control characters in names). svn holds the working copy's
-// database for the whole run, as the named status runs beside it do.
+// refuses control characters in names).
 class VersionedNames {
 public:
     explicit VersionedNames(const std::string& folder) : command_("info", folder) {
         command_.AddOption("--show-item", "kind");
         command_.AddOption("--depth", "immediates");
-        command_.AddOption(kConfigOption, kHoldDatabaseValue);
         command_.AddPath(".");
     }
 
@@ -216,9 +215,7 @@ std::optional<std::vector<std::string>> ReadVersionedNames(const std::string& fo
 }
 
 StatusQuery NamedQuery(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
-    StatusQuery query = QueryOf(folder, check, names);
-    query.holdDatabase = true;
-    return query;
+    return QueryOf(folder, check, names);
 }
 
 // The readable names in runs side by side, with svn info beside them; the
@@ -236,16 +233,19 @@ bool ReadNamedLocally(const std::string& folder, const std::vector<std::string>&
     VersionedNames versioned(folder);
     std::vector<const SvnCommand*> commands;
     std::vector<Capture*> captures;
+    std::vector<OutputFollower*> readers;
     for (auto& run : runs) {
         if (!run->Ready()) return false;
         commands.push_back(&run->Command());
         captures.push_back(&run->Capture());
+        readers.push_back(&run->Reader());
     }
     if (!versioned.Ready()) return false;
     commands.push_back(&versioned.Command());
     captures.push_back(&versioned.Capture());
+    readers.push_back(nullptr);
 
-    const std::vector<RunResult> results = SvnCommand::RunTogether(commands, captures);
+    const std::vector<RunResult> results = SvnCommand::RunTogether(commands, captures, readers);
     // Only the first fault is shown.
     bool failed = false;
     for (std::size_t i = 0; i < runs.size(); ++i) failed = !runs[i]->Finish(results[i], !failed).ok() || failed;
@@ -258,7 +258,29 @@ bool ReadNamedLocally(const std::string& folder, const std::vector<std::string>&
     return more.empty() || RunOnce(folder, RepositoryCheck::No, more, status);
 }
 
+FolderStatus Reserved(ExpectedSize expected) {
+    FolderStatus reserved;
+    reserved.entries.reserve(expected.entries);
+    reserved.texts.reserve(expected.textBytes);
+    return reserved;
+}
+
 }  // namespace
+
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, FolderEntries& entries) {
+    DatabaseAnswer answer;
+    FolderStatus status = Reserved(expected);
+    const DatabaseStatusOutcome outcome =
+        ReadDatabaseStatus(folder, entries, [&status](const StatusRecord& record) { Collect(record, status); });
+    answer.busy = outcome.kind == DatabaseStatusOutcome::Kind::Busy;
+    if (!outcome.ok()) return answer;
+    status.answered = true;
+    answer.status = std::move(status);
+    answer.touchedUnchanged = outcome.touchedUnchanged;
+    return answer;
+}
+
+bool DatabaseStatusEnabled() { return platform::GetEnvironment("QUIBEL_STATUS_FROM_SVN").value_or("") != "1"; }
 
 ExpectedSize SizeOf(const FolderStatus& status) { return {status.entries.size(), status.texts.size()}; }
 
@@ -266,13 +288,6 @@ struct WholeFolderStatus::State {
     State(const std::string& folder, RepositoryCheck check, ExpectedSize expected)
         : status(Reserved(expected)),
           run(QueryOf(folder, check, {}), [this](const StatusRecord& record) { Collect(record, status); }) {}
-
-    static FolderStatus Reserved(ExpectedSize expected) {
-        FolderStatus reserved;
-        reserved.entries.reserve(expected.entries);
-        reserved.texts.reserve(expected.textBytes);
-        return reserved;
-    }
 
     FolderStatus status;
     StatusRun run;

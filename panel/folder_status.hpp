@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "panel/status_kinds.hpp"
+#include "svn/database_status.hpp"
 #include "svn/status_reader.hpp"
 
 namespace quibel {
@@ -95,6 +97,20 @@ private:
 // reads its arguments as UTF-8, as it writes names.
 FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& readable,
                              bool namesReachSvnAsUtf8);
+
+// The status of the folder's entries from the working copy's own database,
+// where it says exactly what svn would; status is empty where svn must
+// answer, and busy says whether that is because another svn holds the
+// database.
+struct DatabaseAnswer {
+    std::optional<FolderStatus> status;
+    bool busy = false;
+    std::size_t touchedUnchanged = 0;
+};
+DatabaseAnswer ReadDatabaseFolderStatus(const std::string& folder, ExpectedSize expected, FolderEntries& entries);
+
+// Whether listings read the working copy's database at all; QUIBEL_STATUS_FROM_SVN=1 sends every listing to svn.
+bool DatabaseStatusEnabled();
 
 // The entry named name, or nullptr.
 const EntryStatus* FindStatus(const FolderStatus& status, std::string_view name);

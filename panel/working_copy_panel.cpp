@@ -47,6 +47,7 @@ void WriteTitle(WorkingCopyPanel& panel) {
     std::string note;
     if (!panel.ListingProblem.empty()) note = " (" + panel.ListingProblem + ")";
     else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
+    if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
     note = KeepEnd(note, room / 2);

@@ -32,6 +32,9 @@ public:
     std::string HostFolder;
     // Why the last listing could not read the folder, "" when it could.
     std::string ListingProblem;
+    // What the last listing has to say of the working copy ("" when nothing):
+    // it was busy, or many files wait for Cleanup to record their times.
+    std::string ListingNote;
 
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;

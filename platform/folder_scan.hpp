@@ -18,6 +18,10 @@ struct ScannedEntry {
     bool isDirectory = false;
     bool isReadOnly = false;
     bool isHidden = false;
+    // What the entry is itself, where the rest describes a link's target.
+    bool isLink = false;
+    bool isOther = false;      // neither a file, a folder nor a link (a FIFO, a device)
+    bool isDescribed = false;  // its status was read
     std::uint64_t size = 0;
     FileTime creationTime = 0;
     FileTime accessTime = 0;
@@ -40,8 +44,9 @@ Result<FolderScan> ScanFolderNames(const std::string& path);
 
 // Fills in the status of every entry ScanFolderNames found, where it did not:
 // a link is described by its target (a dangling one by the link itself); an
-// entry that vanished since the folder was read keeps a zero status. Safe to
-// run on a thread of its own.
+// entry that vanished since the folder was read keeps a zero status and is
+// not marked described. Safe to run on a thread of its own; a large folder
+// is described on several.
 void DescribeEntries(const std::string& path, FolderScan& scan);
 
 // Whether path names a folder that can be opened (a child started in it),

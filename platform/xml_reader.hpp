@@ -39,7 +39,11 @@ Result<void> ReadXmlFile(const std::string& path, XmlEvents& events);
 // the file's end the reader waits for more, and takes the end as the
 // document's only once writerDone is set and nothing more is there. Where
 // the system's reader cannot follow a growing file, it waits for writerDone
-// and reads the file whole.
-Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone);
+// and reads the file whole. Once stop is set (where given) the reader ends
+// soon, with the error kXmlReadStopped, whatever is left to read.
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone,
+                                  const std::atomic<bool>* stop = nullptr);
+
+inline constexpr char kXmlReadStopped[] = "the reading was stopped";
 
 }  // namespace platform

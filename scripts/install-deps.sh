@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev
-  subversion tmux
+  libgtest-dev libgmock-dev googletest libncurses-dev libexpat1-dev libsqlite3-dev
+  subversion tmux sqlite3 python3
   apache2 libapache2-mod-svn openssl
   clang-format clang-tidy
   g++-mingw-w64-x86-64-posix wine64 zip

@@ -132,6 +132,8 @@ enum class MessageId : int {
     DoNotStoreButton,
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
+    WorkingCopyBusy,
+    TouchedUnchanged,  // format: how many files (unsigned)
     LockStealOption,
     UnlockBreakOption,
     LockMessageTitle,

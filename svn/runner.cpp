@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_attempt.hpp"
+#include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
 
 namespace quibel {
@@ -107,8 +109,14 @@ private:
 
 // One child of a run, from its start to the last byte of its capture.
 struct ChildRun {
-    ChildRun(platform::RunningChild started, platform::File& outputFile, platform::File& errorFile, Capture& into)
-        : child(std::move(started)), output(outputFile), error(errorFile), capture(into), sink(output, error) {
+    ChildRun(platform::RunningChild started, platform::File& outputFile, platform::File& errorFile, Capture& into,
+             OutputFollower* followedBy)
+        : child(std::move(started)),
+          output(outputFile),
+          error(errorFile),
+          capture(into),
+          follower(followedBy),
+          sink(output, error) {
         if (auto reader = platform::File::OpenForReading(capture.OutputPath()))
             outputReader = std::move(reader).value();
     }
@@ -116,6 +124,8 @@ struct ChildRun {
     platform::File& output;
     platform::File& error;
     Capture& capture;
+    OutputFollower* follower;          // null for none
+    std::atomic<bool> written{false};  // the child has ended: its output is whole
     CaptureSink sink;
     platform::File outputReader;  // the host's thread reads how far the capture has come
     platform::ChildOutcome outcome;
@@ -131,7 +141,7 @@ std::atomic<RunningSvn*> currentRun{nullptr};
 class RunningSvn {
 public:
     RunningSvn(std::vector<std::unique_ptr<ChildRun>>& runs, const std::string& commandLine)
-        : runs_(runs), commandText_(Shortened(commandLine, kTextWidth)), running_(runs.size()) {
+        : runs_(runs), commandText_(Shortened(commandLine, kTextWidth)), running_(Parts(runs)) {
         if (auto event = platform::Event::Create()) breakRequest_ = std::move(event).value();
         if (auto event = platform::Event::Create()) terminateRequest_ = std::move(event).value();
         timings_ = TimingsFromEnvironment();
@@ -161,10 +171,14 @@ public:
 
     // Ends every child at once, without a dialog: the run cannot go on.
     void TerminateAll() {
+        stopReading_ = true;
         terminateRequest_.Set();
         StartWatchers();
         JoinWatchers();
     }
+
+    // Whether the user stopped the run (its reading with it).
+    bool ReadingStopped() const { return stopReading_; }
 
     static far::intptr DialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2) {
         if (message == far::DN_INITDIALOG) {
@@ -189,12 +203,27 @@ public:
     }
 
 private:
+    // What the dialog waits for: every child, and every follower.
+    static std::size_t Parts(const std::vector<std::unique_ptr<ChildRun>>& runs) {
+        std::size_t parts = runs.size();
+        for (const auto& run : runs) parts += run->follower ? 1 : 0;
+        return parts;
+    }
+
     void StartWatchers() {
         for (auto& run : runs_) {
             ChildRun* child = run.get();
-            try {
-                watchers_.emplace_back([this, child] { Watch(*child); });
-            } catch (const std::system_error&) { Watch(*child); }
+            StartThread([this, child] { Watch(*child); });
+            if (child->follower) StartThread([this, child] { FollowOutput(*child); });
+        }
+    }
+
+    void StartThread(const std::function<void()>& work) {
+        try {
+            watchers_.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: the work is done here and now.
+            work();
         }
     }
 
@@ -206,13 +235,25 @@ private:
 
     void Watch(ChildRun& run) {
         run.outcome = run.child.Pump(run.sink, {&breakRequest_, &terminateRequest_}, timings_);
+        run.written.store(true, std::memory_order_release);
+        PartDone();
+    }
+
+    void FollowOutput(ChildRun& run) {
+        run.follower->Follow(run.capture.OutputPath(), run.written, stopReading_);
+        PartDone();
+    }
+
+    void PartDone() {
         if (--running_ == 0 && dialog_) SendDialogMessage(dialog_, far::DM_CLOSE, 2, 0);
     }
 
-    // The first stop breaks svn; the next ends it at once.
+    // The first stop breaks svn and stops the reading; the next ends svn at
+    // once.
     void UserStop() {
         if (!stopAt_) {
             stopAt_ = Clock::now();
+            stopReading_ = true;
             breakRequest_.Set();
         } else {
             terminateRequest_.Set();
@@ -261,6 +302,7 @@ private:
     platform::Event terminateRequest_;
     platform::PumpTimings timings_;
     std::vector<std::thread> watchers_;
+    std::atomic<bool> stopReading_{false};
     std::atomic<std::size_t> running_;
     std::atomic<far::HANDLE> dialog_{nullptr};
     // The host's thread only.
@@ -356,11 +398,12 @@ platform::Result<platform::File> CaptureFile(TemporaryFile& file) {
 
 // What one child's run came to, once every child of the run has ended: its
 // capture closed, and what went wrong told where report says.
-Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
+// readingStopped: the user broke the run while its output was still read.
+Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report, bool readingStopped) {
     Capture& capture = run.capture;
     capture.SetCommandLine(command.shownCommandLine);
     (void)run.outputReader.Close();
-    const bool stopped = run.outcome.breakRequested;
+    const bool stopped = run.outcome.breakRequested || (run.follower && readingStopped);
     RunResult result = run.outcome.terminated ? RunResult::Terminated()
                        : stopped              ? RunResult::BrokenOff()
                                               : RunResult::ExitedWith(run.outcome.exitCode);
@@ -384,8 +427,8 @@ Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report) {
 
 // Starts the child of one command into its capture; nullptr when it could
 // not start, with attempt saying why.
-std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, Capture& capture, platform::File& output,
-                                     platform::File& error, Attempt& attempt, Report report) {
+std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, Capture& capture, OutputFollower* follower,
+                                     platform::File& output, platform::File& error, Attempt& attempt, Report report) {
     for (auto [file, from] : {std::pair{&output, &capture.Output()}, std::pair{&error, &capture.Error()}}) {
         auto opened = CaptureFile(*from);
         if (!opened) {
@@ -413,12 +456,13 @@ std::unique_ptr<ChildRun> StartChild(const AttemptCommand& command, Capture& cap
         attempt = NotStarted(reason, report);
         return nullptr;
     }
-    return std::make_unique<ChildRun>(std::move(started).value(), output, error, capture);
+    return std::make_unique<ChildRun>(std::move(started).value(), output, error, capture, follower);
 }
 
 }  // namespace
 
-std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures) {
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures,
+                                 std::span<OutputFollower* const> followers) {
     std::vector<Attempt> attempts(commands.size(), Attempt{RunResult::NotStarted({}), {}});
     std::vector<platform::File> outputs(commands.size());
     std::vector<platform::File> errors(commands.size());
@@ -426,27 +470,30 @@ std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::
     // Once something has gone wrong and been told, the rest goes quietly.
     Report report = Report::Shown;
     for (std::size_t i = 0; i < commands.size() && report == Report::Shown; ++i) {
-        auto run = StartChild(commands[i], *captures[i], outputs[i], errors[i], attempts[i], report);
+        OutputFollower* follower = i < followers.size() ? followers[i] : nullptr;
+        auto run = StartChild(commands[i], *captures[i], follower, outputs[i], errors[i], attempts[i], report);
         if (!run) report = Report::Quiet;
         else runs.push_back(std::move(run));
     }
     if (runs.empty()) return attempts;
+    bool readingStopped = false;
     {
         RunningSvn running(runs, commands.front().shownCommandLine);
         // A child that could not start leaves the others without a purpose.
         if (report == Report::Quiet) running.TerminateAll();
         else running.RunUnderDialog();
+        readingStopped = running.ReadingStopped();
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        attempts[i] = Finish(commands[i], *runs[i], report);
+        attempts[i] = Finish(commands[i], *runs[i], report, readingStopped);
         if (!attempts[i].result.Succeeded()) report = Report::Quiet;
     }
     return attempts;
 }
 
-Attempt RunAttempt(const AttemptCommand& command, Capture& capture) {
+Attempt RunAttempt(const AttemptCommand& command, Capture& capture, OutputFollower* follower) {
     Capture* target = &capture;
-    return std::move(RunAttempts({&command, 1}, {&target, 1}).front());
+    return std::move(RunAttempts({&command, 1}, {&target, 1}, {&follower, 1}).front());
 }
 
 }  // namespace quibel

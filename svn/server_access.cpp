@@ -321,21 +321,22 @@ AttemptCommand CommandFor(const SvnCommand& command, const std::string* configur
 }  // namespace
 
 std::vector<RunResult> SvnCommand::RunTogether(std::span<const SvnCommand* const> commands,
-                                               std::span<Capture* const> captures) {
+                                               std::span<Capture* const> captures,
+                                               std::span<OutputFollower* const> followers) {
     std::vector<AttemptCommand> attempts;
     for (const SvnCommand* command : commands) attempts.push_back(CommandFor(*command, nullptr));
     std::vector<RunResult> results;
-    for (Attempt& attempt : RunAttempts(attempts, captures)) results.push_back(std::move(attempt.result));
+    for (Attempt& attempt : RunAttempts(attempts, captures, followers)) results.push_back(std::move(attempt.result));
     return results;
 }
 
-RunResult SvnCommand::Run(Capture& capture) const {
+RunResult SvnCommand::Run(Capture& capture, OutputFollower* follower) const {
     RunAccess access;
     while (true) {
         Attempt attempt = [&] {
             const RunTrust trust = TrustOf(access);
             if (trust.certificates.empty() && trust.logins.empty())
-                return RunAttempt(CommandFor(*this, nullptr), capture);
+                return RunAttempt(CommandFor(*this, nullptr), capture, follower);
             // Wiped and removed as soon as svn has ended, also after a break.
             auto configuration = PrivateConfiguration::Create(trust);
             if (!configuration) {
@@ -344,7 +345,7 @@ RunResult SvnCommand::Run(Capture& capture) const {
                 ShowLines({line.c_str()});
                 return Attempt{RunResult::NotStarted(line), {}};
             }
-            return RunAttempt(CommandFor(*this, &configuration->Folder()), capture);
+            return RunAttempt(CommandFor(*this, &configuration->Folder()), capture, follower);
         }();
         if (!attempt.result.Exited()) return attempt.result;
         const Refusal refusal = attempt.result.exitCode == 0 ? Refusal::None : RefusalIn(attempt.errorText);

@@ -32,7 +32,7 @@ std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t coun
     return lines;
 }
 
-void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note) {
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note, const char* viewerTitle) {
     constexpr std::size_t kLineLength = 111;
     const std::vector<std::string> errorLines = capture.ErrorSize() > 0
                                                     ? FirstErrorLines(capture.ErrorText(4096), kErrorLinesShown)
@@ -50,7 +50,7 @@ void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const cha
                                        static_cast<int>(items.size()), 2);
         if (chosen != 0) return;
     }
-    ShowCapture(capture);
+    ShowCapture(capture, viewerTitle);
 }
 
 void ShowResultLine(far::DWORD flags, const std::string& line) {

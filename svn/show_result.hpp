@@ -15,10 +15,11 @@ class Capture;
 
 // Reports the exit code in a message box, with the note and the first lines
 // of svn's standard error as lines of their own, and opens the capture's
-// view, locked, in the host's editor when asked to. The box is skipped for 0
-// when direct and svn wrote nothing to standard error: a warning at the end
-// of the view is never missed.
-void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr);
+// view, locked, in the host's editor (or its viewer, with viewerTitle) when
+// asked to. The box is skipped for 0 when direct and svn wrote nothing to
+// standard error: a warning at the end of the view is never missed.
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr,
+                const char* viewerTitle = nullptr);
 // The same for what Run returned; nothing when Run has shown it itself.
 void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
 // Opens the capture's view, locked, in the host's editor (or its viewer,

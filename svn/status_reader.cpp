@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
-#include <thread>
 
 #include "platform/path.hpp"
 #include "platform/xml_reader.hpp"
@@ -325,36 +324,34 @@ platform::Result<std::vector<StatusRecord>> ReadStatusList(const std::string& pa
     return records;
 }
 
-// The capture is read as svn writes it, so that reading a long status costs
-// next to nothing after svn's end. The records reach visit before svn's
-// result is known: the caller keeps them only when the outcome is good.
-struct StatusRun::State {
+// The capture is read as svn writes it, under the running dialog, so that
+// reading a long status costs next to nothing after svn's end and Break
+// stops a huge or slow one. Each attempt of the run (a log-in repeats it) is
+// read afresh. The records reach visit before svn's result is known: the
+// caller keeps them only when the outcome is good; a refused attempt
+// delivers none, as svn writes its entries only after the server answered.
+struct StatusRun::State final : OutputFollower {
     State(const StatusQuery& query, StatusVisitor visit)
         : command(StatusCommand(query)),
           capture(Capture::Create()),
           showFailure(query.showFailure),
           visitor(std::move(visit)),
-          document(visitor, query.targets, query.askRepository) {
-        if (!capture) return;
-        reader = std::thread([this] {
-            read = CheckedDocument(platform::ReadXmlFileAsWritten(capture->OutputPath(), document, written), document);
-        });
-    }
-    ~State() { EndReading(); }
+          targets(query.targets),
+          repositoryAsked(query.askRepository) {}
 
-    void EndReading() {
-        written.store(true, std::memory_order_release);
-        if (reader.joinable()) reader.join();
+    void Follow(const std::string& outputPath, const std::atomic<bool>& written,
+                const std::atomic<bool>& stop) override {
+        StatusDocument document(visitor, targets, repositoryAsked);
+        read = CheckedDocument(platform::ReadXmlFileAsWritten(outputPath, document, written, &stop), document);
     }
 
     SvnCommand command;
     std::optional<quibel::Capture> capture;
     bool showFailure;
     StatusVisitor visitor;
-    StatusDocument document;
-    std::atomic<bool> written{false};
+    std::vector<std::string> targets;
+    bool repositoryAsked;
     platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
-    std::thread reader;
 };
 
 StatusRun::StatusRun(const StatusQuery& query, StatusVisitor visit)
@@ -368,10 +365,11 @@ const SvnCommand& StatusRun::Command() const { return state_->command; }
 
 Capture& StatusRun::Capture() { return *state_->capture; }
 
-RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture()) : NoCapture(); }
+OutputFollower& StatusRun::Reader() { return *state_; }
+
+RunResult StatusRun::Run() { return Ready() ? Command().Run(Capture(), state_.get()) : NoCapture(); }
 
 StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
-    state_->EndReading();
     if (!Ready()) {
         const RunResult none = NoCapture();
         return {StatusOutcome::Kind::SvnFailed, none, none.reason};

@@ -154,11 +154,12 @@ StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit);
 
 class SvnCommand;
 class Capture;
+class OutputFollower;
 
 // One status run for a caller that runs it together with other commands
-// (SvnCommand::RunTogether): its command, its capture, and a reader that
-// follows the capture on a thread of its own while svn writes it. visit is
-// called on that thread.
+// (SvnCommand::RunTogether): its command, its capture, and the reader that
+// follows the capture under the running dialog while svn writes it. visit is
+// called on the reader's thread.
 class StatusRun {
 public:
     StatusRun(const StatusQuery& query, StatusVisitor visit);
@@ -170,10 +171,12 @@ public:
     bool Ready() const;
     const SvnCommand& Command() const;
     quibel::Capture& Capture();
+    // For RunTogether's followers.
+    OutputFollower& Reader();
     // Runs the command alone into the capture (where there is one).
     RunResult Run();
-    // After the run: the reader reads to the capture's end, and what went
-    // wrong is shown where the query says so and mayShow allows.
+    // After the run: what went wrong is shown where the query says so and
+    // mayShow allows.
     StatusOutcome Finish(const RunResult& run, bool mayShow = true);
 
 private:

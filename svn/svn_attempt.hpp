@@ -12,6 +12,7 @@
 namespace quibel {
 
 class Capture;
+class OutputFollower;
 
 // One attempt of a command, rendered: what the child is started with.
 struct AttemptCommand {
@@ -33,13 +34,14 @@ struct Attempt {
 // capture's two files, each from its start. Reports itself a failed start, a
 // break and a capture that could not be written (the result then says
 // ShownByRun).
-Attempt RunAttempt(const AttemptCommand& command, Capture& capture);
+Attempt RunAttempt(const AttemptCommand& command, Capture& capture, OutputFollower* follower = nullptr);
 
 // Runs the commands side by side under one running dialog, each into its own
 // capture; a break stops them all. Only the first of them to go wrong tells
 // the user, so that one fault is reported once; a command that cannot start
 // ends the run of the others. The attempts in the order of the commands.
-std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures);
+std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures,
+                                 std::span<OutputFollower* const> followers);
 
 // The middle of a text longer than width gives way to "...".
 std::string Shortened(std::string_view text, std::size_t width);

@@ -14,6 +14,7 @@
 // of a text.
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,19 @@
 namespace quibel {
 
 class Capture;
+
+// Reads svn's standard output while svn writes it, on a thread of its own,
+// under the running dialog: the dialog stays until the reading is done, and
+// Break stops the reading as well as svn. Follow is called once for every
+// attempt of a run (a log-in repeats the command), each time on a fresh file.
+class OutputFollower {
+public:
+    virtual ~OutputFollower() = default;
+    // Reads outputPath from its start as it grows; at its end once written
+    // is set; returns soon after stop is set.
+    virtual void Follow(const std::string& outputPath, const std::atomic<bool>& written,
+                        const std::atomic<bool>& stop) = 0;
+};
 
 enum class PegRevisions { Parsed, Literal };
 
@@ -79,14 +93,18 @@ public:
     // what happened. Where the server wants a log-in or a decision on its
     // certificate, asks the user and runs the same command again into the
     // same capture, afresh. Shows itself what only it can show: a failed
-    // start, a break, a capture that could not be written.
-    RunResult Run(Capture& capture) const;
+    // start, a break, a capture that could not be written. follower, where
+    // given, reads standard output under the dialog as svn writes it.
+    RunResult Run(Capture& capture, OutputFollower* follower = nullptr) const;
     // Runs the commands side by side under one running dialog, each into its
-    // own capture, and says what came of each; a break stops them all, and
-    // only the first fault is shown. For commands that read the working copy
-    // alone: no server is asked, so no log-in is offered.
+    // own capture (and followed by its follower, where followers are given,
+    // one per command, null for none), and says what came of each; a break
+    // stops them all, and only the first fault is shown. For commands that
+    // read the working copy alone: no server is asked, so no log-in is
+    // offered.
     static std::vector<RunResult> RunTogether(std::span<const SvnCommand* const> commands,
-                                              std::span<Capture* const> captures);
+                                              std::span<Capture* const> captures,
+                                              std::span<OutputFollower* const> followers = {});
 
 private:
     std::string program_;  // the full name of svn's program file, as found

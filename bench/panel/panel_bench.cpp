@@ -9,13 +9,17 @@
 //   item array the host receives (goal: at most 1.5 times).
 //   10,000 files with 10 names that are not UTF-8, against plain status of
 //   the same folder without them (goal: at most 1.25).
+//   The database listing against plain svn status: at most 0.40 at 10,000,
+//   0.30 at 100,000, with the file data in and out of the page cache.
 // Prints the best of several rounds of each; never fails on the figures.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +41,9 @@ using namespace quibel::test;
 
 const std::vector<std::string> kStatus = {"/usr/bin/svn", "status",     "--xml",      "-v",
                                           "--depth",      "immediates", "--no-ignore"};
+
+// What the database listing is measured against.
+const std::vector<std::string> kPlainStatus = {"/usr/bin/svn", "status"};
 
 std::string FileName(int i) {
     char name[32];
@@ -120,18 +127,59 @@ private:
     far::HANDLE handle_;
 };
 
+// Drops the working copy's file data (its files, its database, its
+// pristine texts) from the page cache, so that a round reads them from the
+// disk; the file system's own records of the files stay.
+void EvictFileData(const std::string& wc) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(wc, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error || !it->is_regular_file(error)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The database listing against plain svn status, the file data out of the
+// page cache before every run.
+void CompareCold(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
+    Panel panel(host, wc);
+    double plain = 1e9, database = 1e9;
+    setenv("QUIBEL_STATUS_FROM_SVN", "0", 1);
+    for (int round = 0; round < rounds; ++round) {
+        EvictFileData(wc);
+        plain = std::min(plain, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kPlainStatus, output, wc); }));
+        EvictFileData(wc);
+        database = std::min(database, BestSeconds(1, [&] { panel.List(); }));
+        host.runningDialogs.clear();
+    }
+    PrintRatio("  file data out of the page cache: plain status against the database listing", "svn", plain, "database",
+               database);
+}
+
 // The ratio of the listing to svn status alone, rounds alternating so that
 // both see the same state of the caches.
 double CompareListing(TestHost& host, const std::string& wc, const std::string& output, int rounds) {
     Panel panel(host, wc);
-    double direct = 1e9, runner = 1e9, listing = 1e9;
+    double direct = 1e9, runner = 1e9, listing = 1e9, plain = 1e9, database = 1e9;
     std::pair<int, int> counts;
+    std::pair<int, int> databaseCounts;
     for (int round = 0; round < rounds; ++round) {
         direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kStatus, output, wc); }));
         runner = std::min(runner, BestSeconds(1, [&] { RunStatusThroughRun(wc); }));
+        setenv("QUIBEL_STATUS_FROM_SVN", "1", 1);
         listing = std::min(listing, BestSeconds(1, [&] { counts = panel.List(); }));
+        plain = std::min(plain, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(kPlainStatus, output, wc); }));
+        setenv("QUIBEL_STATUS_FROM_SVN", "0", 1);
+        database = std::min(database, BestSeconds(1, [&] { databaseCounts = panel.List(); }));
         host.runningDialogs.clear();
     }
+    std::printf("  from the database: %d items listed, %d modified\n", databaseCounts.first, databaseCounts.second);
+    PrintRatio("  plain status against the database listing (goal <= 0.30 at 100,000, 0.40 at 10,000)", "svn", plain,
+               "database", database);
+    quibel::bench::RunWithOutputInFile(kStatus, output, wc);
     // svn's document read by the status reader alone, from the direct run's file.
     std::size_t records = 0;
     const double reading = BestSeconds(rounds, [&] {
@@ -196,6 +244,7 @@ int main(int argc, char** argv) {
     if (!givenLarge.empty()) {
         PrintPeak(host, givenLarge, "100,000");
         const double largeRatio = CompareListing(host, givenLarge, output, 3);
+        CompareCold(host, givenLarge, output, 3);
         std::printf("ratio at 100,000 %.3f\n", largeRatio);
         return 0;
     }
@@ -204,6 +253,7 @@ int main(int argc, char** argv) {
     const std::string small = MakeWorkingCopy(sandbox, "small", 10000);
     std::printf("10,000 files, 1,000 modified, 100 unversioned, 100 ignored (goal <= 1.10)\n");
     const double smallRatio = CompareListing(host, small, output, 9);
+    CompareCold(host, small, output, 5);
     PrintPeak(host, small, "10,000");
 
     // The same folder with 10 names svn cannot read, against plain status
@@ -232,6 +282,7 @@ int main(int argc, char** argv) {
         "100,000 files, 10,000 modified, 1,000 unversioned, 1,000 ignored (must not exceed the ratio at "
         "10,000)\n");
     const double largeRatio = CompareListing(host, large, output, 3);
+    CompareCold(host, large, output, 3);
     std::printf("ratio at 10,000 %.3f, at 100,000 %.3f\n", smallRatio, largeRatio);
     return 0;
 }

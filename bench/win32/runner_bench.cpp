@@ -111,7 +111,7 @@ int main() {
     const double warnedRun = TimeThroughRun(warned, 1);
     const double warnedDirect = TimeDirect("tofile \"" + outputFile + "\" errfile \"" + errorFile + "\" " + warned, 1);
     Report("(c) 20 MB and a line of stderr", warnedDirect, warnedRun);
-    std::printf("%-40s %8.4f s\n", "(c') the view of one such capture", TimeView(warned));
+    std::printf("%-40s %8.3f ms\n", "(c') the view of one such capture", 1000 * TimeView(warned));
     (void)platform::RemoveFile(outputFile);
     (void)platform::RemoveFile(errorFile);
     return 0;

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/folder_handle.hpp"
 #include "platform/posix/unique_fd.hpp"
@@ -108,20 +112,52 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
     return scan;
 }
 
-void DescribeEntries(const std::string& path, FolderScan& scan) {
-    auto opened = OpenFolder(path);
-    if (!opened) return;
-    const int folderFd = opened->Get();
-    for (ScannedEntry& entry : scan.entries) {
+namespace {
+
+void DescribeRange(int folderFd, FolderScan& scan, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        ScannedEntry& entry = scan.entries[i];
         const char* name = scan.names.data() + entry.nameOffset;
         // One call for every entry; a second only for a link, to describe
         // its target.
         struct stat info {};
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entry.isLink = S_ISLNK(info.st_mode);
+        entry.isOther = !entry.isLink && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+        entry.isDescribed = true;
         struct stat target {};
-        const bool followed = S_ISLNK(info.st_mode) && ::fstatat(folderFd, name, &target, 0) == 0;
+        const bool followed = entry.isLink && ::fstatat(folderFd, name, &target, 0) == 0;
         Describe(followed ? target : info, entry);
     }
+}
+
+// Entries per thread below which one more thread costs more than it saves.
+constexpr std::size_t kEntriesPerThread = 8192;
+constexpr unsigned kMostThreads = 8;
+
+}  // namespace
+
+void DescribeEntries(const std::string& path, FolderScan& scan) {
+    auto opened = OpenFolder(path);
+    if (!opened) return;
+    const int folderFd = opened->Get();
+    const std::size_t count = scan.entries.size();
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::clamp<std::size_t>(count / kEntriesPerThread, 1, std::min(processors, kMostThreads));
+    const std::size_t share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    std::size_t begin = share;
+    for (; begin < count; begin += share) {
+        const std::size_t end = std::min(count, begin + share);
+        try {
+            helpers.emplace_back([&scan, folderFd, begin, end] { DescribeRange(folderFd, scan, begin, end); });
+        } catch (const std::system_error&) { break; }
+    }
+    DescribeRange(folderFd, scan, 0, std::min(count, share));
+    // What no thread could be started for.
+    if (begin < count) DescribeRange(folderFd, scan, begin, count);
+    for (std::thread& helper : helpers) helper.join();
 }
 
 bool IsOpenableFolder(const std::string& path) { return OpenFolder(path).ok(); }

@@ -45,9 +45,13 @@ Error ParseError(XML_Parser parser, const std::string& path) {
                         XML_ErrorString(XML_GetErrorCode(parser))};
 }
 
+bool IsSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_acquire); }
+
 // Feeds expat the file's pieces until its end; with writerDone, an end seen
-// before the writer has finished is waited out.
-Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atomic<bool>* writerDone) {
+// before the writer has finished is waited out; with stop, the pieces end
+// once it is set.
+Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atomic<bool>* writerDone,
+                     const std::atomic<bool>* stop) {
     auto file = File::OpenForReading(path);
     if (!file) return file.error();
     UniqueParser parser(XML_ParserCreate("UTF-8"));
@@ -59,6 +63,7 @@ Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atom
 
     std::array<char, kChunkSize> buffer{};
     while (true) {
+        if (IsSet(stop)) return Error{0, kXmlReadStopped};
         // Read before the read: what the writer wrote before it was done is
         // then in the file when this read finds its end.
         const bool writerFinished = !writerDone || writerDone->load(std::memory_order_acquire);
@@ -78,10 +83,11 @@ Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atom
 
 }  // namespace
 
-Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) { return ReadXml(path, events, nullptr); }
+Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) { return ReadXml(path, events, nullptr, nullptr); }
 
-Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone) {
-    return ReadXml(path, events, &writerDone);
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone,
+                                  const std::atomic<bool>* stop) {
+    return ReadXml(path, events, &writerDone, stop);
 }
 
 }  // namespace platform

@@ -94,7 +94,8 @@ private:
 // the reader, which holds the only other references.
 class FileStream final : public ISequentialStream {
 public:
-    explicit FileStream(HANDLE file) : file_(file) {}
+    // stop, where given, ends the stream: the reader then fails at once.
+    FileStream(HANDLE file, const std::atomic<bool>* stop) : file_(file), stop_(stop) {}
     virtual ~FileStream() = default;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -112,6 +113,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return --references_; }
 
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+        if (Stopped()) return E_ABORT;
         DWORD got = 0;
         if (!::ReadFile(file_, buffer, size, &got, nullptr)) {
             readError_ = static_cast<int>(::GetLastError());
@@ -126,10 +128,12 @@ public:
     }
 
     int ReadError() const { return readError_; }
+    bool Stopped() const { return stop_ && stop_->load(std::memory_order_acquire); }
     std::uint64_t BytesRead() const { return bytesRead_; }
 
 private:
     HANDLE file_;
+    const std::atomic<bool>* stop_;
     std::atomic<ULONG> references_{1};
     int readError_ = 0;
     std::uint64_t bytesRead_ = 0;
@@ -237,14 +241,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atomic<bool>* stop);
+
+}  // namespace
+
 // XmlLite reads through a stream of its own that takes the file's end as the
 // document's: the file is read once its writer is done.
-Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone) {
-    while (!writerDone.load(std::memory_order_acquire)) ::Sleep(1);
-    return ReadXmlFile(path, events);
+Result<void> ReadXmlFileAsWritten(const std::string& path, XmlEvents& events, const std::atomic<bool>& writerDone,
+                                  const std::atomic<bool>* stop) {
+    while (!writerDone.load(std::memory_order_acquire)) {
+        if (stop && stop->load(std::memory_order_acquire)) return Error{0, kXmlReadStopped};
+        ::Sleep(1);
+    }
+    return ReadXml(path, events, stop);
 }
 
-Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
+Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) { return ReadXml(path, events, nullptr); }
+
+namespace {
+
+Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atomic<bool>* stop) {
     auto file = File::OpenForReading(path);
     if (!file) return file.error();
     // From the system folder only: a xmllite.dll beside the host is not taken.
@@ -254,15 +272,18 @@ Result<void> ReadXmlFile(const std::string& path, XmlEvents& events) {
         reinterpret_cast<void*>(::GetProcAddress(module.Get(), "CreateXmlReader")));
     if (!create) return Error{win32::LastError(), "find CreateXmlReader in xmllite.dll"};
 
-    FileStream stream(win32::HandleFrom(file->NativeHandle()));
+    FileStream stream(win32::HandleFrom(file->NativeHandle()), stop);
     ComPointer<XmlLiteReader> reader;
     if (const HRESULT made = create(kXmlReaderInterface, reader.Out(), nullptr); FAILED(made) || !reader.Get())
         return Error{static_cast<int>(made), "create an XML reader"};
     if (const HRESULT set = reader->SetInput(&stream); FAILED(set))
         return Error{static_cast<int>(set), "read XML " + path};
     Result<void> read = DocumentReader(*reader.Get(), stream, events, path).ReadAll();
+    if (!read && stream.Stopped()) return Error{0, kXmlReadStopped};
     if (!read && stream.ReadError() != 0) return Error{stream.ReadError(), "read " + path};
     return read;
 }
+
+}  // namespace
 
 }  // namespace platform

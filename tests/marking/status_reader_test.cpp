@@ -1,11 +1,13 @@
 // The status reader against real svn output and against damaged documents.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "marking/marking.hpp"
 #include "svn/status_reader.hpp"
 #include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
+#include "tests/support/run_result_print.hpp"
 #include "tests/support/status_xml_cases.hpp"
 
 namespace quibel::test {
@@ -148,6 +150,32 @@ TEST_F(StatusReaderTest, FailedOrUnreadableRunsDeliverNothing) {
             EXPECT_NE(host.messages[0].items.at(1).find("cannot be read"), std::string::npos);
         }
     }
+}
+
+// svn's answer holds an attribute of 100 MB: svn has long ended while it is
+// still read, under the running dialog, and Break stops the reading. The run
+// counts as broken off, and nothing is left behind.
+TEST_F(StatusReaderTest, BreakStopsTheReadingOfAHugeAnswer) {
+    const std::string folder = sandbox.Root() + "/folder";
+    WriteFile(folder + "/a.c", "a\n");
+    UseHelper("say '<?xml version=\"1.0\"?><status><target path=\".\"><entry path=\"' out " +
+              std::to_string(100 << 20) +
+              " say '\"><wc-status item=\"normal\" props=\"none\"/></entry></target></status>\n'");
+    host.BreakRunningDialogAfter(std::chrono::milliseconds(1500));
+    host.AnswerMessage(1);  // the box after the break: do not open the output
+    StatusQuery query;
+    query.folder = folder;
+    int records = 0;
+    const StatusOutcome outcome = RunStatus(query, [&records](const StatusRecord&) { ++records; });
+    EXPECT_EQ(outcome.kind, StatusOutcome::Kind::SvnFailed);
+    EXPECT_EQ(outcome.run, RunResult::BrokenOff());
+    EXPECT_EQ(records, 0);
+    ASSERT_EQ(host.runningDialogs.size(), 1u);
+    const RunningDialogCall& dialog = host.runningDialogs[0];
+    ASSERT_TRUE(dialog.firstStopAt.has_value());
+    EXPECT_LT(dialog.closedAt - *dialog.firstStopAt, std::chrono::milliseconds(1000));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(1), "svn was stopped");
 }
 
 // svn names an entry from the target as it was given: one that is not the

@@ -169,7 +169,8 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
     EXPECT_TRUE(host.editors.empty());
 
     // Every readable name on the disk went to exactly one of the runs side by
-    // side, each of which held svn's database for its whole run.
+    // side, none of which holds svn's database for its whole run (which
+    // would keep every other svn of the working copy waiting).
     std::map<std::string, int> asked;
     int sideBySide = 0;
     const auto recorded = platform::ListFolder(runs);
@@ -184,7 +185,7 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
                            std::find(words.begin(), words.end(), "new.txt") != words.end();
         if (!named) continue;
         ++sideBySide;
-        EXPECT_NE(std::find(words.begin(), words.end(), "config:working-copy:exclusive-locking=true"), words.end());
+        EXPECT_EQ(std::find(words.begin(), words.end(), "config:working-copy:exclusive-locking=true"), words.end());
         for (const std::string& word : words) ++asked[word];
     }
     EXPECT_GE(sideBySide, static_cast<int>(std::min(2u, std::thread::hardware_concurrency())));
@@ -202,6 +203,26 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
     EXPECT_EQ(Find(again, NumberedName(7))->description, "Modified");
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
+}
+
+// The working copy's database never holds a name svn cannot read: such a
+// folder lists from it with no svn run at all.
+TEST_F(CheckAndNamesTest, NamesSvnCannotReadNeedNoSvnRunWithTheDatabase) {
+    setenv("QUIBEL_STATUS_FROM_SVN", "0", 1);
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c"});
+    WriteFile(wc + "/a.c", "modified\n");
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    WriteFile(wc + "/new.txt", "unversioned\n");
+    Open(wc);
+    for (int listing = 0; listing < 2; ++listing) {
+        const std::vector<ListedItem> items = List();
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+        EXPECT_EQ(Find(items, "a.c")->description, "Modified");
+        EXPECT_EQ(Find(items, "b.c")->description, "Normal");
+        EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+    }
+    EXPECT_EQ(SvnRuns(), 0);
 }
 
 TEST_F(CheckAndNamesTest, EscStopsTheWholeFolderRunAndTheRunsSideBySide) {

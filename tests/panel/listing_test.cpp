@@ -131,36 +131,44 @@ const StateRow kEveryState[] = {
 
 std::optional<std::string> Text(const char* text) { return *text ? std::optional<std::string>(text) : std::nullopt; }
 
+// From svn, and from the working copy's database without any svn run.
 TEST_F(ListingTest, EveryStateIsToldApart) {
     const std::string wc = MakeEveryStateWorkingCopy(sandbox);
     const std::string author = sandbox.Svn({"info", "--show-item", "last-changed-author", "normal.c"}, wc).out;
-    ASSERT_NE(Open(wc), far::INVALID_HANDLE_VALUE);
-    const std::vector<ListedItem> items = List();
-    std::vector<std::string> wanted;
-    for (const StateRow& row : kEveryState) wanted.push_back(Full(row.name));
-    EXPECT_EQ(FileNames(items), wanted);
-    for (const StateRow& row : kEveryState) {
-        SCOPED_TRACE(row.name);
-        const ListedItem* item = Find(items, row.name);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->description, row.description);
-        EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
-        ASSERT_EQ(item->columns.size(), 6u);
-        EXPECT_EQ(item->columns[4], row.letter == 'K' ? "K" : " ");
-        EXPECT_EQ(item->columns[5], std::nullopt);
-        EXPECT_EQ(item->columns[0], std::string(1, row.letter));
-        EXPECT_EQ(item->columns[1], Text(row.revision));
-        EXPECT_EQ(item->columns[2], Text(row.changed));
-        EXPECT_EQ(item->columns[3],
-                  row.hasAuthor ? std::optional<std::string>(author.substr(0, author.find('\n'))) : std::nullopt);
-        EXPECT_EQ(item->attributes & (kCompressed | kEncrypted), row.highlight);
-        EXPECT_EQ(platform::PathExists(wc + "/" + row.name), row.onDisk);
-        if (!row.onDisk) { EXPECT_EQ(item->size, 0u); }
+    for (const bool fromSvn : {true, false}) {
+        SCOPED_TRACE(fromSvn ? "from svn" : "from the database");
+        setenv("QUIBEL_STATUS_FROM_SVN", fromSvn ? "1" : "0", 1);
+        const int runsBefore = SvnRuns();
+        ASSERT_NE(Open(wc), far::INVALID_HANDLE_VALUE);
+        const std::vector<ListedItem> items = List();
+        std::vector<std::string> wanted;
+        for (const StateRow& row : kEveryState) wanted.push_back(Full(row.name));
+        EXPECT_EQ(FileNames(items), wanted);
+        for (const StateRow& row : kEveryState) {
+            SCOPED_TRACE(row.name);
+            const ListedItem* item = Find(items, row.name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->description, row.description);
+            EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
+            ASSERT_EQ(item->columns.size(), 6u);
+            EXPECT_EQ(item->columns[4], row.letter == 'K' ? "K" : " ");
+            EXPECT_EQ(item->columns[5], std::nullopt);
+            EXPECT_EQ(item->columns[0], std::string(1, row.letter));
+            EXPECT_EQ(item->columns[1], Text(row.revision));
+            EXPECT_EQ(item->columns[2], Text(row.changed));
+            EXPECT_EQ(item->columns[3],
+                      row.hasAuthor ? std::optional<std::string>(author.substr(0, author.find('\n'))) : std::nullopt);
+            EXPECT_EQ(item->attributes & (kCompressed | kEncrypted), row.highlight);
+            EXPECT_EQ(platform::PathExists(wc + "/" + row.name), row.onDisk);
+            if (!row.onDisk) { EXPECT_EQ(item->size, 0u); }
+        }
+        EXPECT_EQ(SvnRuns() - runsBefore, fromSvn ? 1 : 0);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(host.editors.empty());
+        ExpectNothingLeftInTmp();
+        host.Plugin().ClosePlugin(panel);
+        panel = nullptr;
     }
-    EXPECT_EQ(SvnRuns(), 1);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(host.editors.empty());
-    ExpectNothingLeftInTmp();
 }
 
 TEST_F(ListingTest, EveryListingRunsStatusAfresh) {

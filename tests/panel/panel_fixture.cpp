@@ -8,6 +8,9 @@ namespace quibel::test {
 
 void PanelTest::SetUp() {
     setenv("SVN", "/usr/bin/svn", 1);
+    // The tests of svn's runs see every listing go to svn; those of the
+    // working copy's database turn it back on.
+    setenv("QUIBEL_STATUS_FROM_SVN", "1", 1);
     host.Load();
 }
 

@@ -13,6 +13,7 @@
 //   all-args FILE        the same, leaving nothing out
 //   fds FILE             write the open descriptor numbers, one a line, to FILE
 //   tofile FILE          from now on write standard output into FILE
+//   keep-file FILE       copy the file named after a --file argument to FILE
 //   errfile FILE         from now on write standard error into FILE
 //   env NAME             say "NAME=value" or "NAME unset"
 //   cwd                  say the folder it runs in, and a line end
@@ -271,6 +272,13 @@ int main(int argc, char** argv) {
 #endif
             std::fprintf(output, "%s\n", folder);
             std::fflush(output);
+        } else if (step == "keep-file") {
+            ++i;
+            for (int a = 1; a + 1 < argc; ++a) {
+                if (std::strcmp(argv[a], "--file") != 0) continue;
+                std::ifstream from(argv[a + 1], std::ios::binary);
+                std::ofstream(value, std::ios::binary) << from.rdbuf();
+            }
         } else if (step == "errfile") {
             ++i;
             if (!std::freopen(value.c_str(), "wb", stderr)) return 3;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "panel/panel_entry.hpp"
 #include "panel/working_copy_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/sqlite_database.hpp"
 #include "services/host_context.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
@@ -75,6 +77,42 @@ TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
     EXPECT_EQ(Text(items[0].CustomColumnData[3]), "ann");
     EXPECT_EQ(items[0].FindData.dwFileAttributes & far::FILE_ATTRIBUTE_COMPRESSED,
               far::DWORD{far::FILE_ATTRIBUTE_COMPRESSED});
+    PanelFreeFindData(panel, items, count);
+    ClosePanel(panel);
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
+// A working copy's database the system cannot read (no SQLite under wine;
+// on Windows, one that is no database) sends the listing to svn.
+TEST(Win32PanelListing, AnUnreadableDatabaseListsThroughSvn) {
+    TemporaryFolder tmp;
+    TemporaryFolder work;
+    ScopedVariable tmpVariable("TMP", tmp.Path());
+    ScopedVariable svn("SVN", HelperPath());
+    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
+    ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
+    WriteBytes(work.File(".svn\\wc.db"), "not a database");
+    ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
+    WriteBytes(work.File("a.c"), "int a;\r\n");
+    WriteBytes(work.File("b c.txt"), "notes\r\n");
+    if (!platform::Database::Available()) {
+        const auto opened = platform::Database::OpenReadOnly(work.File(".svn\\wc.db"), std::chrono::milliseconds(10));
+        ASSERT_FALSE(opened.ok());
+        EXPECT_NE(opened.error().Describe().find("no SQLite"), std::string::npos);
+    }
+
+    test::TestHost& host = test::TestHost::Get();
+    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
+    far::HANDLE panel = OpenWorkingCopyPanel();
+    ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_EQ(PanelGetFindData(panel, &items, &count, 0), 1);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(Text(items[0].Description), "Modified");
+    EXPECT_EQ(Text(items[2].Description), "Deleted");
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
