@@ -115,5 +115,23 @@ TEST_F(LocksTest, CommitKeepsTheLockOnlyWhenAsked) {
     }
 }
 
+// The listing from the working copy's database and the one from svn status
+// tell the same lock and changelist.
+TEST_F(LocksTest, BothReadersShowTheLockAndTheChangelist) {
+    LockOperation(here, "Lock for &writing...", false, "two\nlines");
+    sandbox.Svn({"changelist", "-q", "review", "notes.txt"}, here);
+    for (const char* fromSvn : {"1", "0"}) {
+        SCOPED_TRACE(fromSvn);
+        setenv("QUIBEL_STATUS_FROM_SVN", fromSvn, 1);
+        const ListedItem logo = Logo(here, false);
+        EXPECT_EQ(Column(logo, kLockColumn), "K");
+        EXPECT_EQ(logo.description, "Locked here: two lines");
+        const std::vector<ListedItem> items = List();
+        ASSERT_NE(Find(items, "notes.txt"), nullptr);
+        EXPECT_EQ(Column(*Find(items, "notes.txt"), 5), "review");
+        EXPECT_EQ(Find(items, "notes.txt")->description, "Normal");
+    }
+}
+
 }  // namespace
 }  // namespace quibel::test
