@@ -134,21 +134,17 @@ bool IsChangeList(std::string_view text) {
 // neither.
 bool ReadRevisions(const std::string& typed, MergeRequest& request) {
     std::string text = Trimmed(typed);
-    std::string option;
-    if (text.starts_with("-c") || text.starts_with("-r")) {
-        option = text.substr(0, 2);
-        text = Trimmed(std::string_view(text).substr(2));
-    } else {
-        option = text.find(':') != std::string::npos ? "-r" : "-c";
-    }
-    if (option == "-r") {
+    const bool optionTyped = text.starts_with("-c") || text.starts_with("-r");
+    const bool range = optionTyped ? text[1] == 'r' : text.find(':') != std::string::npos;
+    if (optionTyped) text = Trimmed(std::string_view(text).substr(2));
+    if (range) {
         const std::size_t colon = text.find(':');
         if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) return false;
         if (!IsRevisionWord(text.substr(0, colon)) || !IsRevisionWord(text.substr(colon + 1))) return false;
     } else if (!IsChangeList(text)) {
         return false;
     }
-    request.revisionOption = option;
+    request.revisionOption = range ? "-r" : "-c";
     request.revisions = text;
     return true;
 }
