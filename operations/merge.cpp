@@ -270,8 +270,9 @@ std::string FirstLineOf(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-std::string PickLine(const MergeCandidate& candidate, bool picked) {
-    std::string line = picked ? "[x] r" : "[ ] r";
+// Whether it is picked is the item's check mark.
+std::string PickLine(const MergeCandidate& candidate) {
+    std::string line = "r";
     line += std::to_string(candidate.revision);
     line += "  ";
     line += candidate.author;
@@ -288,7 +289,7 @@ std::optional<std::vector<std::int64_t>> PickRevisions(const std::vector<MergeCa
     while (true) {
         std::vector<far::FarMenuItem> items;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            items.push_back(MenuItemOf(PickLine(candidates[i], picked[i]).c_str(), i == cursor));
+            items.push_back(MenuItemOf(PickLine(candidates[i]).c_str(), i == cursor));
             items.back().Checked = picked[i] ? 1 : 0;
         }
         const auto count = static_cast<int>(std::count(picked.begin(), picked.end(), true));
@@ -380,9 +381,9 @@ bool TriedAndConfirmed(SvnCommand command) {
         return false;
     }
     ShowCapture(output->capture, MessageText(MessageId::MergeTitle));
-    const char* lines[] = {MessageText(MessageId::MergeNowQuestion), MessageText(MessageId::MergeNowButton),
-                           MessageText(MessageId::CancelButton)};
-    return ShowMessage(far::FMSG_ALLINONE, lines, 0, 2) == 0;
+    const char* lines[] = {MessageText(MessageId::ResultTitle), MessageText(MessageId::MergeNowQuestion),
+                           MessageText(MessageId::MergeNowButton), MessageText(MessageId::CancelButton)};
+    return ShowMessage(0, lines, 4, 2) == 0;
 }
 
 std::string MergeinfoChange(const std::string& target, const std::string& before, const std::string& after) {

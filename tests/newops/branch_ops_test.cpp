@@ -81,10 +81,14 @@ TEST_F(BranchOpsTest, EveryEligibleRevisionTriedFirstThenMergedWithItsMergeinfo)
     const MenuCall& picks = host.menus.back();
     EXPECT_EQ(picks.title, "SVN: Revisions to merge");
     ASSERT_EQ(picks.items.size(), 3u);
-    EXPECT_TRUE(std::string(picks.items[0].Text).starts_with("[x] r3  ")) << picks.items[0].Text;
+    EXPECT_TRUE(std::string(picks.items[0].Text).starts_with("r3  ")) << picks.items[0].Text;
+    EXPECT_EQ(picks.items[0].Checked, 1);
     EXPECT_TRUE(std::string(picks.items[0].Text).ends_with("  second line louder")) << picks.items[0].Text;
     EXPECT_EQ(picks.items[1].Checked, 1);
     EXPECT_TRUE(ViewerShows("U    a.txt")) << "the trial run's output";
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(MessageTexts().back(),
+              "Subversion\nThat was a trial run: nothing changed. Merge for real now?\n&Merge\nCancel");
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(Property("svn:mergeinfo", wc), "");
 
