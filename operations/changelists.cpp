@@ -63,8 +63,7 @@ std::optional<std::map<std::string, std::vector<std::string>>> ChangelistsUnder(
     query.folder = folder;
     std::map<std::string, std::vector<std::string>> lists;
     const StatusOutcome outcome = RunStatus(query, [&lists](const StatusRecord& record) {
-        if (!record.changelist.empty())
-            lists[record.changelist].emplace_back(RelativeToTarget(record.path, "."));
+        if (!record.changelist.empty()) lists[record.changelist].emplace_back(RelativeToTarget(record.path, "."));
     });
     if (!outcome.ok()) return std::nullopt;
     return lists;

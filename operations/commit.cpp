@@ -73,7 +73,8 @@ std::string MessageFileText(const std::string& keptMessage, const std::vector<Ch
     line(kMarkerLine);
     line(kRuleLine);
     line(kListHeading);
-    const bool grouped = std::any_of(changes.begin(), changes.end(), [](const Change& c) { return !c.changelist.empty(); });
+    const bool grouped =
+        std::any_of(changes.begin(), changes.end(), [](const Change& c) { return !c.changelist.empty(); });
     if (!grouped) {
         for (const Change& change : changes) line(change.line);
         return text;
@@ -82,9 +83,8 @@ std::string MessageFileText(const std::string& keptMessage, const std::vector<Ch
     std::vector<std::string> lists;
     for (const Change& change : changes)
         if (std::find(lists.begin(), lists.end(), change.changelist) == lists.end()) lists.push_back(change.changelist);
-    std::sort(lists.begin(), lists.end(), [](const std::string& a, const std::string& b) {
-        return !a.empty() && (b.empty() || a < b);
-    });
+    std::sort(lists.begin(), lists.end(),
+              [](const std::string& a, const std::string& b) { return !a.empty() && (b.empty() || a < b); });
     for (const std::string& list : lists) {
         line(list.empty() ? std::string(MessageText(MessageId::CommitNoChangelistHeading))
                           : FormatMessage(600, MessageId::CommitChangelistHeading, list.c_str()));
@@ -154,7 +154,8 @@ std::optional<CommitChoices> AskCommitChoices(const CommitScan& scan) {
         texts.push_back(FormatMessage(500, MessageId::CommitOnlyChangelist, scan.changelists[i].c_str()));
     std::vector<far::FarDialogItem> items;
     int y = 2;
-    items.push_back(MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 0, 0, 0, 0, MessageText(MessageId::CommitOptionsTitle)));
+    items.push_back(
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 0, 0, 0, 0, MessageText(MessageId::CommitOptionsTitle)));
     const std::size_t firstList = items.size();
     if (lists > 0) {
         items.push_back(MakeDialogItem(far::DI_RADIOBUTTON, 5, y++, 60, 0, 1, far::DIF_GROUP, 0,
@@ -164,7 +165,8 @@ std::optional<CommitChoices> AskCommitChoices(const CommitScan& scan) {
     }
     const std::size_t keepLists = items.size();
     if (lists > 0)
-        items.push_back(MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepChangelists)));
+        items.push_back(
+            MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepChangelists)));
     const std::size_t keepLocks = items.size();
     if (scan.anyLock)
         items.push_back(MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepLocks)));

@@ -33,8 +33,7 @@ std::optional<bool> AskOneChoice(const char* title, MessageId choice) {
 std::optional<std::string> AskLockMessage() {
     auto file = TemporaryFile::Create();
     if (!file) return std::nullopt;
-    if (OpenEditor(file->Path(), MessageText(MessageId::LockMessageTitle), far::EF_DISABLEHISTORY) !=
-        far::EEC_MODIFIED)
+    if (OpenEditor(file->Path(), MessageText(MessageId::LockMessageTitle), far::EF_DISABLEHISTORY) != far::EEC_MODIFIED)
         return std::nullopt;
     auto text = platform::ReadWholeFile(file->Path());
     if (!text) return std::nullopt;

@@ -293,8 +293,8 @@ std::optional<std::vector<std::int64_t>> PickRevisions(const std::vector<MergeCa
             items.back().Checked = picked[i] ? 1 : 0;
         }
         const auto count = static_cast<int>(std::count(picked.begin(), picked.end(), true));
-        items.push_back(MenuItemOf(FormatMessage(127, MessageId::MergePickDone, count).c_str(),
-                                   cursor == candidates.size()));
+        items.push_back(
+            MenuItemOf(FormatMessage(127, MessageId::MergePickDone, count).c_str(), cursor == candidates.size()));
         const int chosen =
             ShowPluginMenu(MessageText(MessageId::MergePickTitle), MessageText(MessageId::MergePickBottom), items);
         if (chosen < 0 || static_cast<std::size_t>(chosen) > candidates.size()) return std::nullopt;
@@ -357,9 +357,8 @@ bool AnyConflict(const std::string& folder, const std::string& target) {
     query.folder = folder;
     query.targets = {target};
     bool conflict = false;
-    RunStatus(query, [&conflict](const StatusRecord& record) {
-        conflict = conflict || Matches(MarkKind::Conflicts, record);
-    });
+    RunStatus(query,
+              [&conflict](const StatusRecord& record) { conflict = conflict || Matches(MarkKind::Conflicts, record); });
     return conflict;
 }
 

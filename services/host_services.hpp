@@ -171,7 +171,7 @@ enum class MessageId : int {
     MergeNowButton,
     MergeConflictsLeft,
     MergeinfoBefore,  // format: target (string)
-    MergeinfoAfter,  // format: target (string)
+    MergeinfoAfter,   // format: target (string)
     MergeOneTarget,
     LockTitle,
     UnlockTitle,

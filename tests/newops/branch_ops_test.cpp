@@ -69,7 +69,7 @@ protected:
 
 TEST_F(BranchOpsTest, EveryEligibleRevisionTriedFirstThenMergedWithItsMergeinfo) {
     CommitOnBranch("a.txt", "one\nTWO\n", "second line louder");  // r3
-    CommitOnBranch("b.txt", "B\n", "b louder");                    // r4
+    CommitOnBranch("b.txt", "B\n", "b louder");                   // r4
     sandbox.Svn({"update", "-q"}, wc);
 
     // The trial run is shown and declined: nothing changes.
@@ -112,7 +112,7 @@ TEST_F(BranchOpsTest, EveryEligibleRevisionTriedFirstThenMergedWithItsMergeinfo)
 
 TEST_F(BranchOpsTest, APickedRevisionATypedListAndAReverseMerge) {
     CommitOnBranch("a.txt", "one\nTWO\n", "a");  // r3
-    CommitOnBranch("b.txt", "B\n", "b");          // r4
+    CommitOnBranch("b.txt", "B\n", "b");         // r4
     sandbox.Svn({"update", "-q"}, wc);
 
     // r3 left out of the picks: only r4 is merged.

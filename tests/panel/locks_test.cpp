@@ -7,9 +7,9 @@
 namespace quibel::test {
 namespace {
 
-constexpr int kChoiceOk = 3;          // the Lock and Unlock dialogs' OK
-constexpr int kChoiceBox = 1;         // their one check box: steal, break
-constexpr int kConfirm = 0;           // OK of the confirmation
+constexpr int kChoiceOk = 3;   // the Lock and Unlock dialogs' OK
+constexpr int kChoiceBox = 1;  // their one check box: steal, break
+constexpr int kConfirm = 0;    // OK of the confirmation
 constexpr std::size_t kLockColumn = 4;
 
 class LocksTest : public PanelTest {
@@ -28,7 +28,8 @@ protected:
     void LockOperation(const std::string& wc, const std::string& entry, bool force, const std::string& message = "") {
         host.SetActivePanel(PanelState::OfFolder(wc).CursorOn("logo.png"));
         host.ChooseMenuText(entry);
-        host.AnswerDialog(kChoiceOk, [force](std::span<far::FarDialogItem> items) { items[kChoiceBox].Selected = force; });
+        host.AnswerDialog(kChoiceOk,
+                          [force](std::span<far::FarDialogItem> items) { items[kChoiceBox].Selected = force; });
         if (entry.starts_with("Lock")) host.EditorTypeFirstLineAndSave(message);
         host.AnswerMessage(kConfirm);
         EXPECT_EQ(host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0), far::INVALID_HANDLE_VALUE);

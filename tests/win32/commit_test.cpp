@@ -175,15 +175,14 @@ TEST_F(Win32Commit, AStateFolderEverybodyMayWriteIsRefused) {
 // alone and keep it and the lock.
 TEST_F(Win32Commit, OneChangelistKeptWithTheLock) {
     const std::string argsFile = work.File("args");
-    ScopedVariable script(
-        "QBHELPER_SCRIPT",
-        "say '<?xml version=\"1.0\"?><status><target path=\".\">"
-        "<entry path=\"loose.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\"/></entry>"
-        "</target><changelist name=\"fix one\">"
-        "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\">"
-        "<lock><token>opaquelocktoken:1</token><owner>me</owner></lock></wc-status></entry>"
-        "</changelist></status>' args '" +
-            argsFile + "'");
+    ScopedVariable script("QBHELPER_SCRIPT",
+                          "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                          "<entry path=\"loose.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\"/></entry>"
+                          "</target><changelist name=\"fix one\">"
+                          "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\">"
+                          "<lock><token>opaquelocktoken:1</token><owner>me</owner></lock></wc-status></entry>"
+                          "</changelist></status>' args '" +
+                              argsFile + "'");
     constexpr int kAll = 1, kOnlyFixOne = 2, kKeepChangelists = 3, kKeepLocks = 4, kOk = 6;
     host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
         items[kAll].Selected = 0;
