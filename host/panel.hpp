@@ -48,6 +48,9 @@ struct PluginPanelInfo {
     std::vector<PanelModeView> modes;
     std::vector<std::string> modeTypes, modeWidths;  // as given, for PanelInfo
     int startMode = -1;
+    // The order the plugin asks for (StartSortMode), nullopt for the host's own.
+    std::optional<SortMode> startSort;
+    bool startSortReversed = false;
 };
 
 PluginPanelInfo CopyOpenPluginInfo(const far::OpenPluginInfo& info);
@@ -68,8 +71,9 @@ public:
     platform::Result<void> ChangeFolder(const std::string& folder);
     // Shows the folder another file panel shows, from its listing: one read for both.
     void ShowListingOf(const Panel& other);
-    // Reads the items again, keeping the cursor and the selection by name.
-    platform::Result<void> Reread();
+    // Reads the items again, keeping the cursor and the selection by name; a
+    // plugin gets opMode (OPM_SILENT where no one asked for the reading).
+    platform::Result<void> Reread(int opMode = 0);
     const std::string& FileFolder() const { return folder_; }
     // The folder it showed before the last change ("" for none): where `cd -` goes.
     const std::string& PreviousFolder() const { return previousFolder_; }
@@ -87,6 +91,8 @@ public:
 
     // The folder this panel stands for: the file panel's, or the plugin's CurDir.
     std::string Folder() const;
+    // A plugin panel whose items are the real files of its folder.
+    bool HasRealNames() const { return IsPlugin() && (pluginInfo_.flags & far::OPIF_REALNAMES) != 0; }
     std::string Title() const;
 
     // --- Items, cursor, selection -------------------------------------------------------
@@ -132,7 +138,8 @@ public:
 
 private:
     platform::Result<void> ReadFolder(const std::string& folder, std::vector<PanelEntry>& entries);
-    void ReadPlugin();
+    void ReadPlugin(int opMode = 0);
+    void ApplyPluginSort(std::optional<SortMode> askedBefore);
     void FreePluginItems();
     void KeepCursorAndSelection(std::vector<PanelEntry> fresh);
     void ClampCursor();
@@ -161,6 +168,9 @@ private:
     int pluginItemCount_ = 0;
     PluginPanelInfo pluginInfo_;
     int fileViewMode_ = 2;
+    // The order in force before the plugin asked for its own, given back
+    // when it no longer does.
+    std::optional<std::pair<SortMode, bool>> sortBeforePlugin_;
 
     std::vector<far::PluginPanelItem> infoItems_;
     std::vector<far::PluginPanelItem> infoSelected_;

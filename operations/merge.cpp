@@ -397,26 +397,27 @@ std::string MergeinfoChange(const std::string& target, const std::string& before
     return text;
 }
 
-void RunMerge(const std::string& folder, const std::string& target, const std::string& folderName,
+bool RunMerge(const std::string& folder, const std::string& target, const std::string& folderName,
               const MergeRequest& request) {
     const SvnCommand command = MergeCommand(folder, target, request);
     if (request.tryFirst) {
-        if (!TriedAndConfirmed(command)) return;
+        if (!TriedAndConfirmed(command)) return false;
     } else if (!ConfirmOperation(MessageText(MessageId::MergeTitle),
                                  target == "." ? std::vector<std::string>{} : std::vector<std::string>{target},
                                  folderName)) {
-        return;
+        return false;
     }
     const std::string before = Mergeinfo(folder, target);
     auto output = RunForOutput(command);
-    if (!output) return;
+    if (!output) return false;
     if (output->code != 0) {
         ShowResult(output->code, output->capture, true);
-        return;
+        return false;
     }
     ShowTextInViewer(output->text + MergeinfoChange(target, before, Mergeinfo(folder, target)),
                      MessageText(MessageId::MergeTitle));
     if (AnyConflict(folder, target)) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::MergeConflictsLeft));
+    return true;
 }
 
 }  // namespace
@@ -446,34 +447,34 @@ std::string ChangeList(const std::vector<std::int64_t>& revisions, bool reverse)
     return list;
 }
 
-void MergeInto(const PanelTargets& targets) {
+bool MergeInto(const PanelTargets& targets) {
     if (targets.items.size() > 1) {
         ShowMessage(far::FMSG_WARNING | far::FMSG_ALLINONE | far::FMSG_MB_OK,
                     reinterpret_cast<const char* const*>(MessageText(MessageId::MergeOneTarget)), 0, 0);
-        return;
+        return false;
     }
     const std::string target = targets.WholeFolder() ? "." : targets.items.front().name;
     std::optional<MergeRequest> request = AskMerge();
-    if (!request) return;
+    if (!request) return false;
     if (request->eligible) {
         const Eligible eligible = EligibleRevisions(targets.folder, target, request->source);
-        if (eligible.failed) return;
+        if (eligible.failed) return false;
         if (eligible.candidates.empty()) {
             Warn(FormatMessage(600, MessageId::MergeNothingEligible, request->source.c_str()));
-            return;
+            return false;
         }
         const auto picked = PickRevisions(eligible.candidates);
-        if (!picked) return;
+        if (!picked) return false;
         if (picked->empty()) {
             Warn(MessageText(MessageId::MergeNonePicked));
-            return;
+            return false;
         }
         request->revisionOption = "-c";
         request->revisions = ChangeList(*picked, false);
     } else if (request->reverse && request->revisionOption == "-c") {
         request->revisions = ReversedChangeList(request->revisions);
     }
-    RunMerge(targets.folder, target, targets.FolderName(), *request);
+    return RunMerge(targets.folder, target, targets.FolderName(), *request);
 }
 
 }  // namespace quibel

@@ -12,8 +12,8 @@
 namespace quibel {
 
 // The dialog and the whole flow into the panel's folder, or into the one
-// item the targets name (several are refused).
-void MergeInto(const PanelTargets& targets);
+// item the targets name (several are refused). True when a merge ran.
+bool MergeInto(const PanelTargets& targets);
 
 // A revision svn mergeinfo names as eligible, with what svn log says of it.
 struct MergeCandidate {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "panel/entry_names.hpp"
+#include "panel/folder_changes.hpp"
 #include "panel/folder_status.hpp"
 #include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
@@ -60,9 +62,15 @@ far::uintptr UserDataOf(char letter) {
 // escaped (into escaped), so that the host's texts stay readable; any other
 // as it is.
 std::string_view ShownName(const Row& row, std::string& escaped) {
-    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    if (row.kind != StatusKind::NameNotUtf8 && row.kind != StatusKind::NameWithControl) return row.name;
     escaped = EscapedName(row.name);
     return escaped;
+}
+
+// Why svn cannot read a name.
+StatusKind UnreadableKind(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), platform::IsForbiddenInXml);
+    return control ? StatusKind::NameWithControl : StatusKind::NameNotUtf8;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -286,7 +294,7 @@ private:
         if (!sameNames_) svnNames_.resize(count);
         unreadable_.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            const bool readable = sameNames_ ? platform::IsNameSvnCanWrite(DiskName(i)) : ConvertName(reader, i);
             unreadable_[i] = !readable;
             anyUnreadable_ = anyUnreadable_ || !readable;
         }
@@ -389,7 +397,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = UnreadableKind(DiskName(i));
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;
@@ -465,7 +473,22 @@ private:
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
                 extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        if (!sameNames_) NameExtrasAsTheUserDoes();
         std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    }
+
+    // What only svn knows carries svn's UTF-8 name; the panel shows the
+    // folder's names in the user's character set, which then names it too
+    // (where that set has a form of it).
+    void NameExtrasAsTheUserDoes() {
+        platform::ChildNameReader reader;
+        // Room for every name first: the rows point into it.
+        extraNames_.reserve(extras_.size());
+        for (Row& row : extras_) {
+            auto name = reader.FromUtf8(row.name);
+            if (!name) continue;
+            row.name = extraNames_.emplace_back(std::move(*name));
+        }
     }
 
     WorkingCopyPanel& panel_;
@@ -476,7 +499,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;  // by name
+    std::vector<Row> extras_;              // by name
+    std::vector<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {
@@ -518,18 +542,55 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     return {items, count, false};
 }
 
-}  // namespace
+// The entries of this listing as the next one compares them, and what came
+// and went since the last listing of the same folder.
+FolderChanges TakeChanges(WorkingCopyPanel& panel, const FolderListing& listing) {
+    std::vector<WorkingCopyPanel::ListedEntry> listed;
+    FolderChanges changes;
+    const bool compare = panel.Listed && panel.IsWorkingCopy;
+    listing.ForEachRow([&](const Row& row) {
+        const WorkingCopyPanel::ListedEntry entry{std::hash<std::string_view>{}(row.name), row.kind};
+        listed.push_back(entry);
+        if (!compare || (row.kind != StatusKind::Unversioned && row.kind != StatusKind::Missing)) return;
+        const auto before = std::lower_bound(panel.LastListing.begin(), panel.LastListing.end(), entry);
+        const bool wasListed = before != panel.LastListing.end() && before->nameHash == entry.nameHash;
+        // Unversioned and new, or versioned and there before but gone from the disk now.
+        if (row.kind == StatusKind::Unversioned && !wasListed) changes.added.emplace_back(row.name);
+        if (row.kind == StatusKind::Missing && wasListed && before->kind != StatusKind::Missing)
+            changes.gone.emplace_back(row.name);
+    });
+    std::sort(listed.begin(), listed.end());
+    panel.LastListing = std::move(listed);
+    panel.Listed = true;
+    return changes;
+}
 
-void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber) {
-    if (items) *items = nullptr;
-    if (itemsNumber) *itemsNumber = 0;
-    if (!items || !itemsNumber) return;
+enum class Listing { Done, AgainAfterSvn };
+
+// One listing into the host's array; where mayAsk, what came and went since
+// the last listing is offered to svn first, and once svn ran the listing is
+// to be read again.
+Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
     FolderListing listing(panel);
-    if (!listing.Read()) return;
+    if (!listing.Read()) return Listing::Done;
+    const FolderChanges changes = TakeChanges(panel, listing);
+    if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
+    return Listing::Done;
+}
+
+}  // namespace
+
+void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
+    if (items) *items = nullptr;
+    if (itemsNumber) *itemsNumber = 0;
+    if (!items || !itemsNumber) return;
+    // svn added or removed entries: they are listed again as svn has them now.
+    if (ListInto(panel, items, itemsNumber, mayAsk) == Listing::AgainAfterSvn)
+        (void)ListInto(panel, items, itemsNumber, false);
 }
 
 void ReleasePanelItems(far::PluginPanelItem* items, int) { ::operator delete(items); }

@@ -2,20 +2,19 @@
 // Its address is the handle the host passes back to every panel entry point.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "api/host_api.hpp"
 #include "panel/folder_status.hpp"
+#include "panel/plugin_panel.hpp"
 
 namespace quibel {
 
-class WorkingCopyPanel {
+class WorkingCopyPanel : public PluginPanel {
 public:
-    explicit WorkingCopyPanel(int startViewMode) : StartViewMode(startViewMode) {}
-    virtual ~WorkingCopyPanel() = default;
-    WorkingCopyPanel(const WorkingCopyPanel&) = delete;
-    WorkingCopyPanel& operator=(const WorkingCopyPanel&) = delete;
+    explicit WorkingCopyPanel(int startViewMode) : PluginPanel(PanelKind::WorkingCopy), StartViewMode(startViewMode) {}
 
     // An absolute path, kept as it was given or built.
     std::string Folder;
@@ -48,6 +47,17 @@ public:
     // names svn cannot read, for the next listing of the same folder.
     ExpectedSize LastStatusSize;
     bool LastHadUnreadableNames = false;
+
+    // What the last listing of Folder held, each entry by a hash of its name
+    // (sorted), so that the next one can tell which entries came and which
+    // went since; Listed is false before the first.
+    struct ListedEntry {
+        std::uint64_t nameHash;
+        StatusKind kind;
+        bool operator<(const ListedEntry& other) const { return nameHash < other.nameHash; }
+    };
+    std::vector<ListedEntry> LastListing;
+    bool Listed = false;
 };
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps

@@ -45,7 +45,7 @@ protected:
     // Merge chosen in the menus, its dialog answered with the source and what
     // else fill sets; the panel's menu is opened by Go.
     void AnswerMerge(const std::string& source, std::function<void(std::span<far::FarDialogItem>)> fill = {}) {
-        host.ChooseMenuText("Branc&hes >");
+        host.ChooseMenuText("Branches (&Z) >");
         host.ChooseMenuText("&Merge...");
         host.AnswerDialog(kMergeOk, [source, fill](std::span<far::FarDialogItem> items) {
             SetText(items[kMergeSource], source);
@@ -195,7 +195,7 @@ protected:
     }
 
     void PutIntoChangelist(PanelState panel, const std::string& name) {
-        Choose({"Branc&hes >", "Change&list..."});
+        Choose({"Branches (&Z) >", "Change&list..."});
         AnswerWithEdit(6, name);
         host.AnswerMessage(kConfirm);
         Open(std::move(panel), {});
@@ -235,7 +235,7 @@ TEST_F(ChangelistTest, ACommitOfOneChangelistCommitsOnlyItsMembers) {
     EXPECT_EQ(sandbox.Svn({"log", "-q", "-v", "-r", "HEAD", url}, wc).out.find("c.txt"), std::string::npos);
 
     // Taken out of the changelist again.
-    Choose({"Branc&hes >", "Change&list..."});
+    Choose({"Branches (&Z) >", "Change&list..."});
     host.AnswerDialog(6, [](std::span<far::FarDialogItem> items) {
         items[3].Selected = 0;
         items[4].Selected = 1;

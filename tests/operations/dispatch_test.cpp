@@ -70,8 +70,10 @@ const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&
                                                 // the everyday operations' suite (tests/newops)
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
                                                 "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t",
+                                                // the history panel's suite (tests/history)
+                                                "&History",
                                                 // locks (tests/panel) and the branch operations (tests/newops)
-                                                "Lock for &writing...", "Unlock (&J)...", "Branc&hes >"};
+                                                "Lock for &writing...", "Unlock (&J)...", "Branches (&Z) >"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
