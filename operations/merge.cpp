@@ -6,17 +6,15 @@
 #include <set>
 #include <string_view>
 
-#include "marking/marking.hpp"
 #include "operations/confirm.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/svn_run.hpp"
-#include "platform/files.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/merge_run.hpp"
 #include "svn/show_result.hpp"
-#include "svn/status_reader.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -310,23 +308,6 @@ std::optional<std::vector<std::int64_t>> PickRevisions(const std::vector<MergeCa
     }
 }
 
-SvnCommand MergeCommand(const std::string& folder, const std::string& target, const MergeRequest& request) {
-    SvnCommand command("merge", folder);
-    if (!request.eligible && request.revisionOption == "-r" && request.reverse) {
-        const std::size_t colon = request.revisions.find(':');
-        command.AddOption("-r", request.revisions.substr(colon + 1) + ":" + request.revisions.substr(0, colon));
-    } else {
-        command.AddOption(request.revisionOption, request.revisions);
-    }
-    if (request.recordOnly) command.AddOption("--record-only");
-    if (request.ignoreAncestry) command.AddOption("--ignore-ancestry");
-    // Conflicts stay for Resolved: svn never asks here.
-    command.AddOption("--accept", "postpone");
-    command.AddOperand(request.source);
-    command.AddPath(target);
-    return command;
-}
-
 // A typed -c list reversed: each element negated.
 std::string ReversedChangeList(const std::string& list) {
     std::string reversed;
@@ -343,81 +324,32 @@ std::string ReversedChangeList(const std::string& list) {
     return reversed;
 }
 
-// svn propget svn:mergeinfo of target; "" when it has none.
-std::string Mergeinfo(const std::string& folder, const std::string& target) {
-    SvnCommand propget("propget", folder);
-    propget.AddOperand("svn:mergeinfo");
-    propget.AddPath(target);
-    auto output = RunForOutput(propget);
-    return output && output->code == 0 ? output->text : std::string();
-}
-
-bool AnyConflict(const std::string& folder, const std::string& target) {
-    StatusQuery query;
-    query.folder = folder;
-    query.targets = {target};
-    bool conflict = false;
-    RunStatus(query,
-              [&conflict](const StatusRecord& record) { conflict = conflict || Matches(MarkKind::Conflicts, record); });
-    return conflict;
-}
-
-void ShowTextInViewer(const std::string& text, const char* title) {
-    auto file = TemporaryFile::Create();
-    if (!file) return;
-    auto out = platform::File::OpenTruncated(file->Path());
-    if (!out || !out->WriteAll(text) || !out->Close()) return;
-    OpenViewer(file->Path(), title, 0);
-}
-
-// The trial run shown; whether the user then wants the real merge.
-bool TriedAndConfirmed(SvnCommand command) {
-    command.AddOption("--dry-run");
-    auto output = RunForOutput(command);
-    if (!output) return false;
-    if (output->code != 0) {
-        ShowResult(output->code, output->capture, true);
-        return false;
+MergeSpec SpecOf(const std::string& folder, const std::string& target, const MergeRequest& request) {
+    MergeSpec spec{folder,
+                   target,
+                   request.source,
+                   request.revisionOption,
+                   request.revisions,
+                   request.recordOnly,
+                   request.ignoreAncestry};
+    if (request.revisionOption == "-r" && request.reverse) {
+        const std::size_t colon = request.revisions.find(':');
+        spec.revisions = request.revisions.substr(colon + 1) + ":" + request.revisions.substr(0, colon);
     }
-    ShowCapture(output->capture, MessageText(MessageId::MergeTitle));
-    const char* lines[] = {MessageText(MessageId::ResultTitle), MessageText(MessageId::MergeNowQuestion),
-                           MessageText(MessageId::MergeNowButton), MessageText(MessageId::CancelButton)};
-    return ShowMessage(0, lines, 4, 2) == 0;
-}
-
-std::string MergeinfoChange(const std::string& target, const std::string& before, const std::string& after) {
-    std::string text = "\n";
-    text += FormatMessage(600, MessageId::MergeinfoBefore, target.c_str());
-    text += '\n';
-    text += before;
-    if (!before.empty() && before.back() != '\n') text += '\n';
-    text += FormatMessage(600, MessageId::MergeinfoAfter, target.c_str());
-    text += '\n';
-    text += after;
-    return text;
+    return spec;
 }
 
 bool RunMerge(const std::string& folder, const std::string& target, const std::string& folderName,
               const MergeRequest& request) {
-    const SvnCommand command = MergeCommand(folder, target, request);
+    const MergeSpec spec = SpecOf(folder, target, request);
     if (request.tryFirst) {
-        if (!TriedAndConfirmed(command)) return false;
+        if (!TriedAndConfirmed(MergeCommandOf(spec))) return false;
     } else if (!ConfirmOperation(MessageText(MessageId::MergeTitle),
                                  target == "." ? std::vector<std::string>{} : std::vector<std::string>{target},
                                  folderName)) {
         return false;
     }
-    const std::string before = Mergeinfo(folder, target);
-    auto output = RunForOutput(command);
-    if (!output) return false;
-    if (output->code != 0) {
-        ShowResult(output->code, output->capture, true);
-        return false;
-    }
-    ShowTextInViewer(output->text + MergeinfoChange(target, before, Mergeinfo(folder, target)),
-                     MessageText(MessageId::MergeTitle));
-    if (AnyConflict(folder, target)) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::MergeConflictsLeft));
-    return true;
+    return MergeAndShow(spec);
 }
 
 }  // namespace
