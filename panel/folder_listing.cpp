@@ -30,6 +30,7 @@ namespace quibel {
 namespace {
 
 constexpr int kColumnCount = 6;
+constexpr int kChangelistColumn = 5;
 // From this many files whose time alone changed, the panel's title offers
 // Cleanup, which records their times: each costs a comparison on every
 // listing until then.
@@ -180,7 +181,7 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
         const RowLock lock = LockOf(row);
         columns[4] = Shared(InfoOf(lock.state).column);
         const std::string_view changelist = row.source->Changelist(*row.status);
-        columns[5] = changelist.empty() ? nullptr : texts.Put(changelist);
+        columns[kChangelistColumn] = changelist.empty() ? nullptr : texts.Put(changelist);
         if (const char* description = LockDescription(row, lock, texts)) item.Description = Shared(description);
     }
     item.UserData = UserDataOf(info.letter);
@@ -570,6 +571,21 @@ enum class Listing { Done, AgainAfterSvn };
 // One listing into the host's array; where mayAsk, what came and went since
 // the last listing is offered to svn first, and once svn ran the listing is
 // to be read again.
+// The changelist column's text, nullptr for none.
+const char* ChangelistOf(const far::PluginPanelItem& item) {
+    return item.CustomColumnNumber > kChangelistColumn ? item.CustomColumnData[kChangelistColumn] : nullptr;
+}
+
+// By changelist, those in none last; the name order stays within each.
+void GroupByChangelist(far::PluginPanelItem* items, std::size_t count) {
+    std::stable_sort(items, items + count, [](const far::PluginPanelItem& a, const far::PluginPanelItem& b) {
+        const char* left = ChangelistOf(a);
+        const char* right = ChangelistOf(b);
+        if (!left || !right) return left && !right;
+        return std::strcmp(left, right) < 0;
+    });
+}
+
 Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
     FolderListing listing(panel);
     if (!listing.Read()) return Listing::Done;
@@ -577,6 +593,7 @@ Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* ite
     if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
+    if (panel.OrderByChangelist) GroupByChangelist(built.items, built.count);
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
     return Listing::Done;

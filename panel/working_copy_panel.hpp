@@ -35,6 +35,9 @@ public:
     // it was busy, or many files wait for Cleanup to record their times.
     std::string ListingNote;
 
+    // The items come grouped by changelist (those in none last), each group
+    // in name order; the host shows that order when it leaves them unsorted.
+    bool OrderByChangelist = false;
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;
     // What the last check found, kept for plain re-reads of the same folder.

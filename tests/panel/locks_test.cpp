@@ -1,7 +1,8 @@
 // Locks through the operations menu and the panel's lock column: K for the
 // lock held here, O in another working copy after a repository check, T for
 // a lock stolen from here, B for one broken; a file svn:needs-lock keeps
-// read-only says so; commit keeps the lock when asked.
+// read-only says so; commit keeps the lock when asked. The changelist
+// column, and Shift+F12 grouping the items by changelist.
 #include "tests/panel/panel_fixture.hpp"
 
 namespace quibel::test {
@@ -132,6 +133,25 @@ TEST_F(LocksTest, BothReadersShowTheLockAndTheChangelist) {
         EXPECT_EQ(Column(*Find(items, "notes.txt"), 5), "review");
         EXPECT_EQ(Find(items, "notes.txt")->description, "Normal");
     }
+}
+
+TEST_F(LocksTest, ShiftF12GroupsTheItemsByChangelistAndBack) {
+    const std::string third = sandbox.Checkout(url, "third");
+    WriteFile(third + "/zebra.txt", "z\n");
+    sandbox.Svn({"add", "-q", "zebra.txt"}, third);
+    sandbox.Svn({"changelist", "-q", "b-list", "notes.txt"}, third);
+    sandbox.Svn({"changelist", "-q", "a-list", "zebra.txt"}, third);
+    Open(third);
+    const auto names = [this](const std::vector<ListedItem>& items) {
+        std::vector<std::string> shown;
+        for (const ListedItem& item : items) shown.push_back(item.fileName.substr(folder.size() + 1));
+        return shown;
+    };
+    EXPECT_EQ(names(List()), (std::vector<std::string>{"logo.png", "notes.txt", "zebra.txt"}));
+    EXPECT_EQ(Key(far::VK_F12, far::PKF_SHIFT), 1);
+    EXPECT_EQ(names(List()), (std::vector<std::string>{"zebra.txt", "notes.txt", "logo.png"}));
+    EXPECT_EQ(Key(far::VK_F12, far::PKF_SHIFT), 1);
+    EXPECT_EQ(names(List()), (std::vector<std::string>{"logo.png", "notes.txt", "zebra.txt"}));
 }
 
 }  // namespace
