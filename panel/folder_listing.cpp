@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -522,8 +523,14 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     if (count == 0) return {};
     const std::size_t itemBytes = count * sizeof(far::PluginPanelItem);
     const std::size_t columnBytes = count * kColumnCount * sizeof(char*);
-    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes, std::nothrow));
-    if (!block) return {nullptr, 0, true};
+    // Held until it is handed over: filling it may still throw.
+    struct BlockDelete {
+        void operator()(char* bytes) const { ::operator delete(bytes); }
+    };
+    std::unique_ptr<char, BlockDelete> held(
+        static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes, std::nothrow)));
+    if (!held) return {nullptr, 0, true};
+    char* block = held.get();
     std::memset(block, 0, itemBytes + columnBytes);
     auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
     auto* columns = reinterpret_cast<char**>(block + itemBytes);
@@ -540,6 +547,7 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
         FillTexts(row, item, columns + i * kColumnCount, texts);
         ++i;
     });
+    (void)held.release();
     return {items, count, false};
 }
 
