@@ -1,5 +1,6 @@
 #include "operations/operation_table.hpp"
 
+#include "operations/changelists.hpp"
 #include "operations/checkout_export.hpp"
 #include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
@@ -7,7 +8,9 @@
 #include "operations/conflict_choice.hpp"
 #include "operations/ignore.hpp"
 #include "operations/info.hpp"
+#include "operations/locks.hpp"
 #include "operations/log_options.hpp"
+#include "operations/merge.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
@@ -83,7 +86,9 @@ HandlerOutcome Mark(const OperationContext&) {
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
-    MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
+    const MarkEntry& entry = MarkEntries()[static_cast<std::size_t>(chosen)];
+    if (entry.mark) entry.mark();
+    else MarkByStatus(entry.kind);
     return {};
 }
 
@@ -121,6 +126,8 @@ HandlerOutcome Relocate(const OperationContext& context) {
 HandlerOutcome Branches(const OperationContext& context) {
     return {.handle = RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context)};
 }
+
+HandlerOutcome Merge(const OperationContext& context) { return {.handled = MergeInto(context.targets)}; }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
 
@@ -188,7 +195,24 @@ const OperationRow kOperations[] = {
      .handler = &OnNames<&Unignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
+    {.menuText = "Lock (&Q)...",
+     .name = "Lock",
+     .subcommand = "lock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Lock",
+     .dialog = &AskLockOptions,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "Unlock (&J)...",
+     .name = "Unlock",
+     .subcommand = "unlock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Unlock",
+     .dialog = &AskUnlockOptions,
+     .changesWorkingCopy = true},
+    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>, .separatorBefore = true},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
     {.menuText = "Bro&wse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
@@ -214,6 +238,15 @@ const OperationRow kBranchOperations[] = {
      .filesOnly = true,
      .places = kEverywhere,
      .changesWorkingCopy = true},
+    {.menuText = "&Merge...", .name = "Merge", .handler = &Merge, .changesWorkingCopy = true, .separatorBefore = true},
+    // Folders are never in a changelist: svn passes them by.
+    {.menuText = "C&hangelist...",
+     .name = "Changelist",
+     .subcommand = "changelist",
+     .wholeFolder = WholeFolderRule::Recursive,
+     .confirmTitle = "Changelist of",
+     .dialog = &AskChangelistOptions,
+     .changesWorkingCopy = true},
 };
 
 const MarkEntry kMarkEntries[] = {
@@ -221,6 +254,7 @@ const MarkEntry kMarkEntries[] = {
     {"&Conflicts", MarkKind::Conflicts},
     {"&Out-of-date", MarkKind::OutOfDate},
     {"&Not in repository", MarkKind::NotInRepository},
+    {"C&hangelist...", MarkKind::Modified, &MarkByChangelist},
 };
 
 const PlaceMenu kPlaceMenus[] = {

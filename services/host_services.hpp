@@ -279,6 +279,48 @@ enum class MessageId : int {
     PatchRejects,
     RelocateDone,  // format: root folder (string), new URL (string)
     HistoryMenuProperties,
+    LockStealOption,
+    UnlockBreakOption,
+    LockMessageTitle,
+    ChangelistTitle,
+    ChangelistNameLabel,
+    ChangelistAdd,
+    ChangelistRemove,
+    ChangelistNameRequired,
+    MarkChangelistTitle,
+    NoChangelists,
+    CommitOptionsTitle,
+    CommitAllChanges,
+    CommitOnlyChangelist,  // format: changelist (string)
+    KeepChangelists,
+    KeepLocks,
+    CommitChangelistHeading,  // format: changelist (string)
+    CommitNoChangelistHeading,
+    MergeTitle,
+    MergeSourceLabel,
+    MergeEligible,
+    MergeRevisions,
+    MergeReverse,
+    MergeRecordOnly,
+    MergeIgnoreAncestry,
+    MergeTryFirst,
+    MergeSourceRequired,
+    MergeRevisionsInvalid,
+    MergeReverseNeedsRevisions,
+    MergeNothingEligible,  // format: source (string)
+    MergePickTitle,
+    MergePickBottom,
+    MergePickDone,  // format: count (int)
+    MergeNonePicked,
+    MergeNowQuestion,
+    MergeNowButton,
+    MergeConflictsLeft,
+    MergeinfoBefore,  // format: target (string)
+    MergeinfoAfter,   // format: target (string)
+    MergeOneTarget,
+    LockTitle,
+    UnlockTitle,
+    MarkChangelistBottom,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -59,6 +59,9 @@ const std::vector<Expected>& Expectations() {
          [](test::TestHost& h) { h.AnswerDialog(1); },
          "SVN add"},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN remove"},
+        // Files only: the selection holds the folder sub.
+        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
     };
     return expectations;
 }
