@@ -12,7 +12,9 @@
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
 #include "operations/revert.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "platform/path.hpp"
 
 namespace quibel {
 
@@ -36,6 +38,15 @@ std::optional<far::HANDLE> Export(const OperationContext& context) {
 }
 
 std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
+
+// The history of the cursor item, of the first selected one (svn log follows
+// one path), or of the whole folder; the working copy is the item itself.
+std::optional<far::HANDLE> History(const OperationContext& context) {
+    const PanelTargets& targets = context.targets;
+    const std::string target =
+        targets.WholeFolder() ? targets.folder : platform::JoinPath(targets.folder, targets.items.front().name);
+    return OpenHistoryOf(target, target, targets.folder);
+}
 
 // The operations with a flow of their own take the panel's folder, where svn
 // runs, and the targets' names in it; none stands for the whole folder.
@@ -86,6 +97,7 @@ const OperationRow kOperations[] = {
     // svn log takes one working-copy path at a time.
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
     {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
+    {.menuText = "&History", .name = "History", .handler = &History},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",

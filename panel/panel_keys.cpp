@@ -11,6 +11,7 @@
 #include "panel/command_output.hpp"
 #include "panel/entry_names.hpp"
 #include "panel/folder_path.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
 #include "platform/child_environment.hpp"
@@ -47,7 +48,7 @@ struct CursorItem {
 };
 
 enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
-enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor };
+enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor, OpenHistory };
 
 struct QuickChoice {
     const char* text;  // a prefix for the cursor's name, or a format for the selection's count
@@ -63,6 +64,7 @@ constexpr QuickChoice kQuickChoices[] = {
     {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
     {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
     {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
+    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
     {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
     {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
     {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},
@@ -209,6 +211,18 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     return true;
 }
 
+// The item's history over the panel, under the same handle; ".." at its top
+// comes back.
+bool OpenHistoryOver(WorkingCopyPanel& panel, far::HANDLE handle, const std::string& name) {
+    const std::string path = platform::JoinPath(panel.Folder, name);
+    std::unique_ptr<HistoryPanel> history = OpenHistory(path, path, panel.Folder);
+    if (!history) return true;
+    panel.OpenOver(std::move(history));
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+    return true;
+}
+
 // The menu of the choices offered; the separator before the selection's
 // entries is not counted in the index returned.
 int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<const QuickChoice*>& choices,
@@ -262,6 +276,7 @@ bool RunQuickMenu(WorkingCopyPanel& panel, far::HANDLE handle) {
         case Action::RunOnCursor: return !cursor.name || RunOnNames(panel.Folder, choice.subcommand, {*cursor.name});
         case Action::RunOnSelection: return RunOnNames(panel.Folder, choice.subcommand, selected);
         case Action::RenameCursor: return !cursor.name || RenameUnreadable(panel, handle, *cursor.name);
+        case Action::OpenHistory: return !cursor.name || OpenHistoryOver(panel, handle, *cursor.name);
     }
     return true;
 }
