@@ -13,7 +13,7 @@
 
 namespace quibel {
 
-enum class PanelKind { WorkingCopy, History };
+enum class PanelKind { WorkingCopy, History, Repository };
 
 class PluginPanel {
 public:
