@@ -476,11 +476,14 @@ void Carry(RepositoryPanel& panel, far::HANDLE handle, RepositoryAction action, 
             return;
         }
         case RepositoryAction::Switch: {
+            // A working copy is switched to a folder: the cursor's, else the listed one.
+            const std::string folderTarget =
+                pointed.current && pointed.current->folder ? target : panel.Target();
             if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmSwitch, pointed.oppositeFolder.c_str(),
-                                       target.c_str())))
+                                       folderTarget.c_str())))
                 return;
             SvnCommand command("switch", pointed.oppositeFolder);
-            command.AddOperand(target);
+            command.AddOperand(folderTarget);
             command.AddPath(pointed.oppositeFolder);
             if (RunChange(command)) RefreshOpposite(handle);
             return;
