@@ -172,8 +172,8 @@ void SayRenameFailed(const std::string& why) {
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
 
-// A name svn can read, for an entry whose name it cannot: the Latin-1
-// reading proposed, the user's own choice taken. Renamed in the file system,
+// A name svn can read, for an entry whose name it cannot: a readable form
+// proposed, the user's own choice taken. Renamed in the file system,
 // never over an existing entry.
 bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const std::string& shownName) {
     const std::optional<std::string> name = UnescapedName(shownName);
@@ -187,7 +187,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
     };
     items[kEdit].Focus = 1;
-    std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", Latin1Reading(*name).c_str());
+    std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", ReadableProposal(*name).c_str());
     const std::string prompt = "A name svn can read, for " + KeepEnd(shownName, 40) + ":";
     std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
     const int chosen = ShowDialog(76, 8, items, kCount);

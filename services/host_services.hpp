@@ -133,9 +133,9 @@ enum class MessageId : int {
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
     WorkingCopyBusy,
-    TouchedUnchanged,  // format: how many files (unsigned)
-    HistoryUnreadable,        // format: the reader's reason (string)
-    HistoryCopiedFrom,        // format: path (string), revision (long long)
+    TouchedUnchanged,   // format: how many files (unsigned)
+    HistoryUnreadable,  // format: the reader's reason (string)
+    HistoryCopiedFrom,  // format: path (string), revision (long long)
     HistoryNoRevisions,
     HistoryRange,      // format: newest, oldest (long long)
     HistoryRangeMore,  // format: newest, oldest (long long)

@@ -52,19 +52,16 @@ public:
     History(const History&) = delete;
     History& operator=(const History&) = delete;
 
-    // GetFindData, mirrored into the host's view with the cursor on the last
-    // item, and freed unless kept.
-    int List(bool keep = false) {
-        host_.Plugin().GetFindData(handle_, &items_, &count_, 0);
-        PanelState state{far::PTYPE_FILEPANEL, true, "", {}, 0, 2};
-        for (int i = 0; i < count_; ++i)
-            state.items.push_back({items_[i].FindData.cFileName, true, false, 0, 0, items_[i].UserData});
-        state.currentItem = count_ - 1;
-        host_.pluginPanel = state;
-        const int count = count_;
-        if (!keep) Free();
+    // GetFindData through the host's view of the panel, with the cursor on
+    // the last item.
+    int List() {
+        int count = 0;
+        host_.ShowPluginPanel(handle_, [&](const far::PluginPanelItem*, int given) { count = given; });
+        host_.pluginPanel->currentItem = static_cast<int>(host_.pluginPanel->items.size()) - 1;
         return count;
     }
+    // The plugin's item array, kept out until Free.
+    void Hold() { host_.Plugin().GetFindData(handle_, &items_, &count_, 0); }
     void Free() {
         if (items_) host_.Plugin().FreeFindData(handle_, items_, count_);
         items_ = nullptr;
@@ -137,7 +134,7 @@ int main() {
         }
         malloc_trim(0);
         const std::size_t held = HeapInUse();
-        history->List(true);
+        history->Hold();
         const std::size_t withItems = HeapInUse();
         history->Free();
         history.reset();

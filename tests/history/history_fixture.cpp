@@ -29,40 +29,30 @@ far::HANDLE HistoryTest::OpenLog(const std::string& text, const std::string& fol
 }
 
 std::vector<HistoryItem> HistoryTest::List(const std::string& cursorName) {
-    far::PluginPanelItem* items = nullptr;
-    int count = -1;
-    EXPECT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
-    far::OpenPluginInfo info{};
-    host.Plugin().GetOpenPluginInfo(panel, &info);
-    PanelState state;
-    state.plugin = true;
-    state.curDir = info.CurDir ? info.CurDir : "";
-    if (info.Flags & far::OPIF_ADDDOTS) state.items.push_back({"..", true});
     std::vector<HistoryItem> copies;
-    for (int i = 0; i < count; ++i) {
-        const far::PluginPanelItem& item = items[i];
-        HistoryItem copy;
-        copy.name = item.FindData.cFileName;
-        copy.folder = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (item.Description) copy.description = item.Description;
-        if (item.Owner) copy.owner = item.Owner;
-        for (int k = 0; k < item.CustomColumnNumber; ++k)
-            copy.columns.emplace_back(item.CustomColumnData[k] ? item.CustomColumnData[k] : "");
-        copy.userData = item.UserData;
-        copy.writeTime = (std::uint64_t{item.FindData.ftLastWriteTime.dwHighDateTime} << 32) |
-                         item.FindData.ftLastWriteTime.dwLowDateTime;
-        copies.push_back(copy);
-        PanelItemSpec spec;
-        spec.name = copy.name;
-        spec.directory = copy.folder;
-        spec.userData = copy.userData;
-        state.items.push_back(spec);
-    }
-    state.currentItem = state.items.empty() ? 0 : (info.Flags & far::OPIF_ADDDOTS ? 1 : 0);
-    if (state.items.size() == 1 && state.items[0].name == "..") state.currentItem = 0;
+    const auto copy = [&](const far::PluginPanelItem* items, int count) {
+        for (int i = 0; items && i < count; ++i) {
+            const far::PluginPanelItem& item = items[i];
+            HistoryItem entry;
+            entry.name = item.FindData.cFileName;
+            entry.folder = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (item.Description) entry.description = item.Description;
+            if (item.Owner) entry.owner = item.Owner;
+            for (int k = 0; k < item.CustomColumnNumber; ++k)
+                entry.columns.emplace_back(item.CustomColumnData[k] ? item.CustomColumnData[k] : "");
+            entry.userData = item.UserData;
+            entry.writeTime = (std::uint64_t{item.FindData.ftLastWriteTime.dwHighDateTime} << 32) |
+                              item.FindData.ftLastWriteTime.dwLowDateTime;
+            copies.push_back(std::move(entry));
+        }
+    };
+    EXPECT_EQ(host.ShowPluginPanel(panel, copy), 1);
+    PanelState& state = *host.pluginPanel;
+    // The cursor starts on the newest revision (after ".."), as the host puts
+    // it on the first item of a new listing.
+    const bool dots = !state.items.empty() && state.items[0].name == "..";
+    state.currentItem = dots && state.items.size() > 1 ? 1 : 0;
     if (!cursorName.empty()) state.CursorOn(cursorName);
-    host.pluginPanel = state;
-    host.Plugin().FreeFindData(panel, items, count);
     return copies;
 }
 

@@ -239,7 +239,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     UseHelper(StatusXml({{name, "added"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
-    MirrorListing(List());
+    List();
     // The full path does not fit the record: the item carries the bare name.
     host.pluginPanel->CursorOn(name);
     host.EscapeMenu();
