@@ -1,10 +1,14 @@
 #include "operations/move_copy.hpp"
 
+#include <cstring>
+
 #include "operations/svn_run.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
+#include "svn/log_message.hpp"
+#include "svn/log_reader.hpp"
 
 namespace quibel {
 
@@ -28,13 +32,14 @@ const TransferTexts& TextsOf(Transfer transfer) {
     return transfer == Transfer::Move ? kMove : kCopy;
 }
 
-// The other panel's folder when it shows another folder of the file system;
-// "" otherwise.
+// The other panel's folder when it shows another folder of the file system,
+// or its URL when it shows a repository; "" otherwise.
 std::string OtherPanelFolder(const std::string& folder) {
     far::PanelInfo other{};
     if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
-    if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
-    std::string otherFolder(other.CurDir);
+    if (other.PanelType != far::PTYPE_FILEPANEL) return {};
+    std::string otherFolder(other.CurDir, strnlen(other.CurDir, sizeof other.CurDir));
+    if (other.Plugin) return otherFolder.find("://") != std::string::npos ? otherFolder : std::string();
     if (otherFolder.empty() || platform::PathTextEqual(otherFolder, folder)) return {};
     return otherFolder;
 }
@@ -102,6 +107,33 @@ bool DestinationIsFree(const std::string& folder, const std::vector<std::string>
     return true;
 }
 
+bool IsUrlTarget(const std::string& destination) {
+    return destination.find("://") != std::string::npos || destination.rfind("^/", 0) == 0;
+}
+
+// To a URL: a branch or a tag, committed at once with a message from the
+// editor. svn moves nothing between a working copy and the repository, so a
+// move moves the items' URLs.
+bool TransferToUrl(Transfer transfer, const std::string& folder, const std::vector<std::string>& names,
+                   const std::string& destination) {
+    const TransferTexts& texts = TextsOf(transfer);
+    SvnCommand command(texts.subcommand, folder);
+    for (const std::string& name : names) {
+        if (transfer == Transfer::Copy) {
+            command.AddPath(name);
+            continue;
+        }
+        const std::optional<RepositoryPlace> place = FindRepositoryPlace(platform::JoinPath(folder, name), folder);
+        if (!place) return false;
+        command.AddOperand(place->url);
+    }
+    const auto message = EditLogMessage();
+    if (!message) return false;
+    command.AddOption("-F", message->Path());
+    command.AddOperand(destination);
+    return RunAndShowResult(command);
+}
+
 }  // namespace
 
 bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names) {
@@ -109,6 +141,7 @@ bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<
     if (names.empty()) return false;
     const TransferTexts& texts = TextsOf(transfer);
     const auto destination = AskDestination(transfer, folder, names);
+    if (destination && IsUrlTarget(*destination)) return TransferToUrl(transfer, folder, names, *destination);
     if (!destination || !DestinationIsFree(folder, names, *destination)) return false;
     SvnCommand command(texts.subcommand, folder);
     for (const std::string& name : names) command.AddPath(name);

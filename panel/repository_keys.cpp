@@ -16,6 +16,7 @@
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/log_message.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
@@ -164,23 +165,6 @@ std::optional<std::string> AskMessage() {
     return AskLine(MessageId::RepositoryMessageTitle, MessageId::RepositoryMessagePrompt, {}, kHistoryName);
 }
 
-// The log message written in the host's editor; nullopt when the editor was
-// left without one.
-std::optional<TemporaryFile> EditMessage() {
-    auto file = TemporaryFile::Create();
-    if (!file) {
-        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::NoTemporaryFolder));
-        return std::nullopt;
-    }
-    file->File() = platform::File();
-    if (OpenEditor(file->Path(), MessageText(MessageId::RepositoryMessageTitle), far::EF_DISABLEHISTORY) !=
-        far::EEC_MODIFIED)
-        return std::nullopt;
-    const auto text = platform::ReadWholeFile(file->Path());
-    if (!text || text.value().find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
-    return file;
-}
-
 std::string JoinedNames(const std::vector<NamedItem>& items) {
     std::string names;
     for (const NamedItem& item : items) names += (names.empty() ? "" : ", ") + item.name;
@@ -262,7 +246,7 @@ void CopyToUrl(RepositoryPanel& panel, far::HANDLE handle, const Pointed& pointe
     if (!Confirm(FormatMessage(2048, question, JoinedNames(pointed.chosen).c_str(), panel.Url.c_str(),
                                panel.Revision.c_str(), target.c_str())))
         return;
-    auto message = EditMessage();
+    auto message = EditLogMessage();
     if (!message) return;
     SvnCommand command(move ? "move" : "copy", panel.Folder);
     command.AddOption("-F", message->Path());
@@ -377,7 +361,7 @@ void EditAndCommit(RepositoryPanel& panel, far::HANDLE handle, const NamedItem& 
     const std::string file = platform::JoinPath(folder, item.name);
     const std::string title = panel.UrlOf(item.name) + "@HEAD";
     if (OpenEditor(file, title.c_str(), far::EF_DISABLEHISTORY) != far::EEC_MODIFIED) return;
-    auto message = EditMessage();
+    auto message = EditLogMessage();
     if (!message) return;
     SvnCommand commit("commit", folder);
     commit.AddOption("-F", message->Path());
@@ -395,7 +379,7 @@ void Import(RepositoryPanel& panel, far::HANDLE handle, const Pointed& pointed) 
     if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmImport, names.c_str(),
                                pointed.oppositeFolder.c_str(), panel.Url.c_str())))
         return;
-    auto message = EditMessage();
+    auto message = EditLogMessage();
     if (!message) return;
     for (const std::string& name : pointed.oppositeChosen) {
         SvnCommand command("import", panel.Folder);
