@@ -71,7 +71,9 @@ const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
                                                 "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t",
                                                 // the history panel's suite (tests/history)
-                                                "&History"};
+                                                "&History",
+                                                // the repository panel's suite (tests/repository)
+                                                "Repository bro&wser"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;

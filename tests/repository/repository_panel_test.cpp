@@ -283,6 +283,43 @@ TEST_F(RepositoryTest, AServerThatNeverAnswersIsBrokenOffAndThePanelStays) {
     EXPECT_EQ(NamesOf(List()), kTrunkNames);
 }
 
+TEST_F(RepositoryTest, TheOperationsMenuOpensTheRepositoryOppositeAndCopiesToAUrl) {
+    MakeFixture();
+    // "Repository browser": Tab, svn:URL on the command line, Enter.
+    host.SetActivePanel(PanelState::OfFolder(work));
+    host.ChooseMenuText("Repository bro&wser");
+    EXPECT_EQ(host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.postedKeys.size(), 1u);
+    std::string typed;
+    for (far::DWORD key : host.postedKeys[0]) typed += static_cast<char>(key);
+    EXPECT_EQ(typed, "\tsvn:" + url + "/trunk\r");
+
+    // Copy to ^/PATH: svn copy PATH URL, the message from the editor (svn
+    // could start no editor of its own here).
+    host.SetActivePanel(PanelState::OfFolder(work).CursorOn("docs"));
+    host.ChooseMenuText("Cop&y...");
+    host.AnswerDialog(4, [](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[2].Data, sizeof items[2].Data, "^/tags/docs-1");
+    });
+    host.EditorTypeFirstLineAndSave("docs tagged");
+    host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0);
+    std::string log = NewestLog();
+    EXPECT_TRUE(Has(log, "A /tags/docs-1 (from /trunk/docs:")) << log;
+    EXPECT_TRUE(Has(log, "docs tagged")) << log;
+
+    // Move to a URL moves the item's URL in the repository.
+    host.SetActivePanel(PanelState::OfFolder(work).CursorOn("later.txt"));
+    host.ChooseMenuText("Mo&ve or rename...");
+    host.AnswerDialog(4, [this](std::span<far::FarDialogItem> items) {
+        std::snprintf(items[2].Data, sizeof items[2].Data, "%s", (url + "/tags/later.txt").c_str());
+    });
+    host.EditorTypeFirstLineAndSave("moved away");
+    host.Plugin().OpenPlugin(far::OPEN_PLUGINSMENU, 0);
+    log = NewestLog();
+    EXPECT_TRUE(Has(log, "D /trunk/later.txt")) << log;
+    EXPECT_TRUE(Has(log, "A /tags/later.txt (from /trunk/later.txt:")) << log;
+}
+
 // The log-in dialog's items.
 constexpr int kUserName = 5;
 constexpr int kPassword = 7;
