@@ -34,7 +34,11 @@ std::string RepositoryPanel::Target() const { return Url + "@" + Revision; }
 
 std::string RepositoryPanel::UrlOf(std::string_view name) const {
     // The name is one path step: UrlOfRepositoryPath encodes it, '/' aside.
-    return UrlOfRepositoryPath(Url, "/" + std::string(name));
+    std::string step;
+    step.reserve(name.size() + 1);
+    step.push_back('/');
+    step.append(name);
+    return UrlOfRepositoryPath(Url, step);
 }
 
 std::string RepositoryPanel::TargetOf(std::string_view name) const { return UrlOf(name) + "@" + Revision; }
