@@ -67,9 +67,11 @@ int main() {
         direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(list, output); }));
         listed = std::min(listed, BestSeconds(1, [&] {
                               host.Plugin().SetDirectory(panel, "big", 0);
-                              count = host.ShowPluginPanel(panel);
-                              host.Plugin().SetDirectory(panel, "..", 0);
+                              host.ShowPluginPanel(panel, [&](const far::PluginPanelItem*, int given) {
+                                  count = given;
+                              });
                           }));
+        host.Plugin().SetDirectory(panel, "..", 0);
         host.runningDialogs.clear();
     }
     PrintRatio("  svn list --xml against the panel's listing", "svn", direct, "panel", listed);
