@@ -13,11 +13,11 @@
 #include "operations/option_dialogs.hpp"
 #include "operations/revert.hpp"
 #include "panel/history_panel.hpp"
+#include "panel/panel_entry.hpp"
+#include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/log_reader.hpp"
 #include "svn/show_result.hpp"
-#include "panel/panel_entry.hpp"
-#include "platform/path.hpp"
 
 namespace quibel {
 

@@ -30,10 +30,8 @@ constexpr RepositoryMenuRow kMenuRows[] = {
     {RepositoryAction::Info, static_cast<int>(MessageId::RepositoryMenuInfo), RepositoryOffer::Always},
     {RepositoryAction::Properties, static_cast<int>(MessageId::RepositoryMenuProperties), RepositoryOffer::Always},
     {RepositoryAction::Revision, static_cast<int>(MessageId::RepositoryMenuRevision), RepositoryOffer::Always},
-    {RepositoryAction::Checkout, static_cast<int>(MessageId::RepositoryMenuCheckout),
-     RepositoryOffer::FolderOpposite},
-    {RepositoryAction::Switch, static_cast<int>(MessageId::RepositoryMenuSwitch),
-     RepositoryOffer::WorkingCopyOpposite},
+    {RepositoryAction::Checkout, static_cast<int>(MessageId::RepositoryMenuCheckout), RepositoryOffer::FolderOpposite},
+    {RepositoryAction::Switch, static_cast<int>(MessageId::RepositoryMenuSwitch), RepositoryOffer::WorkingCopyOpposite},
     {RepositoryAction::Merge, static_cast<int>(MessageId::RepositoryMenuMerge), RepositoryOffer::WorkingCopyOpposite},
     {RepositoryAction::Compare, static_cast<int>(MessageId::RepositoryMenuCompare),
      RepositoryOffer::WorkingCopyOpposite},
@@ -199,8 +197,8 @@ enum class Overwrite { Yes, Skip, Cancel };
 Overwrite AskOverwrite(const std::string& destination) {
     const std::string text = FormatMessage(1024, MessageId::RepositoryOverwrite, destination.c_str());
     const char* items[] = {MessageText(MessageId::RepositoryConfirmTitle), text.c_str(),
-                           MessageText(MessageId::RepositoryOverwriteButton), MessageText(MessageId::RepositorySkipButton),
-                           MessageText(MessageId::CancelButton)};
+                           MessageText(MessageId::RepositoryOverwriteButton),
+                           MessageText(MessageId::RepositorySkipButton), MessageText(MessageId::CancelButton)};
     switch (ShowMessage(far::FMSG_WARNING, items, 5, 3)) {
         case 0: return Overwrite::Yes;
         case 1: return Overwrite::Skip;
@@ -376,8 +374,8 @@ void Import(RepositoryPanel& panel, far::HANDLE handle, const Pointed& pointed) 
     if (pointed.oppositeChosen.empty()) return;
     std::string names;
     for (const std::string& name : pointed.oppositeChosen) names += (names.empty() ? "" : ", ") + name;
-    if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmImport, names.c_str(),
-                               pointed.oppositeFolder.c_str(), panel.Url.c_str())))
+    if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmImport, names.c_str(), pointed.oppositeFolder.c_str(),
+                               panel.Url.c_str())))
         return;
     auto message = EditLogMessage();
     if (!message) return;
@@ -410,7 +408,8 @@ void Merge(RepositoryPanel& panel, const Pointed& pointed) {
         return;
     }
     OpenViewer(capture->OutputPath(), MessageText(MessageId::RepositoryMergePreview), far::VF_DISABLEHISTORY);
-    if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmMerge, source.c_str(), pointed.oppositeFolder.c_str())))
+    if (!Confirm(
+            FormatMessage(2048, MessageId::RepositoryConfirmMerge, source.c_str(), pointed.oppositeFolder.c_str())))
         return;
     SvnCommand merge("merge", pointed.oppositeFolder);
     merge.AddOperand(source);
@@ -448,10 +447,12 @@ void Carry(RepositoryPanel& panel, far::HANDLE handle, RepositoryAction action, 
         }
         case RepositoryAction::Revision: ChooseRevision(panel, handle); return;
         case RepositoryAction::Checkout: {
-            const std::string name = pointed.current ? pointed.current->name
-                                                     : std::string(platform::FileNamePart(panel.Url.substr(panel.Url.rfind('/') + 1)));
+            const std::string name =
+                pointed.current ? pointed.current->name
+                                : std::string(platform::FileNamePart(panel.Url.substr(panel.Url.rfind('/') + 1)));
             const std::string destination = platform::JoinPath(pointed.oppositeFolder, name);
-            if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmCheckout, target.c_str(), destination.c_str())))
+            if (!Confirm(
+                    FormatMessage(2048, MessageId::RepositoryConfirmCheckout, target.c_str(), destination.c_str())))
                 return;
             SvnCommand command("checkout", panel.Folder);
             command.AddOperand(target);
@@ -461,8 +462,7 @@ void Carry(RepositoryPanel& panel, far::HANDLE handle, RepositoryAction action, 
         }
         case RepositoryAction::Switch: {
             // A working copy is switched to a folder: the cursor's, else the listed one.
-            const std::string folderTarget =
-                pointed.current && pointed.current->folder ? target : panel.Target();
+            const std::string folderTarget = pointed.current && pointed.current->folder ? target : panel.Target();
             if (!Confirm(FormatMessage(2048, MessageId::RepositoryConfirmSwitch, pointed.oppositeFolder.c_str(),
                                        folderTarget.c_str())))
                 return;

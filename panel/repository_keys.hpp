@@ -29,10 +29,10 @@ enum class RepositoryAction {
 
 enum class RepositoryOffer {
     Always,
-    Item,          // the cursor on an item
-    File,          // the cursor on a file
-    FolderOpposite,      // a file-system folder in the other panel
-    WorkingCopyOpposite, // a working copy in the other panel
+    Item,                 // the cursor on an item
+    File,                 // the cursor on a file
+    FolderOpposite,       // a file-system folder in the other panel
+    WorkingCopyOpposite,  // a working copy in the other panel
 };
 
 struct RepositoryMenuRow {

@@ -63,10 +63,9 @@ bool IsNumber(std::string_view text) {
 
 // Folders first, then by name as svn sorts them (bytewise).
 void SortFoldersFirst(RepositoryListing& listing) {
-    std::stable_sort(listing.items.begin(), listing.items.end(),
-                     [](const RepositoryItem& a, const RepositoryItem& b) {
-                         return (a.kind == NodeKind::Folder) > (b.kind == NodeKind::Folder);
-                     });
+    std::stable_sort(listing.items.begin(), listing.items.end(), [](const RepositoryItem& a, const RepositoryItem& b) {
+        return (a.kind == NodeKind::Folder) > (b.kind == NodeKind::Folder);
+    });
 }
 
 std::optional<std::shared_ptr<const RepositoryListing>> ReadListing(const std::string& folder,
@@ -153,8 +152,7 @@ const far::KeyBarTitles& KeyBar() {
     return keys;
 }
 
-void FillItem(const RepositoryListing& listing, std::size_t index, far::PluginPanelItem& item,
-              const char** columns) {
+void FillItem(const RepositoryListing& listing, std::size_t index, far::PluginPanelItem& item, const char** columns) {
     const RepositoryItem& entry = listing.items[index];
     std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", listing.Text(entry, kItemName));
     item.FindData.dwFileAttributes =
@@ -211,7 +209,8 @@ std::optional<std::string> NormalRevision(std::string_view typed) {
 std::pair<std::string, std::string> SplitUrlRevision(const std::string& typed) {
     const std::size_t at = typed.rfind('@');
     if (at != std::string::npos && at > typed.find("://")) {
-        if (auto revision = NormalRevision(std::string_view(typed).substr(at + 1)); revision && *revision == typed.substr(at + 1))
+        if (auto revision = NormalRevision(std::string_view(typed).substr(at + 1));
+            revision && *revision == typed.substr(at + 1))
             return {typed.substr(0, at), *revision};
     }
     return {typed, "HEAD"};

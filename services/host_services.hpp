@@ -185,7 +185,7 @@ enum class MessageId : int {
     HistoryKeyCopy,
     HistoryKeyFind,
     RepositoryUnreadable,  // format: the reader's reason (string)
-    RepositoryTitle,  // format: URL@REV (string)
+    RepositoryTitle,       // format: URL@REV (string)
     RepositoryColumnName,
     RepositoryColumnSize,
     RepositoryColumnDate,
@@ -217,12 +217,12 @@ enum class MessageId : int {
     RepositoryRevisionTitle,
     RepositoryRevisionPrompt,
     RepositoryBadRevision,  // format: what was typed (string)
-    RepositoryOverwrite,  // format: destination (string)
+    RepositoryOverwrite,    // format: destination (string)
     RepositoryOverwriteButton,
     RepositorySkipButton,
     RepositoryConfirmCopyInto,  // format: names, revision, working-copy folder (string)
-    RepositoryConfirmCopy,  // format: names, folder URL, revision, target (string)
-    RepositoryConfirmMove,  // format: names, folder URL, revision, target (string)
+    RepositoryConfirmCopy,      // format: names, folder URL, revision, target (string)
+    RepositoryConfirmMove,      // format: names, folder URL, revision, target (string)
     RepositoryCopyTitle,
     RepositoryMoveTitle,
     RepositoryTargetPrompt,
@@ -233,9 +233,9 @@ enum class MessageId : int {
     RepositoryConfirmDelete,  // format: folder URL, names (string)
     RepositoryConfirmImport,  // format: names, folder, URL (string)
     RepositoryMergePreview,
-    RepositoryConfirmMerge,  // format: source, working copy (string)
+    RepositoryConfirmMerge,     // format: source, working copy (string)
     RepositoryConfirmCheckout,  // format: source, destination (string)
-    RepositoryConfirmSwitch,  // format: working copy, URL (string)
+    RepositoryConfirmSwitch,    // format: working copy, URL (string)
     RepositoryOpenFailed,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.

@@ -24,20 +24,13 @@ struct ElementRow {
 };
 
 constexpr ElementRow kElements[] = {
-    {Place::Outside, "lists", Place::Lists},
-    {Place::Lists, "list", Place::List},
-    {Place::List, "entry", Place::Entry},
-    {Place::Entry, "name", Place::Name},
-    {Place::Entry, "size", Place::Size},
-    {Place::Entry, "commit", Place::Commit},
-    {Place::Entry, "lock", Place::Lock},
-    {Place::Commit, "author", Place::Author},
-    {Place::Commit, "date", Place::Date},
-    {Place::Lock, "owner", Place::LockOwner},
-    {Place::Lock, "token", Place::LockOther},
-    {Place::Lock, "comment", Place::LockOther},
-    {Place::Lock, "created", Place::LockOther},
-    {Place::Lock, "expires", Place::LockOther},
+    {Place::Outside, "lists", Place::Lists},    {Place::Lists, "list", Place::List},
+    {Place::List, "entry", Place::Entry},       {Place::Entry, "name", Place::Name},
+    {Place::Entry, "size", Place::Size},        {Place::Entry, "commit", Place::Commit},
+    {Place::Entry, "lock", Place::Lock},        {Place::Commit, "author", Place::Author},
+    {Place::Commit, "date", Place::Date},       {Place::Lock, "owner", Place::LockOwner},
+    {Place::Lock, "token", Place::LockOther},   {Place::Lock, "comment", Place::LockOther},
+    {Place::Lock, "created", Place::LockOther}, {Place::Lock, "expires", Place::LockOther},
 };
 
 std::optional<Place> PlaceOf(Place parent, std::string_view name) {

@@ -23,7 +23,7 @@ namespace quibel {
 struct ListEntry {
     std::string name;  // as svn writes it: decoded, relative to the listed folder
     NodeKind kind = NodeKind::Unknown;
-    std::uint64_t size = 0;  // files only
+    std::uint64_t size = 0;               // files only
     std::int64_t revision = kNoRevision;  // the last change
     std::string author;                   // "" when the revision has none
     platform::FileTime date = 0;          // 0 when the revision has none

@@ -65,12 +65,11 @@ int main() {
     int count = 0;
     for (int round = 0; round < 11; ++round) {
         direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(list, output); }));
-        listed = std::min(listed, BestSeconds(1, [&] {
-                              host.Plugin().SetDirectory(panel, "big", 0);
-                              host.ShowPluginPanel(panel, [&](const far::PluginPanelItem*, int given) {
-                                  count = given;
-                              });
-                          }));
+        listed =
+            std::min(listed, BestSeconds(1, [&] {
+                         host.Plugin().SetDirectory(panel, "big", 0);
+                         host.ShowPluginPanel(panel, [&](const far::PluginPanelItem*, int given) { count = given; });
+                     }));
         host.Plugin().SetDirectory(panel, "..", 0);
         host.runningDialogs.clear();
     }
@@ -90,10 +89,11 @@ int main() {
     host.Plugin().FreeFindData(panel, items, given);
     const double array = static_cast<double>(given) * sizeof(far::PluginPanelItem);
     const auto kilobytes = [before](std::size_t bytes) { return static_cast<double>(bytes - before) / 1024; };
-    std::printf("  %d entries: items %8.1f KB, the panel holds %8.1f KB (%.2f times), with the items out %8.1f KB "
-                "(%.2f times the items)\n",
-                given, array / 1024, kilobytes(held), kilobytes(held) * 1024 / array, kilobytes(withItems),
-                kilobytes(withItems) * 1024 / array);
+    std::printf(
+        "  %d entries: items %8.1f KB, the panel holds %8.1f KB (%.2f times), with the items out %8.1f KB "
+        "(%.2f times the items)\n",
+        given, array / 1024, kilobytes(held), kilobytes(held) * 1024 / array, kilobytes(withItems),
+        kilobytes(withItems) * 1024 / array);
     host.Plugin().ClosePlugin(panel);
     return 0;
 }

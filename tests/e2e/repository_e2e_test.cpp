@@ -9,12 +9,12 @@ class RepositoryE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string import = folder / "import";
-        ASSERT_EQ(Shell("mkdir -p " + Quoted(import + "/trunk/docs") + " " + Quoted(import + "/tags") +
-                        " && printf 'first line\\nsecond line\\n' > " + Quoted(import + "/trunk/a b.txt") +
-                        " && printf 'read me\\n' > " + Quoted(import + "/trunk/docs/readme.txt") +
-                        " && svnadmin create " + Quoted(folder / "repo") + " && svn import -q -m start " +
-                        Quoted(import) + " " + Quoted(url)),
-                  0);
+        ASSERT_EQ(
+            Shell("mkdir -p " + Quoted(import + "/trunk/docs") + " " + Quoted(import + "/tags") +
+                  " && printf 'first line\\nsecond line\\n' > " + Quoted(import + "/trunk/a b.txt") +
+                  " && printf 'read me\\n' > " + Quoted(import + "/trunk/docs/readme.txt") + " && svnadmin create " +
+                  Quoted(folder / "repo") + " && svn import -q -m start " + Quoted(import) + " " + Quoted(url)),
+            0);
         ASSERT_EQ(Shell("mkdir -p " + Quoted(out)), 0);
     }
 

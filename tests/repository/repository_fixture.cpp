@@ -30,8 +30,6 @@ far::HANDLE RepositoryTest::Open(const std::string& text, const std::string& fol
     return panel;
 }
 
-std::string RepositoryTest::NewestLog() {
-    return sandbox.Svn({"log", "-v", "-r", "HEAD", url}).out;
-}
+std::string RepositoryTest::NewestLog() { return sandbox.Svn({"log", "-v", "-r", "HEAD", url}).out; }
 
 }  // namespace quibel::test

@@ -11,7 +11,7 @@
 namespace quibel::test {
 
 // The names in trunk at HEAD (r4), folders first.
-inline const std::vector<std::string> kTrunkNames = {"docs", "a b.txt", "at@sign.txt", "hash#.txt",
+inline const std::vector<std::string> kTrunkNames = {"docs",      "a b.txt",  "at@sign.txt",          "hash#.txt",
                                                      "later.txt", "pct%.txt", "\xc3\xbcn\xc3\xaf.txt"};
 
 class RepositoryTest : public HistoryTest {

@@ -76,7 +76,7 @@ TEST_F(RepositoryTest, NavigationKeepsTheRevisionAndDotsStopAtTheRoot) {
     EXPECT_EQ(Title(), "SVN " + url + "/trunk@3");
     // At r3 trunk has no later.txt yet.
     EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"docs", "a b.txt", "at@sign.txt", "hash#.txt", "pct%.txt",
-                                                          "\xc3\xbcn\xc3\xaf.txt"}));
+                                                         "\xc3\xbcn\xc3\xaf.txt"}));
     host.Plugin().GetOpenPluginInfo(panel, &info);
     EXPECT_NE(info.Flags & far::OPIF_ADDDOTS, 0u);
     ASSERT_EQ(SetDirectory("docs"), 1);
