@@ -267,7 +267,7 @@ void CopyOrMove(RepositoryPanel& panel, far::HANDLE handle, bool move) {
     const auto typed = AskLine(move ? MessageId::RepositoryMoveTitle : MessageId::RepositoryCopyTitle,
                                MessageId::RepositoryTargetPrompt, initial, kHistoryName);
     if (!typed || typed->empty()) return;
-    const std::string target = *typed;
+    const std::string& target = *typed;
     if (target.find("://") != std::string::npos || target.substr(0, 2) == "^/") {
         const std::string url =
             target.substr(0, 2) == "^/" ? UrlOfRepositoryPath(panel.Root, target.substr(1)) : target;

@@ -18,19 +18,30 @@ namespace {
 enum class Place { Outside, Lists, List, Entry, Name, Size, Commit, Author, Date, Lock, LockOwner, LockOther };
 
 struct ElementRow {
-    Place parent;
     std::string_view name;
+    Place parent;
     Place place;
 };
 
 constexpr ElementRow kElements[] = {
-    {Place::Outside, "lists", Place::Lists},    {Place::Lists, "list", Place::List},
-    {Place::List, "entry", Place::Entry},       {Place::Entry, "name", Place::Name},
-    {Place::Entry, "size", Place::Size},        {Place::Entry, "commit", Place::Commit},
-    {Place::Entry, "lock", Place::Lock},        {Place::Commit, "author", Place::Author},
-    {Place::Commit, "date", Place::Date},       {Place::Lock, "owner", Place::LockOwner},
-    {Place::Lock, "token", Place::LockOther},   {Place::Lock, "comment", Place::LockOther},
-    {Place::Lock, "created", Place::LockOther}, {Place::Lock, "expires", Place::LockOther},
+    // The document, one list per target, one entry per item.
+    {"lists", Place::Outside, Place::Lists},
+    {"list", Place::Lists, Place::List},
+    {"entry", Place::List, Place::Entry},
+    // An entry's own fields.
+    {"name", Place::Entry, Place::Name},
+    {"size", Place::Entry, Place::Size},
+    {"commit", Place::Entry, Place::Commit},
+    {"lock", Place::Entry, Place::Lock},
+    // The last change.
+    {"author", Place::Commit, Place::Author},
+    {"date", Place::Commit, Place::Date},
+    // A lock: only its owner is shown.
+    {"owner", Place::Lock, Place::LockOwner},
+    {"token", Place::Lock, Place::LockOther},
+    {"comment", Place::Lock, Place::LockOther},
+    {"created", Place::Lock, Place::LockOther},
+    {"expires", Place::Lock, Place::LockOther},
 };
 
 std::optional<Place> PlaceOf(Place parent, std::string_view name) {
