@@ -128,19 +128,6 @@ bool RunChange(const SvnCommand& command, bool showOutput = true) {
     return result.Succeeded();
 }
 
-// Runs the command and shows what it wrote in the viewer under title.
-void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
-    auto capture = Capture::Create();
-    if (!capture) return;
-    const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return;
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
-    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
-}
-
 // One line asked in a dialog with a history; nullopt when cancelled.
 std::optional<std::string> AskLine(MessageId title, MessageId prompt, const std::string& initial,
                                    const char* historyName) {

@@ -100,11 +100,6 @@ void WriteTitle(RepositoryPanel& panel) {
     std::snprintf(panel.Title, sizeof panel.Title, "%s", title.c_str());
 }
 
-far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, const char* statusTypes,
-                    const char* statusWidths, int fullScreen) {
-    return far::PanelMode{types, widths, titles, fullScreen, 0, 0, 0, statusTypes, statusWidths, {0, 0}};
-}
-
 // The view modes: names, sizes and dates as in file panels, with the
 // last-changed revision, its author and the lock owner as columns.
 struct ModeSet {
@@ -127,8 +122,9 @@ const ModeSet& Modes() {
         set.briefTitles[2] = set.titles[4];
         for (int i = 0; i < 10; ++i) {
             const bool brief = i == 1 || i == 2 || i == 6;
-            set.modes[i] = brief ? Mode("N,C0,C1", "0,7,10", set.briefTitles, "N,S,DM,C0,C1", "0,10,14,7,10", i == 6)
-                                 : Mode("N,S,DM,C0,C1,C2", "0,10,14,7,10,10", set.titles, "N,C1", "0,10", i == 5);
+            set.modes[i] =
+                brief ? MakePanelMode("N,C0,C1", "0,7,10", set.briefTitles, "N,S,DM,C0,C1", "0,10,14,7,10", i == 6)
+                      : MakePanelMode("N,S,DM,C0,C1,C2", "0,10,14,7,10,10", set.titles, "N,C1", "0,10", i == 5);
         }
         return set;
     }();
@@ -312,12 +308,7 @@ bool FreeBlockOf(PluginPanel* panel, far::PluginPanelItem* items) {
 }  // namespace
 
 bool RepositoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int) {
-    for (PluginPanel* panel = RootOfHandle(handle); panel; panel = panel->Over.get()) {
-        if (FreeBlockOf(panel, items)) return true;
-        for (auto& gone : panel->SteppedOut)
-            if (FreeBlockOf(gone.get(), items)) return true;
-    }
-    return false;
+    return FreeItemsOfHandle(handle, items, FreeBlockOf);
 }
 
 void RepositoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) {

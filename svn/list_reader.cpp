@@ -9,6 +9,7 @@
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/xml_fields.hpp"
 
 namespace quibel {
 
@@ -50,19 +51,6 @@ std::optional<Place> PlaceOf(Place parent, std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> NumberFrom(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
-
-std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
-    for (const auto& attribute : attributes)
-        if (attribute.name == name) return attribute.value;
-    return {};
-}
-
 class ListDocument final : public platform::XmlEvents {
 public:
     explicit ListDocument(const ListVisitor& visit) : visit_(visit) {}
@@ -100,7 +88,7 @@ public:
         places_.pop_back();
         if (!fault_.empty()) return;
         if (place == Place::Size) {
-            if (auto size = NumberFrom(numberText_)) entry_.size = static_cast<std::uint64_t>(*size);
+            if (auto size = WholeNumberFrom(numberText_)) entry_.size = static_cast<std::uint64_t>(*size);
             else Fail("a size \"" + numberText_ + "\"");
         }
         if (place == Place::Date) {
@@ -127,15 +115,15 @@ public:
 private:
     void StartEntry(std::span<const platform::XmlAttribute> attributes) {
         entry_ = ListEntry{};
-        const std::string_view kind = Attribute(attributes, "kind");
+        const std::string_view kind = AttributeValue(attributes, "kind");
         for (const NodeKindName& row : kNodeKindNames)
             if (!row.xmlName.empty() && row.xmlName == kind) entry_.kind = row.kind;
         if (entry_.kind == NodeKind::Unknown) Fail("a kind \"" + std::string(kind) + "\"");
     }
 
     void StartCommit(std::span<const platform::XmlAttribute> attributes) {
-        const std::string_view revision = Attribute(attributes, "revision");
-        if (auto number = NumberFrom(revision)) entry_.revision = *number;
+        const std::string_view revision = AttributeValue(attributes, "revision");
+        if (auto number = WholeNumberFrom(revision)) entry_.revision = *number;
         else Fail("a revision \"" + std::string(revision) + "\"");
     }
 

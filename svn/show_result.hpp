@@ -25,6 +25,11 @@ void ShowResult(const RunResult& result, Capture& capture, bool direct, const ch
 // Opens the capture's view, locked, in the host's editor (or its viewer,
 // with title, where one is given).
 void ShowCapture(Capture& capture, const char* viewerTitle = nullptr);
+
+class SvnCommand;
+// Runs command and shows what it wrote on standard output in the viewer
+// under title; svn's failure in the result box instead.
+void ViewCommandOutput(const SvnCommand& command, const std::string& title);
 // A box titled as the result box with one line and OK.
 void ShowResultLine(far::DWORD flags, const std::string& line);
 // The first count lines of svn's standard error that hold anything, each
