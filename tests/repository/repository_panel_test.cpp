@@ -320,6 +320,76 @@ TEST_F(RepositoryTest, TheOperationsMenuOpensTheRepositoryOppositeAndCopiesToAUr
     EXPECT_TRUE(Has(log, "A /tags/later.txt (from /trunk/later.txt:")) << log;
 }
 
+TEST_F(RepositoryTest, F4EditsAFileAtHeadAndCommitsItThroughATemporaryWorkingCopy) {
+    MakeFixture();
+    ASSERT_NE(Open(url + "/trunk", sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    List("hash#.txt");
+    host.EditorTypeFirstLineAndSave("edited at the top");
+    host.EditorTypeFirstLineAndSave("an edit from the panel");
+    ASSERT_EQ(Key(far::VK_F4), 1);
+    // The file, the log message, then svn's answer.
+    ASSERT_EQ(host.editors.size(), 3u);
+    EXPECT_EQ(host.editors[0].content, "hash\n");
+    EXPECT_TRUE(Has(host.editors[2].content, "Committed revision 5")) << host.editors[2].content;
+    EXPECT_EQ(host.editors[0].title.value_or(""), url + "/trunk/hash%23.txt@HEAD");
+    const std::string log = NewestLog();
+    EXPECT_TRUE(Has(log, "M /trunk/hash#.txt")) << log;
+    EXPECT_TRUE(Has(log, "an edit from the panel")) << log;
+    EXPECT_TRUE(Has(sandbox.Svn({"cat", url + "/trunk/hash%23.txt"}).out, "edited at the top"));
+    // The panel shows the new revision; the temporary working copy is gone.
+    EXPECT_EQ(List("hash#.txt")[3].columns[0], "5");
+    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{});
+
+    // Left unsaved: nothing is committed.
+    const std::string before = NewestLog();
+    host.EditorLeaveUnsaved();
+    Key(far::VK_F4);
+    EXPECT_EQ(NewestLog(), before);
+    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{});
+}
+
+TEST_F(RepositoryTest, TheMenuShowsInfoPropertiesAndBlameChecksOutAndMerges) {
+    MakeFixture();
+    sandbox.Svn({"propset", "colour", "blue", work + "/a b.txt"});
+    sandbox.Svn({"commit", "-m", "colour", work});
+    ASSERT_NE(Open(url + "/trunk", sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    const std::string out = sandbox.Root() + "/out";
+    ASSERT_TRUE(platform::MakeFolders(out));
+    host.anotherPanel = PanelState::OfFolder(out);
+    const struct {
+        const char* entry;
+        const char* shown;
+    } views[] = {{"&Info", "Node Kind: file"}, {"&Properties", "colour"}, {"&Blame", "two"}};
+    for (const auto& view : views) {
+        List("a b.txt");
+        host.ChooseMenuText(view.entry);
+        ASSERT_EQ(Key(far::VK_F2), 1) << view.entry;
+        ASSERT_FALSE(host.viewers.empty());
+        EXPECT_TRUE(Has(host.viewers.back().content, view.shown)) << view.entry << host.viewers.back().content;
+        host.viewers.clear();
+    }
+    // Check out here: the cursor's folder into the other panel's folder.
+    List("docs");
+    host.ChooseMenuText("Check &out here (into the other panel's folder)");
+    host.AnswerMessage(0);
+    ASSERT_EQ(Key(far::VK_F2), 1);
+    EXPECT_EQ(ReadFile(out + "/docs/readme.txt"), "read me\n");
+    EXPECT_TRUE(platform::IsDirectory(out + "/docs/.svn"));
+
+    // Merge: the dry run shown, then the merge into the working copy opposite.
+    sandbox.Svn({"switch", url + "/branches/b1", work});
+    ASSERT_EQ(SetDirectory(".."), 1);
+    List("trunk");
+    host.anotherPanel = PanelState::OfFolder(work);
+    host.ChooseMenuText("&Merge this URL into the working copy opposite");
+    host.AnswerMessage(0);
+    ASSERT_EQ(Key(far::VK_F2), 1);
+    ASSERT_FALSE(host.viewers.empty());
+    EXPECT_TRUE(Has(host.viewers.back().content, "later.txt")) << host.viewers.back().content;
+    const std::string status = sandbox.Svn({"status", work}).out;
+    EXPECT_TRUE(Has(status, "A  +    " + work + "/later.txt")) << status;
+}
+
 // The log-in dialog's items.
 constexpr int kUserName = 5;
 constexpr int kPassword = 7;
