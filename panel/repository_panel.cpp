@@ -204,7 +204,9 @@ std::optional<std::string> NormalRevision(std::string_view typed) {
 
 std::pair<std::string, std::string> SplitUrlRevision(const std::string& typed) {
     const std::size_t at = typed.rfind('@');
-    if (at != std::string::npos && at > typed.find("://")) {
+    const std::size_t scheme = typed.find("://");
+    // An '@' before the host is a user name, not a revision.
+    if (at != std::string::npos && (scheme == std::string::npos || at > scheme)) {
         if (auto revision = NormalRevision(std::string_view(typed).substr(at + 1));
             revision && *revision == typed.substr(at + 1))
             return {typed.substr(0, at), *revision};

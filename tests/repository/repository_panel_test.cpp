@@ -62,6 +62,16 @@ TEST_F(RepositoryTest, ListsAFolderAtHeadAndAtAnOldRevisionWithItsColumns) {
     ASSERT_NE(Open(url + "/trunk/docs/readme.txt@{2999-01-01}", sandbox.Root()), far::INVALID_HANDLE_VALUE);
     EXPECT_EQ(NamesOf(List()), (std::vector<std::string>{"readme.txt"}));
     EXPECT_EQ(Title(), "SVN " + url + "/trunk/docs@{2999-01-01}");
+    // ^/PATH@REV: in the repository of the working copy in the active panel.
+    host.Plugin().ClosePlugin(panel);
+    ASSERT_NE(Open("^/trunk@1", work), far::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Title(), "SVN " + url + "/trunk@1");
+    EXPECT_EQ(List().size(), 5u);
+    // Outside a working copy ^/ has no repository: said, and nothing opens.
+    host.Plugin().ClosePlugin(panel);
+    EXPECT_EQ(Open("^/trunk", sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(Has(LastMessage(), "not in one")) << LastMessage();
+    panel = nullptr;
 }
 
 TEST_F(RepositoryTest, NavigationKeepsTheRevisionAndDotsStopAtTheRoot) {
