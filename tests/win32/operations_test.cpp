@@ -85,7 +85,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
     std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "&Browse",
                                      "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "&History"};
+                                     "Clea&nup", "Log o&ptions...", "&History",     "Repository bro&wser"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
