@@ -61,7 +61,7 @@ int main() {
 
     std::printf("%d entries over svnserve: the listing (goal <= 1.10)\n", kEntries);
     const std::vector<std::string> list = {"/usr/bin/svn", "list", "--xml", url + "/big"};
-    double direct = 1e9, listed = 1e9;
+    double direct = 1e9, listed = 1e9, entered = 1e9, findData = 1e9;
     int count = 0;
     for (int round = 0; round < 11; ++round) {
         direct = std::min(direct, BestSeconds(1, [&] { quibel::bench::RunWithOutputInFile(list, output); }));
@@ -71,9 +71,21 @@ int main() {
                          host.ShowPluginPanel(panel, [&](const far::PluginPanelItem*, int given) { count = given; });
                      }));
         host.Plugin().SetDirectory(panel, "..", 0);
+        entered = std::min(entered, BestSeconds(1, [&] { host.Plugin().SetDirectory(panel, "big", 0); }));
+        findData = std::min(findData, BestSeconds(1, [&] {
+                                far::PluginPanelItem* given = nullptr;
+                                int number = 0;
+                                host.Plugin().GetFindData(panel, &given, &number, 0);
+                                host.Plugin().FreeFindData(panel, given, number);
+                            }));
+        host.Plugin().SetDirectory(panel, "..", 0);
         host.runningDialogs.clear();
     }
     PrintRatio("  svn list --xml against the panel's listing", "svn", direct, "panel", listed);
+    PrintRatio("  svn list --xml against going into the folder alone (svn and its reading)", "svn", direct, "panel",
+               entered);
+    std::printf("  of which the plugin's GetFindData and FreeFindData: %.3f ms; the rest is the test host's copy\n",
+                findData * 1000);
     std::printf("  items listed: %d\n", count);
 
     std::printf("what the panel holds against its item array (goal < 2)\n");
