@@ -231,7 +231,7 @@ TEST_F(RepositoryTest, ImportsTheOtherPanelsItemsAndCopiesIntoAWorkingCopyWithHi
     List();
     host.anotherPanel = PanelState::OfFolder(source);
     host.anotherPanel->CursorOn("imp.txt");
-    host.ChooseMenuText("I&mport the other panel's items here");
+    host.ChooseMenuText("Impor&t the other panel's items here");
     host.AnswerMessage(0);
     host.EditorTypeFirstLineAndSave("import it");
     ASSERT_EQ(Key(far::VK_F2), 1);
