@@ -2,8 +2,10 @@
 // repository: listings, navigation, revisions, and the file manager's keys.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "platform/file_tree.hpp"
 
@@ -398,6 +400,35 @@ TEST_F(RepositoryTest, TheMenuShowsInfoPropertiesAndBlameChecksOutAndMerges) {
     EXPECT_TRUE(Has(host.viewers.back().content, "later.txt")) << host.viewers.back().content;
     const std::string status = sandbox.Svn({"status", work}).out;
     EXPECT_TRUE(Has(status, "A  +    " + work + "/later.txt")) << status;
+}
+
+TEST_F(RepositoryTest, TheMenuOffersWhatFitsTheCursorAndTheOtherPanelEachEntryWithAHotkeyOfItsOwn) {
+    MakeFixture();
+    ASSERT_NE(Open(url + "/trunk", sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    const struct {
+        const char* cursor;
+        bool workingCopyOpposite;
+        std::size_t entries;
+    } cases[] = {
+        {"a b.txt", true, 10},  // everything
+        {"docs", true, 9},      // no blame on a folder
+        {"a b.txt", false, 5},  // nothing that needs a folder or a working copy opposite
+    };
+    for (const auto& c : cases) {
+        List(c.cursor);
+        if (c.workingCopyOpposite) host.anotherPanel = PanelState::OfFolder(work);
+        else host.anotherPanel.reset();
+        host.EscapeMenu();
+        ASSERT_EQ(Key(far::VK_F2), 1);
+        const std::vector<std::string> texts = host.menus.back().Texts();
+        EXPECT_EQ(texts.size(), c.entries) << c.cursor;
+        std::set<char> hotkeys;
+        for (const std::string& text : texts) {
+            const std::size_t amp = text.find('&');
+            ASSERT_NE(amp, std::string::npos) << text;
+            EXPECT_TRUE(hotkeys.insert(static_cast<char>(std::tolower(text[amp + 1]))).second) << text;
+        }
+    }
 }
 
 // The log-in dialog's items.
