@@ -50,7 +50,8 @@ TEST_F(RevertTest, TheWholeFolderAfterAConfirmationThatNamesItAndEveryChange) {
               "added       added.txt\n"
               "deleted     at@x\n"
               "modified    my file.txt\n"
-              "added       sub copy\n");
+              "added       sub copy\n"
+              "sub copy is a copy added here: reverting removes the folder and everything in it from the disk.\n");
     // svn takes an unchanged copy away with its history; an added file stays
     // as an unversioned one, like every file the user had.
     EXPECT_EQ(Status(), "?       added.txt\n?       unversioned.txt\n");
