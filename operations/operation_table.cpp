@@ -23,6 +23,8 @@
 #include "panel/properties_panel.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
+#include "svn/log_reader.hpp"
+#include "svn/show_result.hpp"
 
 namespace quibel {
 
@@ -58,6 +60,22 @@ HandlerOutcome History(const OperationContext& context) {
     const std::string target =
         targets.WholeFolder() ? targets.folder : platform::JoinPath(targets.folder, targets.items.front().name);
     return {.handle = OpenHistoryOf(target, target, targets.folder)};
+}
+
+// The working copy's URL opened in the other panel: the host is handed the
+// keys a user would press there (Tab, "svn:URL" on the command line, Enter).
+HandlerOutcome Repository(const OperationContext& context) {
+    const std::optional<RepositoryPlace> place = FindRepositoryPlace(context.targets.folder, context.targets.folder);
+    if (!place) return {.handle = std::nullopt};
+    std::vector<far::DWORD> keys{far::DWORD{9}};
+    for (char c : "svn:" + place->url) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(far::DWORD{13});
+    far::KeySequence sequence{0, static_cast<int>(keys.size()), keys.data()};
+    if (!AdvancedControl(far::ACTL_POSTKEYSEQUENCE, &sequence)) {
+        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::RepositoryOpenFailed));
+        return {.handle = std::nullopt};
+    }
+    return {};
 }
 
 // The operations with a flow of their own take the panel's folder, where svn
@@ -150,6 +168,7 @@ const OperationRow kOperations[] = {
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
     {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
     {.menuText = "&History", .name = "History", .handler = &History},
+    {.menuText = "Repository browser (&Z)", .name = "Repository", .handler = &Repository},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",

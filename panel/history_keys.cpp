@@ -135,20 +135,6 @@ std::optional<std::string> UrlAt(HistoryPanel& panel, const HistoryPath& path, s
     return UrlOfRepositoryPath(place->root, panel.Text(path, kPathName)) + "@" + Revision(peg);
 }
 
-// Runs the command into a capture and shows it in the viewer under title;
-// svn's failure in the result box.
-void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
-    auto capture = Capture::Create();
-    if (!capture) return;
-    const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return;
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
-    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
-}
-
 void ViewDiff(HistoryPanel& panel, const Pointed& pointed) {
     if (!pointed.revision) return;
     const std::int64_t revision = RevisionPointed(panel, pointed);

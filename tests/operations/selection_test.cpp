@@ -124,6 +124,7 @@ const std::vector<SelectionCase>& Cases() {
         {"In&fo", "", {"a.c", "b.c"}, nothing, [](TestHost&) {}, none},
         {"Clea&nup", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         {"Bro&wse", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        {"Repository browser (&Z)", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // The history follows the first item alone.
         {"&History", "the first item only", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // Esc in the submenu: nothing ran (its entries are tested in tests/newops).

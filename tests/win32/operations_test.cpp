@@ -98,10 +98,23 @@ protected:
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
     // the Branches submenu in branches_test.cpp, all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "Bro&wse",
-                                     "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
-                                     "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "&History",     "&Branches >"};
+    std::set<std::string> covered = {"&Commit",
+                                     "Check&out...",
+                                     "E&xport...",
+                                     "Bro&wse",
+                                     "Mar&k >",
+                                     "R&esolved",
+                                     "Rever&t",
+                                     "Mo&ve or rename...",
+                                     "Cop&y...",
+                                     "&Ignore...",
+                                     "Uni&gnore...",
+                                     "In&fo",
+                                     "Clea&nup",
+                                     "Log o&ptions...",
+                                     "&History",
+                                     "&Branches >",
+                                     "Repository browser (&Z)"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
