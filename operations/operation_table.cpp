@@ -1,5 +1,6 @@
 #include "operations/operation_table.hpp"
 
+#include "operations/changelists.hpp"
 #include "operations/checkout_export.hpp"
 #include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
@@ -7,7 +8,9 @@
 #include "operations/conflict_choice.hpp"
 #include "operations/ignore.hpp"
 #include "operations/info.hpp"
+#include "operations/locks.hpp"
 #include "operations/log_options.hpp"
+#include "operations/merge.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
@@ -20,6 +23,8 @@
 #include "panel/properties_panel.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
+#include "svn/log_reader.hpp"
+#include "svn/show_result.hpp"
 
 namespace quibel {
 
@@ -57,6 +62,22 @@ HandlerOutcome History(const OperationContext& context) {
     return {.handle = OpenHistoryOf(target, target, targets.folder)};
 }
 
+// The working copy's URL opened in the other panel: the host is handed the
+// keys a user would press there (Tab, "svn:URL" on the command line, Enter).
+HandlerOutcome Repository(const OperationContext& context) {
+    const std::optional<RepositoryPlace> place = FindRepositoryPlace(context.targets.folder, context.targets.folder);
+    if (!place) return {.handle = std::nullopt};
+    std::vector<far::DWORD> keys{far::DWORD{9}};
+    for (char c : "svn:" + place->url) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(far::DWORD{13});
+    far::KeySequence sequence{0, static_cast<int>(keys.size()), keys.data()};
+    if (!AdvancedControl(far::ACTL_POSTKEYSEQUENCE, &sequence)) {
+        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::RepositoryOpenFailed));
+        return {.handle = std::nullopt};
+    }
+    return {};
+}
+
 // The operations with a flow of their own take the panel's folder, where svn
 // runs, and the targets' names in it; none stands for the whole folder.
 using Names = std::vector<std::string>;
@@ -84,7 +105,9 @@ HandlerOutcome Mark(const OperationContext&) {
         items.push_back(MenuItemOf(MessageText(entry.menuText), items.empty()));
     const int chosen = ShowPluginMenu(MessageText(MessageId::MarkMenuTitle), nullptr, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
-    MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
+    const MarkEntry& entry = MarkEntries()[static_cast<std::size_t>(chosen)];
+    if (entry.mark) entry.mark();
+    else MarkByStatus(entry.kind);
     return {};
 }
 
@@ -123,6 +146,8 @@ HandlerOutcome Branches(const OperationContext& context) {
     return {.handle = RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context)};
 }
 
+HandlerOutcome Merge(const OperationContext& context) { return {.handled = MergeInto(context.targets)}; }
+
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
 
 const OperationRow kOperations[] = {
@@ -155,6 +180,7 @@ const OperationRow kOperations[] = {
      .confirmTitle = MessageId::ConfirmLogTitle},
     {.menuText = MessageId::MenuLogOptions, .name = MessageId::NameLog, .handler = &OnNames<&LogWithOptions>},
     {.menuText = MessageId::MenuHistory, .name = MessageId::NameHistory, .handler = &History},
+    {.menuText = MessageId::MenuRepository, .name = MessageId::NameRepository, .handler = &Repository},
     {.menuText = MessageId::MenuStat,
      .name = MessageId::NameStat,
      .subcommand = "status",
@@ -209,7 +235,27 @@ const OperationRow kOperations[] = {
      .handler = &OnNames<&Unignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = MessageId::MenuInfo, .name = MessageId::NameInfo, .handler = &OnNames<&ShowInfo>},
+    {.menuText = MessageId::MenuLock,
+     .name = MessageId::NameLock,
+     .subcommand = "lock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = MessageId::NameLock,
+     .dialog = &AskLockOptions,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = MessageId::MenuUnlock,
+     .name = MessageId::NameUnlock,
+     .subcommand = "unlock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = MessageId::NameUnlock,
+     .dialog = &AskUnlockOptions,
+     .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuInfo,
+     .name = MessageId::NameInfo,
+     .handler = &OnNames<&ShowInfo>,
+     .separatorBefore = true},
     {.menuText = MessageId::MenuCleanup,
      .name = MessageId::NameCleanup,
      .handler = &Cleanup,
@@ -241,6 +287,19 @@ const OperationRow kBranchOperations[] = {
      .filesOnly = true,
      .places = kEverywhere,
      .changesWorkingCopy = true},
+    {.menuText = MessageId::MenuMerge,
+     .name = MessageId::NameMerge,
+     .handler = &Merge,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    // Folders are never in a changelist: svn passes them by.
+    {.menuText = MessageId::MenuChangelist,
+     .name = MessageId::NameChangelist,
+     .subcommand = "changelist",
+     .wholeFolder = WholeFolderRule::Recursive,
+     .confirmTitle = MessageId::ConfirmChangelistTitle,
+     .dialog = &AskChangelistOptions,
+     .changesWorkingCopy = true},
 };
 
 const MarkEntry kMarkEntries[] = {
@@ -248,6 +307,7 @@ const MarkEntry kMarkEntries[] = {
     {MessageId::MarkConflicts, MarkKind::Conflicts},
     {MessageId::MarkOutOfDate, MarkKind::OutOfDate},
     {MessageId::MarkNotInRepository, MarkKind::NotInRepository},
+    {MessageId::MarkChangelist, MarkKind::Modified, &MarkByChangelist},
 };
 
 const PlaceMenu kPlaceMenus[] = {

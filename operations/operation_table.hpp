@@ -73,6 +73,7 @@ std::span<const OperationRow> BranchOperations();
 struct MarkEntry {
     MessageId menuText;
     MarkKind kind;
+    void (*mark)() = nullptr;  // a flow of its own instead of the kind's scan
 };
 
 std::span<const MarkEntry> MarkEntries();

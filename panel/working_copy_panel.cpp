@@ -13,8 +13,8 @@ namespace quibel {
 
 namespace {
 
-constexpr MessageId kTitles0[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnWRev,
-                                  MessageId::ColumnAuthor, MessageId::ColumnDate};
+constexpr MessageId kTitles0[] = {MessageId::ColumnName, MessageId::ColumnSt,     MessageId::ColumnL,
+                                  MessageId::ColumnWRev, MessageId::ColumnAuthor, MessageId::ColumnDate};
 constexpr MessageId kTitles1[] = {MessageId::ColumnName, MessageId::ColumnSt,   MessageId::ColumnName,
                                   MessageId::ColumnSt,   MessageId::ColumnName, MessageId::ColumnSt};
 constexpr MessageId kTitles2[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnName,
@@ -22,9 +22,10 @@ constexpr MessageId kTitles2[] = {MessageId::ColumnName, MessageId::ColumnSt, Me
 constexpr MessageId kTitles3[] = {MessageId::ColumnName, MessageId::ColumnSt, MessageId::ColumnWRev,
                                   MessageId::ColumnAuthor, MessageId::ColumnSize};
 constexpr MessageId kTitles4[] = {MessageId::ColumnSt, MessageId::ColumnName, MessageId::ColumnRevision};
-constexpr MessageId kTitles5[] = {MessageId::ColumnName,   MessageId::ColumnSt,       MessageId::ColumnStatus,
-                                  MessageId::ColumnSize,   MessageId::ColumnModified, MessageId::ColumnWorkRev,
-                                  MessageId::ColumnRepRev, MessageId::ColumnAuthor};
+constexpr MessageId kTitles5[] = {MessageId::ColumnName,      MessageId::ColumnSt,     MessageId::ColumnL,
+                                  MessageId::ColumnStatus,    MessageId::ColumnSize,   MessageId::ColumnModified,
+                                  MessageId::ColumnWorkRev,   MessageId::ColumnRepRev, MessageId::ColumnAuthor,
+                                  MessageId::ColumnChangelist};
 
 // A view mode; its column titles are messages, put in by FillOpenPluginInfo.
 struct ViewMode {
@@ -40,16 +41,17 @@ constexpr ViewMode Mode(const char* types, const char* widths, std::span<const M
 }
 
 // Z is the status text, C0 svn's status columns (" M", "MM", "M*"), C1 the
-// working revision, C2 the last-changed revision, C3 its author. The status
-// letters, sizes and dates keep their whole width at every panel width; the
-// names and the status text share what is left.
+// working revision, C2 the last-changed revision, C3 its author, C4 the lock
+// letter, C5 the changelist. The status letters, sizes and dates keep their
+// whole width at every panel width; the names and the status text share what
+// is left.
 constexpr ViewMode kViewModes[kPanelModeCount] = {
-    Mode("NOM,C0,C1,C3,D", "0,3,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
+    Mode("NOM,C0,C4,C1,C3,D", "0,3,1,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
     Mode("NO,C0,NO,C0,NO,C0", "0,3,0,3,0,3", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
     Mode("NO,C0,NO,C0", "0,3,0,3", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
     Mode("NO,C0,C1,C3,S", "0,3,5,8,0", kTitles3, 0, 1, "C0,NOR,D,T", "3,0,0,5"),
     Mode("C0,NO,C1", "3,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
-    Mode("NO,C0,Z,S,DM,C1,C2,C3", "0,3,0,0,0,7,7,10", kTitles5, 1, 1, "C0,NR", "3,0"),
+    Mode("NO,C0,C4,Z,S,DM,C1,C2,C3,C5", "0,3,1,0,0,0,5,5,8,10", kTitles5, 1, 1, "C0,NR", "3,0"),
 };
 
 // The host keeps its own key bar labels.

@@ -14,9 +14,9 @@
 
 namespace quibel {
 
-// The six view modes, one per mode number, of at most eight columns.
+// The six view modes, one per mode number, of at most ten columns.
 inline constexpr int kPanelModeCount = 6;
-inline constexpr int kMostColumns = 8;
+inline constexpr int kMostColumns = 10;
 
 struct WorkingCopyStamp {
     platform::FileTime writeTime = 0;
@@ -54,6 +54,9 @@ public:
     // it was busy, or many files wait for Cleanup to record their times.
     std::string ListingNote;
 
+    // The items come grouped by changelist (those in none last), each group
+    // in name order; the host shows that order when it leaves them unsorted.
+    bool OrderByChangelist = false;
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;
     // What the last check found, kept for plain re-reads of the same folder.
@@ -64,6 +67,7 @@ public:
         // changes in the working copy (an update, a commit, a revert) writes
         // it, and the marks no longer hold.
         std::optional<WorkingCopyStamp> stamp;
+        FolderStatus locks;  // the entries whose lock the repository told of (O, T, B), by name
     } Marks;
     // How large the last listing's status was, and whether the folder held
     // names svn cannot read, for the next listing of the same folder.
