@@ -162,14 +162,13 @@ std::size_t TextBytesOf(const Row& row) {
 
 // A file svn:needs-lock keeps read-only: svn makes it writable while this
 // working copy holds its lock.
-constexpr const char* kReadOnlyUntilLocked = "Read-only until locked";
 
 // The lock's words, or the read-only note, in place of an unchanged entry's.
 const char* LockDescription(const Row& row, const RowLock& lock, TextArea& texts) {
     const bool unchanged = row.kind == StatusKind::Normal || row.kind == StatusKind::Locked;
     if (!unchanged || row.outOfDate) return nullptr;
     if (lock.state != LockState::None) return texts.Put(lock.note);
-    if (row.disk && row.disk->isReadOnly && !row.disk->isDirectory) return kReadOnlyUntilLocked;
+    if (row.disk && row.disk->isReadOnly && !row.disk->isDirectory) return MessageText(MessageId::ReadOnlyUntilLocked);
     return nullptr;
 }
 

@@ -63,11 +63,11 @@ constexpr std::array<std::pair<ItemStatus, StatusKind>, 14> kItemKinds = {{
 
 // In the order of the enumeration.
 constexpr std::array<LockKindInfo, 5> kLockKinds = {{
-    {LockState::None, " ", ""},
-    {LockState::Here, "K", "Locked here"},
-    {LockState::Other, "O", "Locked by"},
-    {LockState::Stolen, "T", "Lock stolen by"},
-    {LockState::Broken, "B", "Lock broken"},
+    {LockState::None, " ", std::nullopt},
+    {LockState::Here, "K", MessageId::LockedHere},
+    {LockState::Other, "O", MessageId::LockedBy},
+    {LockState::Stolen, "T", MessageId::LockStolenBy},
+    {LockState::Broken, "B", MessageId::LockBroken},
 }};
 
 constexpr bool LocksInEnumerationOrder() {
@@ -89,7 +89,8 @@ const StatusKindInfo& InfoOf(StatusKind kind) { return kKinds[static_cast<std::s
 const LockKindInfo& InfoOf(LockState state) { return kLockKinds[static_cast<std::size_t>(state)]; }
 
 std::string LockNoteOf(const StatusRecord& record, LockState state) {
-    std::string note = InfoOf(state).description;
+    const std::optional<MessageId> words = InfoOf(state).description;
+    std::string note = words ? MessageText(*words) : "";
     // The repository's lock where it is not this working copy's, else ours.
     const bool theirs = state == LockState::Other || state == LockState::Stolen;
     const std::string& owner = theirs ? record.repositoryLockOwner : std::string();

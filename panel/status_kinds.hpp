@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,7 @@ inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | fa
 struct LockKindInfo {
     LockState state;
     const char* column;
-    const char* description;  // followed by the owner and comment where the lock is someone else's
+    std::optional<MessageId> description;  // followed by the owner and comment where the lock is someone else's
 };
 
 const LockKindInfo& InfoOf(LockState state);

@@ -520,6 +520,11 @@ enum class MessageId : int {
     MenuChangelist,
     NameChangelist,
     ConfirmChangelistTitle,
+    LockedHere,
+    LockedBy,
+    LockStolenBy,
+    LockBroken,
+    ReadOnlyUntilLocked,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

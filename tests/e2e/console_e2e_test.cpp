@@ -142,7 +142,7 @@ TEST_F(ConsoleE2E, InARussianLocaleTheMenuAndThePanelSpeakRussian) {
     ASSERT_SCREEN(session, "Quibel: Subversion");
     session.Keys("Enter");
     ASSERT_SCREEN(session, "Обновить...");
-    EXPECT_SCREEN(session, "Отметить >");
+    EXPECT_SCREEN(session, "Фиксировать");
     session.Keys("Escape");
     ASSERT_TRUE(session.WaitUntilGone("Обновить..."));
     session.Type("svn:");
