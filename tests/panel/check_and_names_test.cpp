@@ -277,6 +277,31 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
     EXPECT_TRUE(platform::PathExists(wc + "/caf\xE9.txt"));
 }
 
+// The new name must be one entry's name that svn can read.
+TEST_F(CheckAndNamesTest, RenameRefusesANameSvnCannotTake) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    RunProgram({"mkdir", wc + "/sub"});
+    Open(wc);
+    for (const char* wanted : {"", ".", "..", "sub/x.txt", "caf\xE9 too.txt"}) {
+        SCOPED_TRACE(wanted);
+        MirrorListing(List());
+        host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
+        host.ChooseMenuText("&Rename caf\\xE9.txt");
+        host.AnswerDialog(3, [wanted](std::span<far::FarDialogItem> dialog) {
+            std::snprintf(dialog[2].Data, sizeof dialog[2].Data, "%s", wanted);
+        });
+        host.messages.clear();
+        host.AnswerMessage(0);
+        EXPECT_EQ(Key(far::VK_F3), 1);
+        ASSERT_EQ(host.messages.size(), 1u);
+        ASSERT_GE(host.messages[0].items.size(), 2u);
+        EXPECT_TRUE(host.messages[0].items[1].starts_with("Not a name svn can read")) << host.messages[0].items[1];
+        EXPECT_TRUE(platform::PathExists(wc + "/caf\xE9.txt"));
+    }
+    EXPECT_FALSE(platform::PathExists(wc + "/sub/x.txt"));
+}
+
 // The user's own 8-bit locale reaches svn, which then reads the user's names.
 TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
     const std::string locales = sandbox.Root() + "/locales";
