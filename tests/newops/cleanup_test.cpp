@@ -82,9 +82,7 @@ TEST(CleanupOffer, AfterABreakOnlyForACommandThatChangesTheWorkingCopy) {
         const bool offered = host.messages.back().items.size() == 6 && host.messages.back().items[3] == "Clean up";
         EXPECT_EQ(offered, changes);
         // The host's code for a break, as a signed number.
-        if (offered) {
-            EXPECT_EQ(host.messages.back().items[1], "svn ended with exit code -1073741510");
-        }
+        if (offered) { EXPECT_EQ(host.messages.back().items[1], "svn ended with exit code -1073741510"); }
     }
     unsetenv("SVN");
     unsetenv("QBHELPER_SCRIPT");
