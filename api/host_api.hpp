@@ -164,6 +164,20 @@ enum : DWORD {
     OPIF_SHOWPRESERVECASE = 0x100,
 };
 
+// The panel's sort modes (OpenPluginInfo::StartSortMode, PanelInfo::SortMode).
+enum : int {
+    SM_DEFAULT = 0,
+    SM_UNSORTED = 1,
+    SM_NAME = 2,
+    SM_EXT = 3,
+    SM_MTIME = 4,
+    SM_CTIME = 5,
+    SM_ATIME = 6,
+    SM_SIZE = 7,
+    SM_DESCR = 8,
+    SM_OWNER = 9,
+};
+
 // --- Editor and viewer ------------------------------------------------------------
 enum : DWORD {
     EF_NONMODAL = 0x1,

@@ -164,7 +164,10 @@ Panel* App::PanelOfPlugin(HANDLE plugin) {
 }
 
 void App::SyncCurrentFolder() {
-    const std::string folder = ActivePanel().Folder();
+    // A plugin panel's folder is a real one only where its names are real.
+    const Panel& active = ActivePanel();
+    if (active.IsPlugin() && !(active.PluginInfo().flags & OPIF_REALNAMES)) return;
+    const std::string folder = active.Folder();
     if (folder.empty() || folder == syncedFolder_ || !platform::IsDirectory(folder)) return;
     if (platform::ChangeFolder(folder)) syncedFolder_ = folder;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -149,6 +150,15 @@ PluginPanelInfo CopyOpenPluginInfo(const OpenPluginInfo& info) {
     }
     // StartPanelMode is the mode's digit ('0'..'9'); 0 keeps the current mode.
     if (info.StartPanelMode >= '0' && info.StartPanelMode <= '9') copy.startMode = info.StartPanelMode - '0';
+    switch (info.StartSortMode) {
+        case SM_UNSORTED: copy.startSort = SortMode::Unsorted; break;
+        case SM_NAME: copy.startSort = SortMode::Name; break;
+        case SM_EXT: copy.startSort = SortMode::Extension; break;
+        case SM_MTIME: copy.startSort = SortMode::Time; break;
+        case SM_SIZE: copy.startSort = SortMode::Size; break;
+        default: break;
+    }
+    copy.startSortReversed = info.StartSortOrder != 0;
     return copy;
 }
 
@@ -280,7 +290,9 @@ void Panel::ReadPlugin() {
     OpenPluginInfo info{};
     info.StructSize = sizeof info;
     plugin_->exports.GetOpenPluginInfo(handle_, &info);
+    const std::optional<SortMode> askedBefore = pluginInfo_.startSort;
     pluginInfo_ = CopyOpenPluginInfo(info);
+    ApplyPluginSort(askedBefore);
     if (pluginInfo_.flags & OPIF_ADDDOTS) fresh.push_back(DotsEntry());
     fresh.reserve(static_cast<std::size_t>(count) + 1);
     for (int i = 0; i < count; ++i) {
@@ -308,6 +320,19 @@ void Panel::ReadPlugin() {
     if (oldItems) plugin_->exports.FreeFindData(handle_, oldItems, oldCount);
 }
 
+// A plugin's start order takes effect when it first asks for it (a new
+// panel, or another panel of the plugin's under the same handle).
+void Panel::ApplyPluginSort(std::optional<SortMode> askedBefore) {
+    if (pluginInfo_.startSort == askedBefore) return;
+    if (pluginInfo_.startSort) {
+        if (!sortBeforePlugin_) sortBeforePlugin_ = std::pair{sortMode_, sortReversed_};
+        sortMode_ = *pluginInfo_.startSort;
+        sortReversed_ = pluginInfo_.startSortReversed;
+    } else if (sortBeforePlugin_) {
+        std::tie(sortMode_, sortReversed_) = *std::exchange(sortBeforePlugin_, std::nullopt);
+    }
+}
+
 void Panel::AttachPlugin(LoadedPlugin& plugin, HANDLE handle) {
     fileViewMode_ = viewMode_;
     plugin_ = &plugin;
@@ -327,6 +352,7 @@ void Panel::DetachPlugin(const std::optional<std::string>& folder) {
     plugin_ = nullptr;
     handle_ = nullptr;
     pluginInfo_ = {};
+    if (sortBeforePlugin_) std::tie(sortMode_, sortReversed_) = *std::exchange(sortBeforePlugin_, std::nullopt);
     viewMode_ = fileViewMode_;
     plugin->exports.ClosePlugin(handle);
     if (!folder || !ChangeFolder(*folder)) {

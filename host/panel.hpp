@@ -48,6 +48,9 @@ struct PluginPanelInfo {
     std::vector<PanelModeView> modes;
     std::vector<std::string> modeTypes, modeWidths;  // as given, for PanelInfo
     int startMode = -1;
+    // The order the plugin asks for (StartSortMode), nullopt for the host's own.
+    std::optional<SortMode> startSort;
+    bool startSortReversed = false;
 };
 
 PluginPanelInfo CopyOpenPluginInfo(const far::OpenPluginInfo& info);
@@ -133,6 +136,7 @@ public:
 private:
     platform::Result<void> ReadFolder(const std::string& folder, std::vector<PanelEntry>& entries);
     void ReadPlugin();
+    void ApplyPluginSort(std::optional<SortMode> askedBefore);
     void FreePluginItems();
     void KeepCursorAndSelection(std::vector<PanelEntry> fresh);
     void ClampCursor();
@@ -161,6 +165,9 @@ private:
     int pluginItemCount_ = 0;
     PluginPanelInfo pluginInfo_;
     int fileViewMode_ = 2;
+    // The order in force before the plugin asked for its own, given back
+    // when it no longer does.
+    std::optional<std::pair<SortMode, bool>> sortBeforePlugin_;
 
     std::vector<far::PluginPanelItem> infoItems_;
     std::vector<far::PluginPanelItem> infoSelected_;

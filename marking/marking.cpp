@@ -48,9 +48,12 @@ std::string_view FirstComponent(std::string_view name) {
     return name;
 }
 
-std::string_view ItemName(const far::PluginPanelItem& item) {
+// The item's name in its folder: a plugin's panel may give its items as
+// paths, which the host hands back as they were given.
+std::string_view ItemName(const far::PluginPanelItem& item, std::string_view folder) {
     const char* name = item.FindData.cFileName;
-    return {name, strnlen(name, sizeof item.FindData.cFileName)};
+    const std::string_view given{name, strnlen(name, sizeof item.FindData.cFileName)};
+    return platform::PathInsideFolder(given, folder).value_or(given);
 }
 
 // The folder the panel shows, for a file panel and a plugin's panel alike.
@@ -62,12 +65,8 @@ bool Matches(MarkKind kind, const StatusRecord& record) { return RuleOf(kind).ma
 
 std::string_view RelativeToTarget(std::string_view path, std::string_view folder) {
     if (folder == ".") return path;
-    if (!path.starts_with(folder)) return path;
-    std::string_view rest = path.substr(folder.size());
-    if (rest.empty()) return ".";
-    if (platform::IsPathSeparator(rest.front())) return rest.substr(1);
-    if (!folder.empty() && platform::IsPathSeparator(folder.back())) return rest;
-    return path;
+    if (path == folder) return ".";
+    return platform::PathInsideFolder(path, folder).value_or(path);
 }
 
 bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::string>& names) {
@@ -79,7 +78,8 @@ bool StatusScan(const std::string& folder, MarkKind kind, std::vector<std::strin
     std::vector<std::string> found;
     // svn runs in the folder and names its entries relative to it.
     const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
-        if (rule.matches(record)) found.emplace_back(RelativeToTarget(record.path, "."));
+        // A path that names no file names no item of the panel.
+        if (rule.matches(record) && !record.pathUnusable) found.emplace_back(RelativeToTarget(record.path, "."));
     });
     if (!outcome.ok()) return false;
     names = std::move(found);
@@ -90,9 +90,10 @@ void ApplyMarks(const std::vector<std::string>& names, far::PanelInfo& info) {
     std::unordered_set<std::string_view> wanted;
     wanted.reserve(names.size());
     for (const std::string& name : names) wanted.insert(FirstComponent(name));
+    const std::string_view folder{info.CurDir, strnlen(info.CurDir, sizeof info.CurDir)};
     for (int i = 0; i < info.ItemsNumber; ++i) {
         far::PluginPanelItem& item = info.PanelItems[i];
-        if (wanted.contains(ItemName(item))) item.Flags |= far::PPIF_SELECTED;
+        if (wanted.contains(ItemName(item, folder))) item.Flags |= far::PPIF_SELECTED;
         else item.Flags &= ~far::DWORD{far::PPIF_SELECTED};
     }
     ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_SETSELECTION, &info);

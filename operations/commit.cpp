@@ -105,53 +105,54 @@ bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string
 
 }  // namespace
 
-void CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
+bool CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
                        const std::function<bool()>& confirmed) {
     const auto changes = ChangesToCommit(folder, targets);
-    if (!changes) return;
+    if (!changes) return false;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
-        return;
+        return false;
     }
 
     auto message = TemporaryFile::Create();
-    if (!message) return;
+    if (!message) return false;
     KeptMessage keptMessage = KeptMessage::For(folder);
     // A message file cut short could lose the marker line, and svn would then
     // commit the file list as the message.
-    if (!WriteWholeFile(message->Path(), MessageFileText(keptMessage.Text(), *changes))) return;
+    if (!WriteWholeFile(message->Path(), MessageFileText(keptMessage.Text(), *changes))) return false;
     // Leaving the kept message as it is commits it; leaving an empty one
     // unsaved is leaving Commit.
     const int edited = OpenEditor(message->Path(), "SVN commit message", far::EF_DISABLEHISTORY);
-    if (edited != far::EEC_MODIFIED && (edited != far::EEC_NOT_MODIFIED || keptMessage.Text().empty())) return;
+    if (edited != far::EEC_MODIFIED && (edited != far::EEC_NOT_MODIFIED || keptMessage.Text().empty())) return false;
 
     auto typed = platform::ReadWholeFile(message->Path());
-    if (!typed) return;
+    if (!typed) return false;
     const std::string usersMessage = TextAboveMarker(typed.value());
     // Kept before anything else can go wrong: a declined confirmation, a
     // failed or broken-off commit all leave it for the next Commit.
     const bool kept = keptMessage.Keep(usersMessage);
-    if (!(confirmed ? confirmed() : ConfirmedByDefault(folder, targets))) return;
-    if (!WriteWholeFile(message->Path(), usersMessage)) return;
+    if (!(confirmed ? confirmed() : ConfirmedByDefault(folder, targets))) return false;
+    if (!WriteWholeFile(message->Path(), usersMessage)) return false;
 
     SvnCommand command("commit", folder);
     command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
     for (const std::string& target : targets) command.AddPath(target);
 
     auto capture = Capture::Create();
-    if (!capture) return;
+    if (!capture) return false;
     const RunResult result = command.Run(*capture);
     if (result.Succeeded()) {
         keptMessage.Forget();
         ShowResult(result, *capture, true);
-        return;
+        return true;
     }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     if (result.ShownByRun()) {
         if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
-        return;
+        return false;
     }
     ShowResult(result, *capture, true, note);
+    return false;
 }
 
 }  // namespace quibel

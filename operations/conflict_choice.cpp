@@ -124,17 +124,17 @@ const ConflictChoice* AskChoice(const std::vector<WorkingCopyChange>& conflicts,
     return offered[static_cast<std::size_t>(chosen)];
 }
 
-void Resolve(const std::string& folder, const char* accept, const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
+bool Resolve(const std::string& folder, const char* accept, const std::vector<std::string>& paths) {
+    if (paths.empty()) return false;
     SvnCommand command("resolve", folder);
     command.AddOption("--accept", accept);
     for (const std::string& path : paths) command.AddPath(path);
-    RunAndShowResult(command);
+    return RunAndShowResult(command);
 }
 
 // Each file with a text conflict opens in the editor; those the user then
 // calls resolved are resolved as they are.
-void EditThenResolve(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
+bool EditThenResolve(const std::string& folder, const std::vector<WorkingCopyChange>& conflicts) {
     std::vector<std::string> resolved;
     for (const WorkingCopyChange& conflict : conflicts) {
         if (!conflict.textConflict) continue;
@@ -143,34 +143,31 @@ void EditThenResolve(const std::string& folder, const std::vector<WorkingCopyCha
         const std::string question = FormatMessage(kTextLength, MessageId::AskResolvedAfterEdit, conflict.path.c_str());
         if (ShowText(far::FMSG_MB_YESNO, question) == 0) resolved.push_back(conflict.path);
     }
-    Resolve(folder, "working", resolved);
+    return Resolve(folder, "working", resolved);
 }
 
 }  // namespace
 
-void ResolveConflicts(const std::string& folder, const std::vector<std::string>& names) {
+bool ResolveConflicts(const std::string& folder, const std::vector<std::string>& names) {
     auto changes = ChangesUnder(folder, names);
-    if (!changes) return;
+    if (!changes) return false;
     std::vector<WorkingCopyChange> conflicts;
     std::copy_if(changes->begin(), changes->end(), std::back_inserter(conflicts),
                  [](const WorkingCopyChange& change) { return change.InConflict(); });
     if (conflicts.empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NoConflicts));
-        return;
+        return false;
     }
     const std::set<std::string> movedAway = MovedAwayOf(folder, conflicts);
     const ConflictChoice* choice = AskChoice(conflicts, movedAway);
-    if (!choice) return;
-    if (!choice->accept) {
-        EditThenResolve(folder, conflicts);
-        return;
-    }
+    if (!choice) return false;
+    if (!choice->accept) return EditThenResolve(folder, conflicts);
     // Only the conflicts that take the choice are given it: svn refuses the
     // whole command for one that does not.
     std::vector<std::string> paths;
     for (const WorkingCopyChange& conflict : conflicts)
         if (Takes(*choice, conflict, movedAway)) paths.push_back(conflict.path);
-    Resolve(folder, choice->accept, paths);
+    return Resolve(folder, choice->accept, paths);
 }
 
 }  // namespace quibel

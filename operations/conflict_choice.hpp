@@ -9,7 +9,7 @@
 namespace quibel {
 
 // names: relative to the current folder; empty means the whole folder, at
-// every depth.
-void ResolveConflicts(const std::string& folder, const std::vector<std::string>& names);
+// every depth. True when svn resolved what the user chose.
+bool ResolveConflicts(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

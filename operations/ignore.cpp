@@ -159,15 +159,15 @@ std::string LiteralPattern(std::string_view name) {
     return pattern;
 }
 
-void ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
+bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
-    if (names.empty()) return;
+    if (names.empty()) return false;
     if (const auto bad = std::find_if(names.begin(), names.end(), HoldsLineBreak); bad != names.end()) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::NotAPattern, bad->c_str()));
-        return;
+        return false;
     }
     const auto kind = AskPatternKind(change, names);
-    if (!kind) return;
+    if (!kind) return false;
     // Each folder's property is read and written once, its patterns in the
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
@@ -179,7 +179,8 @@ void ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const s
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }
     for (const auto& [folder, patterns] : byFolder)
-        if (!ChangeFolderPatterns(change, workingFolder, folder, patterns)) return;
+        if (!ChangeFolderPatterns(change, workingFolder, folder, patterns)) return false;
+    return true;
 }
 
 }  // namespace quibel

@@ -5,12 +5,12 @@
 
 namespace quibel {
 
-void ShowInfo(const std::string& folder, const std::vector<std::string>& names) {
+bool ShowInfo(const std::string& folder, const std::vector<std::string>& names) {
     SvnCommand command("info", folder);
     for (const std::string& name : names) command.AddPath(name);
-    RunAndShowResult(command, {.view = ShowOptions::View::Viewer,
-                               .viewerTitle = MessageText(MessageId::InfoTitle),
-                               .changesWorkingCopy = false});
+    return RunAndShowResult(command, {.view = ShowOptions::View::Viewer,
+                                      .viewerTitle = MessageText(MessageId::InfoTitle),
+                                      .changesWorkingCopy = false});
 }
 
 }  // namespace quibel

@@ -6,7 +6,8 @@
 
 namespace quibel {
 
-// names: relative to the current folder; empty means the whole folder.
-void ShowInfo(const std::string& folder, const std::vector<std::string>& names);
+// names: relative to the current folder; empty means the whole folder. True
+// when svn answered.
+bool ShowInfo(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

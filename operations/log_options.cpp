@@ -168,22 +168,23 @@ std::string ItemName(const std::string& folder, const std::vector<std::string>& 
 
 }  // namespace
 
-void LogWithOptions(const std::string& folder, const std::vector<std::string>& names) {
+bool LogWithOptions(const std::string& folder, const std::vector<std::string>& names) {
     LogSettings& settings = Remembered();
-    if (!AskLogSettings(settings)) return;
+    if (!AskLogSettings(settings)) return false;
     const auto targets = TargetsOf(folder, names, settings);
-    if (!targets) return;
+    if (!targets) return false;
     const SvnCommand command = LogCommand(folder, settings, *targets);
     auto capture = Capture::Create();
-    if (!capture) return;
+    if (!capture) return false;
     const RunResult result = command.Run(*capture);
     if (result.Exited() && !result.Succeeded() &&
         capture->ErrorText().find(kNoCommittedRevision) != std::string::npos) {
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK,
                  FormatMessage(kTextLength, MessageId::NotInRepository, ItemName(folder, names).c_str()));
-        return;
+        return false;
     }
     ShowResult(result, *capture, true);
+    return result.Succeeded();
 }
 
 }  // namespace quibel

@@ -8,7 +8,8 @@
 
 namespace quibel {
 
-// names: relative to the current folder; empty means the whole folder.
-void LogWithOptions(const std::string& folder, const std::vector<std::string>& names);
+// names: relative to the current folder; empty means the whole folder. True
+// when svn showed the log.
+bool LogWithOptions(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -104,17 +104,17 @@ bool DestinationIsFree(const std::string& folder, const std::vector<std::string>
 
 }  // namespace
 
-void MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names) {
+bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
-    if (names.empty()) return;
+    if (names.empty()) return false;
     const TransferTexts& texts = TextsOf(transfer);
     const auto destination = AskDestination(transfer, folder, names);
-    if (!destination || !DestinationIsFree(folder, names, *destination)) return;
+    if (!destination || !DestinationIsFree(folder, names, *destination)) return false;
     SvnCommand command(texts.subcommand, folder);
     for (const std::string& name : names) command.AddPath(name);
     if (texts.destinationPeg == PegRevisions::Literal) command.AddLiteralPath(*destination);
     else command.AddPath(*destination);
-    RunAndShowResult(command);
+    return RunAndShowResult(command);
 }
 
 }  // namespace quibel

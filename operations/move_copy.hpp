@@ -9,7 +9,8 @@ namespace quibel {
 
 enum class Transfer { Move, Copy };
 
-// names: relative to the current folder, at least one.
-void MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names);
+// names: relative to the current folder, at least one. True when svn moved or
+// copied them.
+bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

@@ -12,58 +12,74 @@
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
 #include "operations/revert.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "platform/path.hpp"
 
 namespace quibel {
 
 namespace {
 
-std::optional<far::HANDLE> Commit(const OperationContext& context) {
+HandlerOutcome Commit(const OperationContext& context) {
     const std::vector<std::string> names = context.targets.Names();
-    CommitWithMessage(context.targets.folder, names,
-                      [&] { return ConfirmOperation(kCommitTitle, names, context.targets.FolderName()); });
-    return far::INVALID_HANDLE_VALUE;
+    const bool committed = CommitWithMessage(context.targets.folder, names, [&] {
+        return ConfirmOperation(kCommitTitle, names, context.targets.FolderName());
+    });
+    return {.handled = committed};
 }
 
-std::optional<far::HANDLE> Checkout(const OperationContext& context) {
+// Checkout, Export, Cleanup, Browse and Mark do not act on the selection:
+// they leave it as it is (Mark makes it).
+HandlerOutcome Checkout(const OperationContext& context) {
     CheckoutOrExport(RepositoryCopy::Checkout, context.targets.folder);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Export(const OperationContext& context) {
+HandlerOutcome Export(const OperationContext& context) {
     CheckoutOrExport(RepositoryCopy::Export, context.targets.folder);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-std::optional<far::HANDLE> Browse(const OperationContext&) { return OpenWorkingCopyPanel(); }
+HandlerOutcome Browse(const OperationContext&) { return {.handle = OpenWorkingCopyPanel()}; }
+
+// The history of the cursor item, of the first selected one (svn log follows
+// one path), or of the whole folder; the working copy is the item itself.
+// It follows one item only, so the selection stays as it was.
+HandlerOutcome History(const OperationContext& context) {
+    const PanelTargets& targets = context.targets;
+    const std::string target =
+        targets.WholeFolder() ? targets.folder : platform::JoinPath(targets.folder, targets.items.front().name);
+    return {.handle = OpenHistoryOf(target, target, targets.folder)};
+}
 
 // The operations with a flow of their own take the panel's folder, where svn
 // runs, and the targets' names in it; none stands for the whole folder.
 using Names = std::vector<std::string>;
-template <void (*Operation)(const std::string&, const Names&)>
-std::optional<far::HANDLE> OnNames(const OperationContext& context) {
-    Operation(context.targets.folder, context.targets.Names());
-    return far::INVALID_HANDLE_VALUE;
+template <bool (*Operation)(const std::string&, const Names&)>
+HandlerOutcome OnNames(const OperationContext& context) {
+    return {.handled = Operation(context.targets.folder, context.targets.Names())};
 }
 
-std::optional<far::HANDLE> Cleanup(const OperationContext& context) {
+HandlerOutcome Cleanup(const OperationContext& context) {
     CleanUpWorkingCopy(context.targets.folder, true);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
-void Move(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Move, folder, names); }
-void Copy(const std::string& folder, const Names& names) { MoveOrCopy(Transfer::Copy, folder, names); }
-void Ignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Add, folder, names); }
-void Unignore(const std::string& folder, const Names& names) { ChangeIgnore(IgnoreChange::Remove, folder, names); }
+bool Move(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Move, folder, names); }
+bool Copy(const std::string& folder, const Names& names) { return MoveOrCopy(Transfer::Copy, folder, names); }
+bool Ignore(const std::string& folder, const Names& names) { return ChangeIgnore(IgnoreChange::Add, folder, names); }
+bool Unignore(const std::string& folder, const Names& names) {
+    return ChangeIgnore(IgnoreChange::Remove, folder, names);
+}
 
 // Esc in the Mark menu goes back to the operations menu.
-std::optional<far::HANDLE> Mark(const OperationContext&) {
+HandlerOutcome Mark(const OperationContext&) {
     std::vector<far::FarMenuItem> items;
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return std::nullopt;
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
     MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
-    return far::INVALID_HANDLE_VALUE;
+    return {};
 }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
@@ -86,6 +102,7 @@ const OperationRow kOperations[] = {
     // svn log takes one working-copy path at a time.
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
     {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
+    {.menuText = "&History", .name = "History", .handler = &History},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",

@@ -35,9 +35,15 @@ struct OperationContext {
     Place place;
 };
 
-// An operation with a flow of its own. nullopt brings the operations menu
-// back; otherwise the handle OpenPlugin returns.
-using OperationHandler = std::optional<far::HANDLE> (*)(const OperationContext& context);
+// What an operation with a flow of its own did. A handle of nullopt brings
+// the operations menu back; otherwise it is the handle OpenPlugin returns.
+// handled: the operation carried itself out on its targets (svn succeeded),
+// so that a selection of them has done its work.
+struct HandlerOutcome {
+    std::optional<far::HANDLE> handle = far::INVALID_HANDLE_VALUE;
+    bool handled = false;
+};
+using OperationHandler = HandlerOutcome (*)(const OperationContext& context);
 // Appends the options the user chose; false when the user cancelled.
 using OptionsDialog = bool (*)(SvnCommand& command, const PanelTargets& targets);
 

@@ -1,5 +1,6 @@
 #include "operations/operations_menu.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -146,9 +147,10 @@ SvnCommand RowCommand(const OperationRow& row, const OperationContext& context) 
     return command;
 }
 
-void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
+// Whether every item's command succeeded.
+bool RunOnePerItem(const OperationRow& row, const OperationContext& context) {
     auto capture = Capture::Create();
-    if (!capture) return;
+    if (!capture) return false;
     const RunResult result = RunEachItem(
         context.targets.Names(),
         [&](SvnCommand& command, const std::string& item) {
@@ -157,41 +159,69 @@ void RunOnePerItem(const OperationRow& row, const OperationContext& context) {
         },
         *capture);
     ShowResult(result, *capture, true);
+    return result.Succeeded();
 }
 
+enum class RunOutcome { NotRun, Failed, Succeeded };
+
+RunOutcome OutcomeOf(bool succeeded) { return succeeded ? RunOutcome::Succeeded : RunOutcome::Failed; }
+
 // The common flow: refusal, options, confirmation, the command, its result.
-// False when nothing ran.
-bool RunSvnOperation(const OperationRow& row, const OperationContext& context) {
+RunOutcome RunSvnOperation(const OperationRow& row, const OperationContext& context) {
     const PanelTargets& targets = context.targets;
-    if (Refused(row, targets)) return false;
+    if (Refused(row, targets)) return RunOutcome::NotRun;
     std::vector<std::string> operands;
     if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
         auto entries = UnversionedEntries(targets.folder);
-        if (!entries) return false;
+        if (!entries) return RunOutcome::NotRun;
         operands = std::move(*entries);
     }
     for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command = RowCommand(row, context);
-    if (row.dialog && !row.dialog(command, targets)) return false;
-    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName())) return false;
-    if (row.onePerItem && targets.items.size() > 1) {
-        RunOnePerItem(row, context);
-        return true;
-    }
+    if (row.dialog && !row.dialog(command, targets)) return RunOutcome::NotRun;
+    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName()))
+        return RunOutcome::NotRun;
+    if (row.onePerItem && targets.items.size() > 1) return OutcomeOf(RunOnePerItem(row, context));
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
     for (const std::string& operand : operands) command.AddPath(operand);
-    RunAndShowResult(command, {.changesWorkingCopy = row.changesWorkingCopy});
-    return true;
+    return OutcomeOf(RunAndShowResult(command, {.changesWorkingCopy = row.changesWorkingCopy}));
+}
+
+// The selected items an operation has handled are unselected, as the host
+// does after its own file operations: the next operation acts on what the
+// user points at next, not on what is already done. The rest of the
+// selection, and a selection made of another folder, stay as they are.
+void UnselectHandled(const PanelTargets& targets) {
+    if (targets.NoSelection) return;
+    far::PanelInfo info{};
+    if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETPANELINFO, &info)) return;
+    if (info.PanelType != far::PTYPE_FILEPANEL || targets.folder != info.CurDir) return;
+    const std::vector<std::string> handled = targets.Names();
+    bool changed = false;
+    for (int i = 0; i < info.ItemsNumber; ++i) {
+        far::PluginPanelItem& item = info.PanelItems[i];
+        if ((item.Flags & far::PPIF_SELECTED) == 0) continue;
+        const std::string name = RelativeToFolder(item.FindData.cFileName, targets.folder);
+        if (std::find(handled.begin(), handled.end(), name) == handled.end()) continue;
+        item.Flags &= ~far::DWORD{far::PPIF_SELECTED};
+        changed = true;
+    }
+    if (!changed) return;
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_SETSELECTION, &info);
+    ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_REDRAWPANEL, nullptr);
 }
 
 std::optional<far::HANDLE> Carry(const OperationRow& row, const OperationContext& context) {
     if (row.handler) {
         if (Refused(row, context.targets)) return far::INVALID_HANDLE_VALUE;
-        const std::optional<far::HANDLE> result = row.handler(context);
-        if (result && row.changesWorkingCopy) RefreshBothPanels();
-        return result;
+        const HandlerOutcome outcome = row.handler(context);
+        if (outcome.handled) UnselectHandled(context.targets);
+        if (outcome.handle && row.changesWorkingCopy) RefreshBothPanels();
+        return outcome.handle;
     }
-    if (RunSvnOperation(row, context) && row.changesWorkingCopy) RefreshBothPanels();
+    const RunOutcome outcome = RunSvnOperation(row, context);
+    if (outcome == RunOutcome::Succeeded) UnselectHandled(context.targets);
+    if (outcome != RunOutcome::NotRun && row.changesWorkingCopy) RefreshBothPanels();
     return far::INVALID_HANDLE_VALUE;
 }
 

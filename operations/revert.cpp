@@ -48,21 +48,22 @@ std::string ConfirmationText(const std::string& folder, const std::vector<std::s
 
 }  // namespace
 
-void RevertChanges(const std::string& folder, const std::vector<std::string>& names) {
+bool RevertChanges(const std::string& folder, const std::vector<std::string>& names) {
     const auto changes = ChangesUnder(folder, names);
-    if (!changes) return;
+    if (!changes) return false;
     if (changes->empty()) {
         ShowText(far::FMSG_MB_OK, MessageText(MessageId::NothingToRevert));
-        return;
+        return false;
     }
-    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(folder, names, *changes)) != 0) return;
+    if (ShowText(far::FMSG_MB_OKCANCEL | far::FMSG_LEFTALIGN, ConfirmationText(folder, names, *changes)) != 0)
+        return false;
     SvnCommand command("revert", folder);
     // A folder's changes are the changes inside it too, as the confirmation
     // listed them.
     command.AddOption("-R");
     if (names.empty()) command.AddPath(".");
     for (const std::string& name : names) command.AddPath(name);
-    RunAndShowResult(command);
+    return RunAndShowResult(command);
 }
 
 }  // namespace quibel

@@ -7,7 +7,8 @@
 
 namespace quibel {
 
-// names: relative to the current folder; empty means the whole folder.
-void RevertChanges(const std::string& folder, const std::vector<std::string>& names);
+// names: relative to the current folder; empty means the whole folder. True
+// when svn reverted them.
+bool RevertChanges(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace quibel

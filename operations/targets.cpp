@@ -57,16 +57,7 @@ std::string PanelTargets::FolderName() const {
 }
 
 std::string RelativeToFolder(const std::string& name, const std::string& folder) {
-    if (folder.empty() || name.size() <= folder.size()) return name;
-    if (!platform::PathTextEqual(std::string_view(name).substr(0, folder.size()), folder)) return name;
-    // "/work" is not a prefix of "/workshop/a.c": the folder must end at a
-    // separator, its own last character or the one that follows it.
-    std::size_t cut = 0;
-    if (platform::IsPathSeparator(folder.back())) cut = folder.size();
-    else if (platform::IsPathSeparator(name[folder.size()])) cut = folder.size() + 1;
-    // The folder itself, written with a separator after it, stays a full path.
-    if (cut == 0 || cut == name.size()) return name;
-    return name.substr(cut);
+    return std::string(platform::PathInsideFolder(name, folder).value_or(name));
 }
 
 PanelTargets CollectTargets(const far::PanelInfo& info) {

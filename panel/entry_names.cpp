@@ -14,6 +14,11 @@ void AppendEscaped(std::string& text, unsigned char byte) {
     text += escaped;
 }
 
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -28,7 +33,7 @@ std::string EscapedName(std::string_view name) {
     text.reserve(name.size() + 12);
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t length = platform::Utf8SequenceLength(name, at);
-        if (length == 0 || name[at] == '\\') {
+        if (length == 0 || name[at] == '\\' || IsControl(name[at])) {
             AppendEscaped(text, static_cast<unsigned char>(name[at]));
             ++at;
             continue;
@@ -70,6 +75,12 @@ std::string Latin1Reading(std::string_view name) {
         }
     }
     return text;
+}
+
+std::string ReadableProposal(std::string_view name) {
+    std::string proposal = platform::IsValidUtf8(name) ? std::string(name) : Latin1Reading(name);
+    std::erase_if(proposal, platform::IsForbiddenInXml);
+    return proposal;
 }
 
 }  // namespace quibel

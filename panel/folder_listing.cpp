@@ -57,9 +57,15 @@ far::uintptr UserDataOf(char letter) {
 // escaped (into escaped), so that the host's texts stay readable; any other
 // as it is.
 std::string_view ShownName(const Row& row, std::string& escaped) {
-    if (row.kind != StatusKind::NameNotUtf8) return row.name;
+    if (row.kind != StatusKind::NameNotUtf8 && row.kind != StatusKind::NameWithControl) return row.name;
     escaped = EscapedName(row.name);
     return escaped;
+}
+
+// Why svn cannot read a name.
+StatusKind UnreadableKind(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), platform::IsForbiddenInXml);
+    return control ? StatusKind::NameWithControl : StatusKind::NameNotUtf8;
 }
 
 constexpr std::size_t kNameField = sizeof(far::FindDataA{}.cFileName);
@@ -253,7 +259,7 @@ private:
         if (!sameNames_) svnNames_.resize(count);
         unreadable_.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            const bool readable = sameNames_ ? platform::IsValidUtf8(DiskName(i)) : ConvertName(reader, i);
+            const bool readable = sameNames_ ? platform::IsNameSvnCanWrite(DiskName(i)) : ConvertName(reader, i);
             unreadable_[i] = !readable;
             anyUnreadable_ = anyUnreadable_ || !readable;
         }
@@ -356,7 +362,7 @@ private:
 
     Row DiskRow(std::size_t i) const {
         Row row{DiskName(i), &scan_->entries[i]};
-        if (unreadable_[i]) row.kind = StatusKind::NameNotUtf8;
+        if (unreadable_[i]) row.kind = UnreadableKind(DiskName(i));
         if (statusOf_[i] == kNoStatus) return row;
         row.status = &status_.entries[statusOf_[i]];
         row.source = &status_;
@@ -416,7 +422,22 @@ private:
         for (const EntryStatus& entry : newer.entries)
             if (entry.kind == StatusKind::InRepositoryOnly && !FindStatus(status_, newer.Name(entry)))
                 extras_.push_back(Row{newer.Name(entry), nullptr, &entry, &newer, entry.kind, true});
+        if (!sameNames_) NameExtrasAsTheUserDoes();
         std::sort(extras_.begin(), extras_.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    }
+
+    // What only svn knows carries svn's UTF-8 name; the panel shows the
+    // folder's names in the user's character set, which then names it too
+    // (where that set has a form of it).
+    void NameExtrasAsTheUserDoes() {
+        platform::ChildNameReader reader;
+        // Room for every name first: the rows point into it.
+        extraNames_.reserve(extras_.size());
+        for (Row& row : extras_) {
+            auto name = reader.FromUtf8(row.name);
+            if (!name) continue;
+            row.name = extraNames_.emplace_back(std::move(*name));
+        }
     }
 
     WorkingCopyPanel& panel_;
@@ -427,7 +448,8 @@ private:
     bool sameNames_ = true;
     std::vector<std::string> svnNames_;  // svn's form of each entry's name, where it differs
     FolderStatus status_;
-    std::vector<Row> extras_;  // by name
+    std::vector<Row> extras_;              // by name
+    std::vector<std::string> extraNames_;  // their names in the user's character set, where they differ
 };
 
 struct BuiltItems {

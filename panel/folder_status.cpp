@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/child_environment.hpp"
 #include "platform/environment.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
@@ -24,6 +25,8 @@ namespace {
 StatusQuery QueryOf(const std::string& folder, RepositoryCheck check, const std::vector<std::string>& names) {
     StatusQuery query;
     query.folder = folder;
+    // The listing matches svn's names with the folder's own in svn's form.
+    query.svnPaths = true;
     query.verbose = true;
     query.noIgnore = true;
     query.askRepository = check == RepositoryCheck::Yes;
@@ -56,6 +59,8 @@ std::uint32_t KeepAuthor(FolderStatus& status, std::string_view author) {
 // The panel's view of one record: the folder's own entry and anything below
 // its entries are not the panel's.
 void Collect(const StatusRecord& record, FolderStatus& status) {
+    // The listing shows a name svn cannot write readably as the disk has it.
+    if (record.pathUnusable) return;
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
     if (!IsBareName(path) || path.size() > UINT16_MAX) return;
@@ -187,9 +192,7 @@ std::vector<std::string> OnlyVersioned(const std::vector<std::string>& versioned
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> names;
     for (const std::string& name : versioned) {
-        const bool ascii =
-            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && !namesReachSvnAsUtf8) continue;
+        if (!platform::IsAscii(name) && !namesReachSvnAsUtf8) continue;
         if (!std::binary_search(sorted.begin(), sorted.end(), name)) names.push_back(name);
     }
     return names;
@@ -319,6 +322,20 @@ FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, c
             // A run that failed or was broken off ends the listing's status.
             if (!RunOnce(folder, check, batch, status)) return {};
         }
+        // svn status -u says nothing of an unversioned entry named alone:
+        // those are asked again without the repository, and only what the
+        // first runs did not answer is taken from that.
+        SortAndMerge(status);
+        std::vector<std::string> unanswered;
+        for (const std::string& name : readable)
+            if (!FindStatus(status, name)) unanswered.push_back(name);
+        FolderStatus local;
+        for (const std::vector<std::string>& batch : Batches(unanswered))
+            if (!RunOnce(folder, RepositoryCheck::No, batch, local)) return {};
+        std::vector<const EntryStatus*> added;
+        for (const EntryStatus& entry : local.entries)
+            if (!FindStatus(status, local.Name(entry))) added.push_back(&entry);
+        for (const EntryStatus* entry : added) status.Add(local, *entry);
     }
     status.answered = true;
     SortAndMerge(status);

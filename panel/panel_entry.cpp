@@ -18,8 +18,8 @@ namespace quibel {
 namespace {
 
 WorkingCopyPanel* PanelOf(far::HANDLE handle) {
-    if (!handle || handle == far::INVALID_HANDLE_VALUE) return nullptr;
-    return static_cast<WorkingCopyPanel*>(handle);
+    if (!IsPanelOfKind(handle, PanelKind::WorkingCopy)) return nullptr;
+    return static_cast<WorkingCopyPanel*>(PanelOfHandle(handle));
 }
 
 // The active panel's folder. A folder that fills the host's field may have
@@ -57,10 +57,10 @@ far::HANDLE OpenWorkingCopyPanel() {
     // Owned here until the host takes it: a failure on the way frees it.
     auto panel = std::make_unique<WorkingCopyPanel>(info.ViewMode);
     SetFolder(*panel, std::move(*folder));
-    return panel.release();
+    return HandleOf(panel.release());
 }
 
-void ClosePanel(far::HANDLE handle) { delete PanelOf(handle); }
+void ClosePanel(far::HANDLE handle) { delete RootOfHandle(handle); }
 
 int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {
     if (WorkingCopyPanel* panel = PanelOf(handle)) {

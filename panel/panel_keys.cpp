@@ -11,6 +11,7 @@
 #include "panel/command_output.hpp"
 #include "panel/entry_names.hpp"
 #include "panel/folder_path.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
 #include "platform/child_environment.hpp"
@@ -47,7 +48,7 @@ struct CursorItem {
 };
 
 enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
-enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor };
+enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor, OpenHistory };
 
 struct QuickChoice {
     const char* text;  // a prefix for the cursor's name, or a format for the selection's count
@@ -63,6 +64,7 @@ constexpr QuickChoice kQuickChoices[] = {
     {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
     {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
     {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
+    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
     {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
     {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
     {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},
@@ -170,8 +172,8 @@ void SayRenameFailed(const std::string& why) {
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
 
-// A name svn can read, for an entry whose name it cannot: the Latin-1
-// reading proposed, the user's own choice taken. Renamed in the file system,
+// A name svn can read, for an entry whose name it cannot: a readable form
+// proposed, the user's own choice taken. Renamed in the file system,
 // never over an existing entry.
 bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const std::string& shownName) {
     const std::optional<std::string> name = UnescapedName(shownName);
@@ -185,7 +187,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
     };
     items[kEdit].Focus = 1;
-    std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", Latin1Reading(*name).c_str());
+    std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", ReadableProposal(*name).c_str());
     const std::string prompt = "A name svn can read, for " + KeepEnd(shownName, 40) + ":";
     std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
     const int chosen = ShowDialog(76, 8, items, kCount);
@@ -204,6 +206,18 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
         SayRenameFailed(renamed.error().Describe());
         return true;
     }
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+    return true;
+}
+
+// The item's history over the panel, under the same handle; ".." at its top
+// comes back.
+bool OpenHistoryOver(WorkingCopyPanel& panel, far::HANDLE handle, const std::string& name) {
+    const std::string path = platform::JoinPath(panel.Folder, name);
+    std::unique_ptr<HistoryPanel> history = OpenHistory(path, path, panel.Folder);
+    if (!history) return true;
+    panel.OpenOver(std::move(history));
     ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
     ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
     return true;
@@ -262,6 +276,7 @@ bool RunQuickMenu(WorkingCopyPanel& panel, far::HANDLE handle) {
         case Action::RunOnCursor: return !cursor.name || RunOnNames(panel.Folder, choice.subcommand, {*cursor.name});
         case Action::RunOnSelection: return RunOnNames(panel.Folder, choice.subcommand, selected);
         case Action::RenameCursor: return !cursor.name || RenameUnreadable(panel, handle, *cursor.name);
+        case Action::OpenHistory: return !cursor.name || OpenHistoryOver(panel, handle, *cursor.name);
     }
     return true;
 }

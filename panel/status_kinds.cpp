@@ -10,7 +10,7 @@ namespace {
 constexpr far::DWORD kChanged = far::FILE_ATTRIBUTE_COMPRESSED;
 
 // In the order of the enumeration.
-constexpr std::array<StatusKindInfo, 19> kKinds = {{
+constexpr std::array<StatusKindInfo, 20> kKinds = {{
     {StatusKind::Normal, ' ', " ", "Normal", 0},
     {StatusKind::Modified, 'M', "M", "Modified", kChanged},
     {StatusKind::Added, 'A', "A", "Added", kChanged},
@@ -30,6 +30,7 @@ constexpr std::array<StatusKindInfo, 19> kKinds = {{
     {StatusKind::InRepositoryOnly, ' ', " ", "Not here yet", 0},
     {StatusKind::Unknown, '?', "?", "Unknown", 0},
     {StatusKind::NameNotUtf8, 'E', "E", "Name not UTF-8", 0},
+    {StatusKind::NameWithControl, 'E', "E", "Control character in name", 0},
 }};
 
 constexpr bool InEnumerationOrder() {

@@ -30,6 +30,7 @@ enum class StatusKind : std::uint8_t {
     InRepositoryOnly,  // svn status -u: added in the repository, not here yet
     Unknown,           // svn said nothing of the entry
     NameNotUtf8,       // svn cannot read the name: it was kept out of svn's run
+    NameWithControl,   // a control character svn would write into its answer unreadably: kept out too
 };
 
 struct StatusKindInfo {

@@ -7,15 +7,13 @@
 
 #include "api/host_api.hpp"
 #include "panel/folder_status.hpp"
+#include "panel/plugin_panel.hpp"
 
 namespace quibel {
 
-class WorkingCopyPanel {
+class WorkingCopyPanel : public PluginPanel {
 public:
-    explicit WorkingCopyPanel(int startViewMode) : StartViewMode(startViewMode) {}
-    virtual ~WorkingCopyPanel() = default;
-    WorkingCopyPanel(const WorkingCopyPanel&) = delete;
-    WorkingCopyPanel& operator=(const WorkingCopyPanel&) = delete;
+    explicit WorkingCopyPanel(int startViewMode) : PluginPanel(PanelKind::WorkingCopy), StartViewMode(startViewMode) {}
 
     // An absolute path, kept as it was given or built.
     std::string Folder;

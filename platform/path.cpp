@@ -60,4 +60,16 @@ bool PathTextEqual(std::string_view a, std::string_view b) {
            });
 }
 
+std::optional<std::string_view> PathInsideFolder(std::string_view path, std::string_view folder) {
+    if (folder.empty() || path.size() <= folder.size()) return std::nullopt;
+    if (!PathTextEqual(path.substr(0, folder.size()), folder)) return std::nullopt;
+    // "/work" is not a prefix of "/workshop/a.c": the folder must end at a
+    // separator, its own last character or the one that follows it.
+    std::size_t cut = 0;
+    if (IsPathSeparator(folder.back())) cut = folder.size();
+    else if (IsPathSeparator(path[folder.size()])) cut = folder.size() + 1;
+    if (cut == 0 || cut == path.size()) return std::nullopt;
+    return path.substr(cut);
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Pure text functions; no file system access.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,9 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 // Compares two path prefixes the way the system compares file names.
 bool PathTextEqual(std::string_view a, std::string_view b);
+
+// What follows folder in path when path lies inside folder ("/wc/sub/a.c" in
+// "/wc" gives "sub/a.c"); nullopt for any other path, the folder itself too.
+std::optional<std::string_view> PathInsideFolder(std::string_view path, std::string_view folder);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,24 @@
 #include "platform/result.hpp"
 
 namespace platform {
+
+// XML allows no control character but tab, line feed and carriage return.
+constexpr bool IsForbiddenInXml(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// svn writes a name's characters into its XML as they are, a control
+// character XML forbids too, which would make the whole answer unreadable.
+// The reader reads each such character as DEL (U+007F), which XML allows:
+// a reader of the answer takes a name holding it for one that names nothing.
+inline constexpr char kForbiddenCharacterRead = '\x7F';
+
+// Replaces, in place, each character XML forbids by kForbiddenCharacterRead.
+constexpr void ReadForbiddenCharacters(char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (IsForbiddenInXml(bytes[i])) bytes[i] = kForbiddenCharacterRead;
+}
 
 // Names and values are UTF-8 with the character references resolved; they
 // are valid only during the call that receives them.

@@ -8,6 +8,7 @@
 
 #include "api/host_api.hpp"
 #include "operations/operations_menu.hpp"
+#include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
 #include "services/host_context.hpp"
 #include "services/host_services.hpp"
@@ -76,10 +77,15 @@ QUIBEL_EXPORT void GetPluginInfo(PluginInfo* info) {
     });
 }
 
-QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr) {
+QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr item) {
     return Guarded(INVALID_HANDLE_VALUE, [&] {
         switch (openFrom) {
-            case OPEN_COMMANDLINE: return quibel::OpenWorkingCopyPanel();
+            case OPEN_COMMANDLINE: {
+                // "svn:log TARGET" opens a history; any other text the working copy.
+                const char* text = reinterpret_cast<const char*>(item);
+                return quibel::IsHistoryCommand(text) ? quibel::OpenHistoryFromCommandLine(text)
+                                                      : quibel::OpenWorkingCopyPanel();
+            }
             case OPEN_PLUGINSMENU: return quibel::RunOperationsMenu();
             default: return INVALID_HANDLE_VALUE;
         }
@@ -92,8 +98,18 @@ QUIBEL_EXPORT void ClosePlugin(HANDLE plugin) {
     });
 }
 
+namespace {
+
+// Each panel call goes to the kind of panel the handle is.
+bool IsHistory(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::History); }
+
+}  // namespace
+
 QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* itemsNumber, int opMode) {
-    const int found = Guarded(0, [&] { return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode); });
+    const int found = Guarded(0, [&] {
+        if (IsHistory(plugin)) return quibel::HistoryGetFindData(plugin, items, itemsNumber, opMode);
+        return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
+    });
     if (!found) {
         // The host frees nothing it was not given.
         if (items) *items = nullptr;
@@ -103,19 +119,31 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
 }
 
 QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
-    Guarded([&] { quibel::PanelFreeFindData(plugin, items, itemsNumber); });
+    Guarded([&] {
+        if (quibel::HistoryFreeFindData(plugin, items, itemsNumber)) return;
+        quibel::PanelFreeFindData(plugin, items, itemsNumber);
+    });
 }
 
 QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
-    Guarded([&] { quibel::PanelGetOpenPluginInfo(plugin, info); });
+    Guarded([&] {
+        if (IsHistory(plugin)) return quibel::HistoryGetOpenPluginInfo(plugin, info);
+        quibel::PanelGetOpenPluginInfo(plugin, info);
+    });
 }
 
 QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
-    return Guarded(0, [&] { return quibel::PanelSetDirectory(plugin, dir, opMode); });
+    return Guarded(0, [&] {
+        if (IsHistory(plugin)) return quibel::HistorySetDirectory(plugin, dir, opMode);
+        return quibel::PanelSetDirectory(plugin, dir, opMode);
+    });
 }
 
 // A key whose work failed was still the plugin's: the host must not act on it
 // as well, on items the plugin stopped working on.
 QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
-    return Guarded(1, [&] { return quibel::PanelProcessKey(plugin, key, controlState); });
+    return Guarded(1, [&] {
+        if (IsHistory(plugin)) return quibel::HistoryProcessKey(plugin, key, controlState);
+        return quibel::PanelProcessKey(plugin, key, controlState);
+    });
 }

@@ -133,7 +133,57 @@ enum class MessageId : int {
     PasswordNotStoredLine,    // format: svn's reason (string)
     PrivateFolderFailedLine,  // format: the reason (string)
     WorkingCopyBusy,
-    TouchedUnchanged,  // format: how many files (unsigned)
+    TouchedUnchanged,   // format: how many files (unsigned)
+    HistoryUnreadable,  // format: the reader's reason (string)
+    HistoryCopiedFrom,  // format: path (string), revision (long long)
+    HistoryNoRevisions,
+    HistoryRange,      // format: newest, oldest (long long)
+    HistoryRangeMore,  // format: newest, oldest (long long)
+    HistoryStopOnCopyMark,
+    HistoryMergedMark,
+    HistorySearchMark,     // format: text (string)
+    HistoryRevisionRange,  // format: revision (long long)
+    HistoryTitle,          // format: target, range (string)
+    HistoryColumnRevision,
+    HistoryColumnAuthor,
+    HistoryColumnDate,
+    HistoryColumnPaths,
+    HistoryColumnMessage,
+    HistoryColumnAction,
+    HistoryColumnPath,
+    HistoryColumnCopiedFrom,
+    HistoryMenuDiff,
+    HistoryMenuView,
+    HistoryMenuBlame,
+    HistoryMenuCopy,
+    HistoryMenuUpdate,
+    HistoryMenuMerge,
+    HistoryMenuMergeSelected,  // format: count (int)
+    HistoryMenuRevert,
+    HistoryMenuMessage,
+    HistoryMenuFind,
+    HistoryMenuStopOnCopy,
+    HistoryMenuMergeHistory,
+    HistoryMenuTitle,
+    HistoryViewTitle,   // format: path (string), revision (long long)
+    HistoryBlameTitle,  // format: path (string), revision (long long)
+    HistoryConfirmTitle,
+    HistoryConfirmUpdate,     // format: working copy (string), revision (long long)
+    HistoryConfirmMerge,      // format: revisions, source, working copy (string)
+    HistoryConfirmRevert,     // format: revisions, source, working copy (string)
+    HistoryMessageTitle,      // format: revision (long long)
+    HistoryConfirmMessage,    // format: revision (long long), repository (string)
+    HistoryConfirmCopy,       // format: path (string), revision (long long), destination (string)
+    HistoryConfirmOverwrite,  // format: path (string), revision (long long), destination (string)
+    HistoryNoFolderToCopyTo,
+    HistoryCopyFailed,  // format: destination, reason (string)
+    HistoryFindTitle,
+    HistoryFindPrompt,
+    HistoryKeyMenu,
+    HistoryKeyDiff,
+    HistoryKeyFile,
+    HistoryKeyCopy,
+    HistoryKeyFind,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/child_environment.hpp"
 #include "platform/path.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
@@ -169,6 +170,7 @@ private:
         for (const auto& attribute : attributes)
             if (attribute.name == "path") {
                 record_.path = std::string(attribute.value);
+                record_.pathUnusable = record_.path.find(platform::kForbiddenCharacterRead) != std::string::npos;
                 hasPath = true;
             }
         if (!hasPath) Fail("an entry without a path");
@@ -275,6 +277,21 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
 
 RunResult NoCapture() { return RunResult::CaptureFailed("no temporary file"); }
 
+// svn writes its XML in UTF-8 whatever its locale; everything the records
+// go to (a panel, the editor, svn's operands) takes the user's character
+// set. This is the one place that turns svn's names into the user's.
+StatusVisitor InUserForm(StatusVisitor visit) {
+    auto names = std::make_shared<platform::ChildNameReader>();
+    if (names->ReadsUtf8()) return visit;
+    return [names, visit = std::move(visit)](const StatusRecord& record) {
+        if (record.pathUnusable || platform::IsAscii(record.path)) return visit(record);
+        StatusRecord converted = record;
+        if (auto path = names->FromUtf8(record.path)) converted.path = std::move(*path);
+        else converted.pathUnusable = true;
+        visit(converted);
+    };
+}
+
 }  // namespace
 
 platform::Result<void> ReadStatusFile(const std::string& path, const StatusVisitor& visit,
@@ -301,7 +318,7 @@ struct StatusRun::State final : OutputFollower {
         : command(StatusCommand(query)),
           capture(Capture::Create()),
           showFailure(query.showFailure),
-          visitor(std::move(visit)),
+          visitor(query.svnPaths ? std::move(visit) : InUserForm(std::move(visit))),
           targets(query.targets) {}
 
     void Follow(const std::string& outputPath, const std::atomic<bool>& written,

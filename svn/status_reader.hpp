@@ -67,7 +67,16 @@ char StatusLetter(ItemStatus status);
 inline constexpr std::int64_t kNoRevision = -1;
 
 struct StatusRecord {
-    std::string path;  // as svn prints it: relative to svn's current folder, or as the target was given
+    // As svn prints it: relative to svn's current folder, or as the target
+    // was given. RunStatus gives it in the user's character set (what the
+    // panels and the editor show and svn reads as an operand) unless the
+    // query asks for svn's UTF-8.
+    std::string path;
+    // The path names no file here and is never handed on as a name: the
+    // user's character set has no form of it (a name only the repository
+    // knows; kept in svn's UTF-8), or svn wrote a control character into it
+    // that XML cannot carry (read as platform::kForbiddenCharacterRead).
+    bool pathUnusable = false;
     ItemStatus item = ItemStatus::None;
     ItemStatus properties = ItemStatus::None;
     bool treeConflict = false;
@@ -111,6 +120,8 @@ struct StatusQuery {
     bool holdDatabase = false;  // kConfigOption kHoldDatabaseValue
     // Show svn's output, or the reader's error, to the user when the run fails.
     bool showFailure = true;
+    // Paths as svn writes them (UTF-8), not in the user's character set.
+    bool svnPaths = false;
 };
 
 struct StatusOutcome {

@@ -79,10 +79,33 @@ std::vector<std::string> ChildEnvironment() {
 
 }  // namespace posix
 
+namespace {
+
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
+// text converted by handle whole, or nullopt where a character has no form
+// in the other set.
+std::optional<std::string> Converted(iconv_t handle, std::string_view text) {
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    std::string converted(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    if (::iconv(handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    if (::iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
+
+}  // namespace
+
 struct ChildNameReader::Converter {
-    iconv_t handle = reinterpret_cast<iconv_t>(-1);
+    iconv_t toUtf8 = kNoConversion;
+    iconv_t fromUtf8 = kNoConversion;
     ~Converter() {
-        if (handle != reinterpret_cast<iconv_t>(-1)) ::iconv_close(handle);
+        if (toUtf8 != kNoConversion) ::iconv_close(toUtf8);
+        if (fromUtf8 != kNoConversion) ::iconv_close(fromUtf8);
     }
 };
 
@@ -90,9 +113,10 @@ ChildNameReader::ChildNameReader() {
     const std::string codeSet = CodeSetOf(posix::ChildCharacterType());
     if (IsUtf8CodeSet(codeSet)) return;
     auto converter = std::make_unique<Converter>();
-    converter->handle = ::iconv_open("UTF-8", codeSet.c_str());
+    converter->toUtf8 = ::iconv_open("UTF-8", codeSet.c_str());
+    converter->fromUtf8 = ::iconv_open(codeSet.c_str(), "UTF-8");
     // A code set iconv does not know: the names are taken as UTF-8.
-    if (converter->handle != reinterpret_cast<iconv_t>(-1)) converter_ = std::move(converter);
+    if (converter->toUtf8 != kNoConversion && converter->fromUtf8 != kNoConversion) converter_ = std::move(converter);
 }
 
 ChildNameReader::~ChildNameReader() = default;
@@ -101,18 +125,18 @@ bool ChildNameReader::ReadsUtf8() const { return converter_ == nullptr; }
 
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (!converter_) {
-        if (!IsValidUtf8(name)) return std::nullopt;
+        if (!IsNameSvnCanWrite(name)) return std::nullopt;
         return std::string(name);
     }
-    ::iconv(converter_->handle, nullptr, nullptr, nullptr, nullptr);
-    std::string converted(name.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(name.data());
-    std::size_t inLeft = name.size();
-    char* out = converted.data();
-    std::size_t outLeft = converted.size();
-    if (::iconv(converter_->handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
-    converted.resize(converted.size() - outLeft);
+    auto converted = Converted(converter_->toUtf8, name);
+    if (!converted || !IsNameSvnCanWrite(*converted)) return std::nullopt;
     return converted;
+}
+
+std::optional<std::string> ChildNameReader::FromUtf8(std::string_view name) {
+    if (!converter_) return std::string(name);
+    if (IsAscii(name)) return std::string(name);
+    return Converted(converter_->fromUtf8, name);
 }
 
 }  // namespace platform

@@ -74,6 +74,7 @@ Result<void> ReadXml(const std::string& path, XmlEvents& events, const std::atom
             continue;
         }
         const bool last = got.value() == 0;
+        ReadForbiddenCharacters(buffer.data(), got.value());
         // At the last piece expat also reports a document that is cut off.
         if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got.value()), last ? 1 : 0) != XML_STATUS_OK)
             return ParseError(parser.get(), path);

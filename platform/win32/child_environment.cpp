@@ -16,9 +16,10 @@ ChildNameReader::~ChildNameReader() = default;
 bool ChildNameReader::ReadsUtf8() const { return false; }
 
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
-    bool ascii = true;
-    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || name.empty()) return std::string(name);
+    if (IsAscii(name)) {
+        if (!IsNameSvnCanWrite(name)) return std::nullopt;
+        return std::string(name);
+    }
     const int size = static_cast<int>(name.size());
     const int wide = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     if (wide <= 0) return std::nullopt;
@@ -28,6 +29,27 @@ std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
     if (bytes <= 0) return std::nullopt;
     std::string converted(static_cast<std::size_t>(bytes), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), bytes, nullptr, nullptr);
+    if (!IsNameSvnCanWrite(converted)) return std::nullopt;
+    return converted;
+}
+
+// svn's UTF-8 in the ANSI code page; a character the code page has no form
+// of is never replaced by a look-alike, which would name another file.
+std::optional<std::string> ChildNameReader::FromUtf8(std::string_view name) {
+    if (IsAscii(name)) return std::string(name);
+    const int size = static_cast<int>(name.size());
+    const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, text.data(), wide);
+    BOOL usedDefault = FALSE;
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault) return std::nullopt;
+    std::string converted(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, converted.data(), bytes, nullptr,
+                          &usedDefault);
+    if (usedDefault) return std::nullopt;
     return converted;
 }
 

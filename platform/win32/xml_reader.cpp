@@ -120,6 +120,7 @@ public:
             return STG_E_READFAULT;
         }
         bytesRead_ += got;
+        ReadForbiddenCharacters(static_cast<char*>(buffer), got);
         if (read) *read = got;
         return got < size ? S_FALSE : S_OK;
     }

@@ -136,21 +136,10 @@ TEST_F(ThrowingAllocationTest, EveryPanelExport) {
 
     // The host's view of the panel: the items as the plugin gave them, the
     // cursor on the modified file.
-    far::PluginPanelItem* items = nullptr;
-    int count = 0;
-    ASSERT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
-    PanelState view;
-    view.plugin = true;
-    view.curDir = wc;
-    view.items.push_back({"..", true});
-    for (int i = 0; i < count; ++i)
-        view.items.push_back({items[i].FindData.cFileName,
-                              (items[i].FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0, false, 0, 0,
-                              items[i].UserData});
-    host.Plugin().FreeFindData(panel, items, count);
+    ASSERT_EQ(host.ShowPluginPanel(panel), 1);
+    PanelState& view = *host.pluginPanel;
     for (std::size_t i = 0; i < view.items.size(); ++i)
         if (view.items[i].name.ends_with("a.c")) view.currentItem = static_cast<int>(i);
-    host.pluginPanel = view;
 
     // Nothing to answer with: the box alone tells.
     EXPECT_GT(WithEachAllocationFailing(

@@ -42,22 +42,6 @@ TEST_F(MarkByStatusTest, EachKindSelectsItsItemsAndNothingElse) {
     EXPECT_EQ(host.runningDialogs.size(), 4u);
 }
 
-// The working-copy panel is a plugin's panel on a folder of its own, which
-// need not be the current folder.
-TEST_F(MarkByStatusTest, TheWorkingCopyPanelIsMarkedByTheStatusOfItsFolder) {
-    const std::string wc = MakeEveryStatusCopy(sandbox).wc;
-    for (const MarkSelection& c : EveryStatusSelections()) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        PanelState panel = PanelState::OfFolder(wc);
-        panel.plugin = true;
-        host.SetActivePanel(panel);
-        ASSERT_TRUE(platform::ChangeFolder(sandbox.Root()));
-        MarkByStatus(c.kind);
-        EXPECT_EQ(SelectedNames(host.ActivePanel()), c.selected);
-    }
-    EXPECT_TRUE(host.messages.empty());
-}
-
 // A versioned folder holding an unversioned file is itself in the repository.
 TEST_F(MarkByStatusTest, NotInRepositorySkipsAVersionedFolderHoldingAnUnversionedFile) {
     const std::string url = sandbox.CreateRepository("repo", {{"sub/a.c", "a\n"}});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "operations/operation_table.hpp"
+#include "platform/files.hpp"
 #include "tests/marking/every_status_fixture.hpp"
 #include "tests/marking/marking_fixture.hpp"
 
@@ -68,24 +69,42 @@ TEST_F(MenuEndToEndTest, CheckoutOutsideAWorkingCopy) {
 }
 
 // Each Mark entry on the copy with every status, in a file panel and in the
-// working-copy panel (a plugin's panel on the same folder).
+// working-copy panel, whose items carry the paths the plugin gave them. The
+// user's own selection (locked.c, among no kind's) gives way to the kind's.
 TEST_F(MenuEndToEndTest, MarkEachKindFromTheMenuInBothPanels) {
     const std::string wc = MakeEveryStatusCopy(sandbox).wc;
-    for (bool pluginPanel : {false, true}) {
+    const auto full = [&wc](const std::set<std::string>& names) {
+        std::set<std::string> paths;
+        for (const std::string& name : names) paths.insert(wc + "/" + name);
+        return paths;
+    };
+    for (bool workingCopyPanel : {false, true}) {
+        far::HANDLE panel = nullptr;
+        if (workingCopyPanel) {
+            host.SetActivePanel(PanelState::OfFolder(wc));
+            panel = host.Plugin().OpenPlugin(far::OPEN_COMMANDLINE, reinterpret_cast<far::intptr>("svn:"));
+            ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+        }
         for (const MarkSelection& c : EveryStatusSelections()) {
             const char* entry = EntryOf(c.kind);
-            SCOPED_TRACE(std::string(entry) + (pluginPanel ? " in the working-copy panel" : " in a file panel"));
-            PanelState panel = PanelState::OfFolder(wc).Select({"locked.c"});
-            panel.plugin = pluginPanel;
-            host.SetActivePanel(panel);
+            SCOPED_TRACE(std::string(entry) + (workingCopyPanel ? " in the working-copy panel" : " in a file panel"));
+            if (workingCopyPanel) {
+                host.ShowPluginPanel(panel);
+                host.pluginPanel->Select({(wc + "/locked.c").c_str()});
+                // The panel's folder, not the process's, is the one marked.
+                ASSERT_TRUE(platform::ChangeFolder(sandbox.Root()));
+            } else {
+                host.SetActivePanel(PanelState::OfFolder(wc).Select({"locked.c"}));
+            }
             host.menus.clear();
             host.ChooseMenuText("Mar&k >");
             host.ChooseMenuText(entry);
             OpenFromPluginsMenu();
             ASSERT_EQ(host.menus.size(), 2u);
             EXPECT_EQ(host.menus[1].title, "SVN: Mark");
-            EXPECT_EQ(SelectedNames(host.ActivePanel()), c.selected);
+            EXPECT_EQ(SelectedNames(host.ActivePanel()), workingCopyPanel ? full(c.selected) : c.selected);
         }
+        if (panel) host.Plugin().ClosePlugin(panel);
     }
     EXPECT_TRUE(host.messages.empty());
 }

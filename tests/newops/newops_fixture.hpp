@@ -8,15 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/dialog_buttons.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
-
-// Buttons of the operations' dialogs and boxes.
-inline constexpr int kDialogOk = 4, kDialogCancel = 5;  // destination and pattern dialogs
-inline constexpr int kLogOk = 11, kLogCancel = 12;
-inline constexpr int kYes = 0, kNo = 1;
 
 class NewOpsTest : public ::testing::Test {
 protected:

@@ -69,7 +69,9 @@ const std::vector<Expected>& Expectations() {
 const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
                                                 // the everyday operations' suite (tests/newops)
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
-                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t"};
+                                                "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t",
+                                                // the history panel's suite (tests/history)
+                                                "&History"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;

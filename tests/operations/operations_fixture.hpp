@@ -8,17 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/dialog_buttons.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
-
-// Buttons of the option dialogs.
-inline constexpr int kUpdateOk = 1, kUpdateCancel = 2;
-inline constexpr int kDiffOk = 10, kDiffCancel = 11;
-inline constexpr int kAddOk = 1, kAddCancel = 2;
-// The confirmation box: OK is the host's first button.
-inline constexpr int kConfirmOk = 0, kConfirmCancel = 1;
 
 class OperationsTest : public ::testing::Test {
 protected:

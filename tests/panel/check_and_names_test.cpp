@@ -108,7 +108,6 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_EQ(items.size(), 6u);
     EXPECT_TRUE(host.editors.empty());  // svn's conversion error never shows
 
-    MirrorListing(items);
     host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
     host.ChooseMenuText("&Rename caf\\xE9.txt");
     std::string proposed;
@@ -122,6 +121,60 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_EQ(Item(items, "caf\xC3\xA9.txt").description, "Unversioned");
     EXPECT_EQ(Item(items, "b.c").description, "Modified");
     EXPECT_TRUE(host.editors.empty());
+    ExpectNothingLeftInTmp();
+}
+
+// A control character that XML forbids would make svn's whole answer
+// unreadable: such names are kept out of svn's runs as names svn cannot read
+// are, in the listing and in the repository check alike.
+TEST_F(CheckAndNamesTest, NamesWithControlCharactersAreShownEscapedAndKeptOutOfSvn) {
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c", "gone.c"});
+    WriteFile(wc + "/b.c", "modified\n");
+    sandbox.Svn({"delete", "-q", "gone.c"}, wc);
+    WriteFile(wc + "/esc\x1B[31mred.txt", "escape\n");
+    WriteFile(wc + "/bell\x07.txt", "bell\n");
+    WriteFile(wc + "/tab\tname.txt", "a tab svn writes readably\n");
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/a.c", "newer\n");
+    sandbox.Svn({"commit", "-q", "-m", "newer"}, other);
+
+    struct Expected {
+        const char* shown;
+        const char* plain;    // the listing's description
+        const char* checked;  // after Shift+F7
+    };
+    const Expected expected[] = {
+        {"a.c", "Normal", "Out of date"},
+        {"b.c", "Modified", "Modified"},
+        {"gone.c", "Deleted", "Deleted"},
+        {"tab\tname.txt", "Unversioned", "Unversioned"},
+        {"esc\\x1B[31mred.txt", "Control character in name", "Control character in name"},
+        {"bell\\x07.txt", "Control character in name", "Control character in name"},
+    };
+    Open(wc);
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "Shift+F7" : "the listing");
+        if (check) { EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1); }
+        const std::vector<ListedItem> items = List();
+        EXPECT_EQ(items.size(), std::size(expected));
+        for (const Expected& entry : expected) {
+            const ListedItem* item = Find(items, entry.shown);
+            ASSERT_NE(item, nullptr) << entry.shown;
+            EXPECT_EQ(item->description, check ? entry.checked : entry.plain) << entry.shown;
+        }
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(host.editors.empty());
+    }
+    EXPECT_NE(Info().title.find("(checked "), std::string::npos);
+
+    // F3 proposes the name without the control character.
+    host.pluginPanel->CursorOn(Full("bell\\x07.txt"));
+    host.ChooseMenuText("&Rename bell\\x07.txt");
+    std::string proposed;
+    host.AnswerDialog(3, [&](std::span<far::FarDialogItem> dialog) { proposed = dialog[2].Data; });
+    EXPECT_EQ(Key(far::VK_F3), 1);
+    EXPECT_EQ(proposed, "bell.txt");
+    EXPECT_TRUE(platform::PathExists(wc + "/bell.txt"));
     ExpectNothingLeftInTmp();
 }
 
@@ -266,7 +319,7 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
     WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
     WriteFile(wc + "/caf\xC3\xA9.txt", "already there\n");
     Open(wc);
-    MirrorListing(List());
+    List();
     host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
     host.ChooseMenuText("&Rename caf\\xE9.txt");
     host.AnswerDialog(3);
@@ -285,7 +338,7 @@ TEST_F(CheckAndNamesTest, RenameRefusesANameSvnCannotTake) {
     Open(wc);
     for (const char* wanted : {"", ".", "..", "sub/x.txt", "caf\xE9 too.txt"}) {
         SCOPED_TRACE(wanted);
-        MirrorListing(List());
+        List();
         host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
         host.ChooseMenuText("&Rename caf\\xE9.txt");
         host.AnswerDialog(3, [wanted](std::span<far::FarDialogItem> dialog) {
@@ -304,24 +357,28 @@ TEST_F(CheckAndNamesTest, RenameRefusesANameSvnCannotTake) {
 
 // The user's own 8-bit locale reaches svn, which then reads the user's names.
 TEST_F(CheckAndNamesTest, EightBitLocaleIsKeptForTheChildren) {
-    const std::string locales = sandbox.Root() + "/locales";
-    RunProgram({"mkdir", locales});
-    const ProcessResult made =
-        RunProgram({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", locales + "/de_DE.ISO-8859-1"});
-    if (made.exitCode != 0) GTEST_SKIP() << "localedef: " << made.err;
-    const std::string wc = MakeWorkingCopy({"a.c"});
+    url =
+        sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"gel\xC3\xB6scht.c", "d\n"}, {"verm\xC3\xA4hlt.c", "m\n"}});
+    if (const auto failed = sandbox.UseLocale("de_DE", "ISO-8859-1")) GTEST_SKIP() << *failed;
+    // svn writes the checkout's names in the user's character set.
+    const std::string wc = sandbox.Checkout(url, "wc");
     WriteFile(wc + "/m\xFCller.txt", "latin-1 name\n");
-    setenv("LOCPATH", locales.c_str(), 1);
-    unsetenv("LC_ALL");
-    setenv("LC_CTYPE", "de_DE.ISO-8859-1", 1);
+    // Entries only svn knows: svn names them in UTF-8, the panel as the user does.
+    sandbox.Svn({"delete", "-q", "gel\xF6scht.c"}, wc);
+    RunProgram({"rm", wc + "/verm\xE4hlt.c"});
     Open(wc);
     const std::vector<ListedItem> items = List();
-    const ListedItem* item = Find(items, "m\xFCller.txt");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->description, "Unversioned");
-    EXPECT_EQ(Item(items, "a.c").description, "Normal");
+    const std::pair<const char*, const char*> expected[] = {{"m\xFCller.txt", "Unversioned"},
+                                                            {"a.c", "Normal"},
+                                                            {"gel\xF6scht.c", "Deleted"},
+                                                            {"verm\xE4hlt.c", "Missing"}};
+    EXPECT_EQ(items.size(), std::size(expected));
+    for (const auto& [name, description] : expected) {
+        const ListedItem* item = Find(items, name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->description, description);
+    }
     EXPECT_TRUE(host.editors.empty());
-    unsetenv("LOCPATH");
 }
 
 TEST_F(CheckAndNamesTest, PlainLocaleGivesTheChildrenUtf8) {

@@ -96,7 +96,7 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogDiffBlameAndInfo) {
     const MenuCall& menu = host.menus[0];
     EXPECT_EQ(menu.title, "View main.c");
     EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&View main.c", "&Log main.c", "&Diff main.c", "&Blame main.c",
-                                                      "&Info main.c"}));
+                                                      "&Info main.c", "&History main.c"}));
     EXPECT_EQ(menu.flags, far::FMENU_WRAPMODE);
     EXPECT_EQ(std::vector<int>({menu.x, menu.y, menu.maxHeight}), std::vector<int>({-1, -1, 0}));
     EXPECT_FALSE(menu.bottom.has_value());
@@ -239,7 +239,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     UseHelper(StatusXml({{name, "added"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
-    MirrorListing(List());
+    List();
     // The full path does not fit the record: the item carries the bare name.
     host.pluginPanel->CursorOn(name);
     host.EscapeMenu();
@@ -250,7 +250,7 @@ TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     EXPECT_EQ(menu.title->size(), 79u);
     EXPECT_EQ(menu.title->rfind("View ...", 0), 0u);
     const std::vector<std::string> texts = menu.Texts();
-    ASSERT_EQ(texts.size(), 4u);  // view, log, blame, info
+    ASSERT_EQ(texts.size(), 5u);  // view, log, blame, info, history
     for (const std::string& text : texts) {
         EXPECT_EQ(text.size(), 127u) << text;
         EXPECT_EQ(text.substr(text.size() - 6), "-end.c");

@@ -29,30 +29,29 @@ far::HANDLE PanelTest::Open(const std::string& where, int viewMode) {
 }
 
 std::vector<ListedItem> PanelTest::List() {
-    far::PluginPanelItem* items = reinterpret_cast<far::PluginPanelItem*>(0x1);  // must be overwritten
-    int count = -1;
-    EXPECT_EQ(host.Plugin().GetFindData(panel, &items, &count, 0), 1);
     std::vector<ListedItem> copies;
-    EXPECT_GE(count, 0);
-    if (count == 0) { EXPECT_EQ(items, nullptr); }
-    for (int i = 0; i < count; ++i) {
-        const far::PluginPanelItem& item = items[i];
-        ListedItem copy;
-        copy.fileName = item.FindData.cFileName;
-        copy.attributes = item.FindData.dwFileAttributes;
-        if (item.Description) copy.description = item.Description;
-        for (int k = 0; k < item.CustomColumnNumber; ++k)
-            copy.columns.push_back(item.CustomColumnData[k] ? std::optional<std::string>(item.CustomColumnData[k])
-                                                            : std::nullopt);
-        if (item.CustomColumnNumber == 0) { EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName; }
-        copy.userData = item.UserData;
-        copy.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
-        copy.writeTime = item.FindData.ftLastWriteTime;
-        EXPECT_EQ(item.Flags, 0u);
-        EXPECT_EQ(item.Owner, nullptr);
-        copies.push_back(copy);
-    }
-    host.Plugin().FreeFindData(panel, count > 0 ? items : nullptr, count > 0 ? count : 0);
+    const int result = host.ShowPluginPanel(panel, [&](const far::PluginPanelItem* items, int count) {
+        EXPECT_GE(count, 0);
+        if (count == 0) { EXPECT_EQ(items, nullptr); }
+        for (int i = 0; i < count; ++i) {
+            const far::PluginPanelItem& item = items[i];
+            ListedItem copy;
+            copy.fileName = item.FindData.cFileName;
+            copy.attributes = item.FindData.dwFileAttributes;
+            if (item.Description) copy.description = item.Description;
+            for (int k = 0; k < item.CustomColumnNumber; ++k)
+                copy.columns.push_back(item.CustomColumnData[k] ? std::optional<std::string>(item.CustomColumnData[k])
+                                                                : std::nullopt);
+            if (item.CustomColumnNumber == 0) { EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName; }
+            copy.userData = item.UserData;
+            copy.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
+            copy.writeTime = item.FindData.ftLastWriteTime;
+            EXPECT_EQ(item.Flags, 0u);
+            EXPECT_EQ(item.Owner, nullptr);
+            copies.push_back(copy);
+        }
+    });
+    EXPECT_EQ(result, 1);
     return copies;
 }
 
@@ -68,25 +67,8 @@ int PanelTest::SetDirectory(const char* dir) { return host.Plugin().SetDirectory
 
 int PanelTest::Key(int key, unsigned controlState) { return host.Plugin().ProcessKey(panel, key, controlState); }
 
-void PanelTest::MirrorListing(const std::vector<ListedItem>& items) {
-    PanelState state;
-    state.plugin = true;
-    state.curDir = folder;
-    state.items.push_back({"..", true});
-    for (const ListedItem& item : items) {
-        PanelItemSpec itemSpec;
-        itemSpec.name = item.fileName;
-        itemSpec.directory = item.IsFolder();
-        itemSpec.size = item.size;
-        itemSpec.extraAttributes = item.attributes & (far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED);
-        itemSpec.userData = item.userData;
-        state.items.push_back(itemSpec);
-    }
-    host.pluginPanel = state;
-}
-
 void PanelTest::ShowPanel(const std::string& cursorName, std::initializer_list<const char*> selected) {
-    MirrorListing(List());
+    List();
     host.pluginPanel->CursorOn(cursorName == ".." ? cursorName : Full(cursorName));
     for (const char* name : selected) {
         const std::string full = Full(name);

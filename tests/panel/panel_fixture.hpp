@@ -40,13 +40,12 @@ protected:
     // Opens the panel from the command line on folder, the active file panel
     // being in viewMode.
     far::HANDLE Open(const std::string& folder, int viewMode = 2);
-    // GetFindData, copied, then FreeFindData.
+    // The host lists the panel (GetFindData, FreeFindData) and shows what the
+    // plugin gave; the items are copied as the plugin gave them.
     std::vector<ListedItem> List();
     PanelInfoCopy Info();
     int SetDirectory(const char* dir);
     int Key(int key, unsigned controlState = 0);
-    // The host's view of the plugin panel: ".." and the items as listed.
-    void MirrorListing(const std::vector<ListedItem>& items);
     // Lists, mirrors, puts the cursor on name and selects the names.
     void ShowPanel(const std::string& cursorName, std::initializer_list<const char*> selected = {});
     std::string Full(const std::string& name) const;

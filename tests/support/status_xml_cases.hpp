@@ -148,6 +148,13 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          false,
          {}},
         {"text after the document", "<status></status>\n<status></status>\n", false, {}},
+        // svn writes such a character as it is; it is read as DEL.
+        {"a name holding a control character XML forbids",
+         "<status><target path=\".\"><entry path=\"esc\x1B[1m.txt\"><wc-status item=\"unversioned\" "
+         "props=\"none\"/></entry><entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\"/></entry>"
+         "</target></status>",
+         true,
+         {"esc\x7F[1m.txt|? ------|-1|-1||", "a.c|M ------|-1|-1||"}},
         // A path that leaves the folder asked about could name the panel's "..".
         {"an entry that climbs out of the folder",
          "<status><target path=\".\"><entry path=\"../../../etc/passwd\"><wc-status item=\"modified\" "

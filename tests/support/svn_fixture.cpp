@@ -117,7 +117,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 SvnSandbox::SvnSandbox() {
-    for (const char* name : {"HOME", "TMP", "TMPDIR", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"HOME", "TMP", "TMPDIR", "XDG_STATE_HOME", "XDG_CACHE_HOME", "LOCPATH", "LC_ALL", "LC_CTYPE"}) {
         const char* value = std::getenv(name);
         saved_.push_back({name, value != nullptr, value ? value : ""});
     }
@@ -134,6 +135,18 @@ SvnSandbox::SvnSandbox() {
     unsetenv("XDG_CACHE_HOME");
     // svn reads no other configuration than the sandbox's.
     WriteSubversionConfig("[miscellany]\n");
+}
+
+std::optional<std::string> SvnSandbox::UseLocale(const std::string& language, const std::string& charmap) {
+    const std::string locales = root_ + "/locales";
+    fs::create_directories(locales);
+    const std::string name = language + "." + charmap;
+    const ProcessResult made = RunProgram({"localedef", "-i", language, "-f", charmap, locales + "/" + name});
+    if (made.exitCode != 0) return "localedef: " + made.err;
+    setenv("LOCPATH", locales.c_str(), 1);
+    unsetenv("LC_ALL");
+    setenv("LC_CTYPE", name.c_str(), 1);
+    return std::nullopt;
 }
 
 SvnSandbox::~SvnSandbox() {

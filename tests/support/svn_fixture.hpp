@@ -2,6 +2,7 @@
 // a HOME and a TMP of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     ProcessResult Svn(const std::vector<std::string>& arguments, const std::string& folder = "");
     // Writes the user's Subversion config file with the given text.
     void WriteSubversionConfig(const std::string& text);
+    // Makes the locale LANGUAGE.CHARMAP (de_DE.ISO-8859-1) with localedef in
+    // the sandbox and gives it to this process's character type and to every
+    // child's (LOCPATH, LC_CTYPE; LC_ALL unset) until the sandbox goes. What
+    // localedef said when it could not.
+    std::optional<std::string> UseLocale(const std::string& language, const std::string& charmap);
     // Names left in TMP (the plugin's temporary files must all be gone).
     std::vector<std::string> TmpLeftovers() const { return FolderNames(tmp_); }
 

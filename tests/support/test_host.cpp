@@ -367,11 +367,66 @@ void TestHost::Load(const std::string& pluginPath) {
 }
 
 void TestHost::SetActivePanel(PanelState panel) {
+    EXPECT_FALSE(panel.plugin) << "a plugin panel shows the plugin's own items: ShowPluginPanel";
+    pluginPanel.reset();
     activePanel_ = std::move(panel);
     if (!activePanel_.curDir.empty()) {
         auto changed = platform::ChangeFolder(activePanel_.curDir);
         EXPECT_TRUE(changed.ok()) << changed.error().Describe();
     }
+}
+
+namespace {
+
+std::optional<std::string> TextCopy(const char* text) {
+    if (!text) return std::nullopt;
+    return std::string(text);
+}
+
+PanelItemSpec GivenItem(const far::PluginPanelItem& item) {
+    PanelItemSpec spec;
+    spec.name = item.FindData.cFileName;
+    spec.directory = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    spec.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
+    PanelItemSpec::Given given;
+    given.item = item;
+    given.description = TextCopy(item.Description);
+    given.owner = TextCopy(item.Owner);
+    for (int k = 0; k < item.CustomColumnNumber && item.CustomColumnData; ++k)
+        given.columns.push_back(TextCopy(item.CustomColumnData[k]));
+    spec.given = std::move(given);
+    return spec;
+}
+
+}  // namespace
+
+int TestHost::ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect) {
+    far::OpenPluginInfo info{};
+    exports_.GetOpenPluginInfo(plugin, &info);
+    PanelState state;
+    state.plugin = true;
+    state.curDir = info.CurDir ? info.CurDir : "";
+    if (info.Flags & far::OPIF_ADDDOTS) state.items.push_back({"..", true});
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    const int result = exports_.GetFindData(plugin, &items, &count, 0);
+    if (inspect) inspect(items, count);
+    for (int i = 0; result && items && i < count; ++i) state.items.push_back(GivenItem(items[i]));
+    if (result) exports_.FreeFindData(plugin, items, count);
+    // A re-read keeps what the user selected and where the cursor was.
+    if (pluginPanel && pluginPanel->curDir == state.curDir) {
+        const PanelState& before = *pluginPanel;
+        for (PanelItemSpec& item : state.items) {
+            const int was = before.IndexOf(item.name);
+            item.selected = was >= 0 && before.items[static_cast<std::size_t>(was)].selected;
+        }
+        if (before.currentItem >= 0 && static_cast<std::size_t>(before.currentItem) < before.items.size())
+            state.currentItem =
+                std::max(0, state.IndexOf(before.items[static_cast<std::size_t>(before.currentItem)].name));
+        state.viewMode = before.viewMode;
+    }
+    pluginPanel = std::move(state);
+    return result;
 }
 
 // --- Script helpers ---------------------------------------------------------------------------
@@ -561,16 +616,33 @@ void TestHost::FillPanelInfo(const PanelState& state, far::PanelInfo& info) {
     info.PanelRect = {0, 1, 40, 20};
     panelItems_.assign(state.items.size(), far::PluginPanelItem{});
     selectedItems_.clear();
+    panelTexts_.clear();
+    panelColumns_.clear();
+    const auto hostCopy = [this](const std::optional<std::string>& text) -> char* {
+        if (!text) return nullptr;
+        return panelTexts_.emplace_back(*text).data();
+    };
     for (std::size_t i = 0; i < state.items.size(); ++i) {
         const PanelItemSpec& itemSpec = state.items[i];
         far::PluginPanelItem& item = panelItems_[i];
-        std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", itemSpec.name.c_str());
-        item.FindData.dwFileAttributes =
-            (itemSpec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) |
-            itemSpec.extraAttributes;
-        item.FindData.nFileSizeLow = static_cast<far::DWORD>(itemSpec.size);
-        item.FindData.nFileSizeHigh = static_cast<far::DWORD>(itemSpec.size >> 32);
-        item.UserData = itemSpec.userData;
+        if (itemSpec.given) {
+            // The plugin's item with the host's own copies of its texts.
+            const PanelItemSpec::Given& given = *itemSpec.given;
+            item = given.item;
+            item.Flags &= ~far::DWORD{far::PPIF_SELECTED};
+            item.Description = hostCopy(given.description);
+            item.Owner = hostCopy(given.owner);
+            std::vector<char*>& columns = panelColumns_.emplace_back();
+            for (const auto& column : given.columns) columns.push_back(hostCopy(column));
+            item.CustomColumnData = columns.empty() ? nullptr : columns.data();
+        } else {
+            std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", itemSpec.name.c_str());
+            item.FindData.dwFileAttributes =
+                (itemSpec.directory ? far::FILE_ATTRIBUTE_DIRECTORY : far::FILE_ATTRIBUTE_ARCHIVE) |
+                itemSpec.extraAttributes;
+            item.FindData.nFileSizeLow = static_cast<far::DWORD>(itemSpec.size);
+            item.FindData.nFileSizeHigh = static_cast<far::DWORD>(itemSpec.size >> 32);
+        }
         if (itemSpec.selected) {
             item.Flags |= far::PPIF_SELECTED;
             selectedItems_.push_back(item);
@@ -594,7 +666,7 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
     callLog.push_back("Control");
     ControlCall call{panel, command, std::nullopt, {}};
     int result = 1;
-    PanelState& target = (panel != far::INVALID_HANDLE_VALUE && pluginPanel) ? *pluginPanel : activePanel_;
+    PanelState& target = ActivePanel();
     switch (command) {
         case far::FCTL_GETPANELINFO:
             if (param) FillPanelInfo(target, *static_cast<far::PanelInfo*>(param));
@@ -606,7 +678,14 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
         case far::FCTL_SETSELECTION:
             if (param) {
                 const auto* info = static_cast<const far::PanelInfo*>(param);
+                // The host goes by position: the array must be the panel's own.
+                EXPECT_EQ(static_cast<std::size_t>(info->ItemsNumber), target.items.size());
                 for (int i = 0; i < info->ItemsNumber; ++i) {
+                    if (static_cast<std::size_t>(i) < target.items.size()) {
+                        EXPECT_EQ(std::string(info->PanelItems[i].FindData.cFileName),
+                                  target.items[static_cast<std::size_t>(i)].name)
+                            << "item " << i << " is not the panel's";
+                    }
                     const bool selected = (info->PanelItems[i].Flags & far::PPIF_SELECTED) != 0;
                     call.selection.push_back(selected);
                     if (static_cast<std::size_t>(i) < target.items.size())
@@ -619,6 +698,9 @@ int TestHost::AnswerControl(far::HANDLE panel, int command, void* param) {
             if (call.text) commandLineText += *call.text;
             break;
         case far::FCTL_CLOSEPLUGIN:
+            call.text = OptionalText(static_cast<const char*>(param));
+            pluginPanel.reset();
+            break;
         case far::FCTL_SETPANELDIR: call.text = OptionalText(static_cast<const char*>(param)); break;
         case far::FCTL_REDRAWPANEL:
         case far::FCTL_REDRAWANOTHERPANEL:

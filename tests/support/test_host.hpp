@@ -111,11 +111,20 @@ struct PanelItemSpec {
     bool selected = false;
     std::uint64_t size = 0;
     far::DWORD extraAttributes = 0;
-    far::uintptr userData = 0;  // as a plugin panel's item carries it
+    // A plugin panel's item as the plugin gave it in GetFindData (name is its
+    // cFileName), with copies of the texts it pointed to.
+    struct Given {
+        far::PluginPanelItem item{};
+        std::optional<std::string> description, owner;
+        std::vector<std::optional<std::string>> columns;
+    };
+    std::optional<Given> given = std::nullopt;
 };
 
 struct PanelState {
     int type = far::PTYPE_FILEPANEL;
+    // Set by TestHost::ShowPluginPanel only: a plugin panel's items are the
+    // plugin's own, never made up by a test.
     bool plugin = false;
     std::string curDir;
     std::vector<PanelItemSpec> items;
@@ -149,10 +158,19 @@ public:
     void LoadLanguageFile(const std::string& path);
     const PluginExports& Plugin() const { return exports_; }
 
-    // The active panel; setting it also makes its folder the current folder,
-    // as the host keeps them equal.
+    // The active file panel; setting it also makes its folder the current
+    // folder, as the host keeps them equal, and closes a plugin panel shown.
     void SetActivePanel(PanelState panel);
-    PanelState& ActivePanel() { return activePanel_; }
+    // The active panel: the plugin panel while one is shown.
+    PanelState& ActivePanel() { return pluginPanel ? *pluginPanel : activePanel_; }
+
+    // Shows the plugin's panel as the host does: its items exactly as
+    // GetFindData gave them (after "..", which OPIF_ADDDOTS asks the host to
+    // add), its folder the CurDir of GetOpenPluginInfo. A re-read of the same
+    // panel keeps the selection and the cursor by name. inspect sees the
+    // plugin's own array before FreeFindData; GetFindData's result is returned.
+    using FindDataInspector = std::function<void(const far::PluginPanelItem* items, int count)>;
+    int ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect = {});
 
     // --- Scripts: consumed in call order; an unscripted call answers Esc. ---
     std::deque<std::function<int(const MenuCall&)>> menuScript;
@@ -188,8 +206,9 @@ public:
     std::vector<std::vector<far::DWORD>> postedKeys;
     std::string commandLineText;  // what FCTL_INSERTCMDLINE inserted
 
-    // A panel state to answer FCTL_GETPANELINFO on the plugin's own panel
-    // (hPlugin not INVALID_HANDLE_VALUE); the active panel when unset.
+    // The plugin panel shown (ShowPluginPanel), until the plugin closes it or
+    // a file panel is set: FCTL_GETPANELINFO describes it, with the plugin's
+    // handle or with INVALID_HANDLE_VALUE.
     std::optional<PanelState> pluginPanel;
     // The passive panel for FCTL_GETANOTHERPANELINFO; the call fails when unset.
     std::optional<PanelState> anotherPanel;
@@ -227,6 +246,8 @@ private:
     // Kept alive until the next FCTL_GETPANELINFO, as a host keeps its arrays.
     std::vector<far::PluginPanelItem> panelItems_;
     std::vector<far::PluginPanelItem> selectedItems_;
+    std::deque<std::string> panelTexts_;           // the texts the items point to
+    std::deque<std::vector<char*>> panelColumns_;  // each item's column array
     std::vector<std::unique_ptr<RunningDialog>> runningDialogObjects_;
     // The open scripted DialogEx: its handle and its items.
     far::HANDLE scriptedDialog_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "operations/operation_table.hpp"
 #include "operations/operations_menu.hpp"
+#include "platform/child_environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
@@ -81,10 +82,10 @@ protected:
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
     // all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",   "E&xport...",   "&Browse",
-                                     "Mar&k >",  "R&esolved",      "Rever&t",      "Mo&ve or rename...",
-                                     "Cop&y...", "&Ignore...",     "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions..."};
+    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "&Browse",
+                                     "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
+                                     "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
+                                     "Clea&nup", "Log o&ptions...", "&History"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
@@ -134,6 +135,37 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
     ASSERT_TRUE(args.ok());
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
     EXPECT_TRUE(host.dialogScript.empty());
+}
+
+// svn writes names in UTF-8; the panel and svn's operands take the ANSI code
+// page: Mark selects the code page's name and Add passes it.
+TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
+    if (platform::ChildNameReader().AsUtf8("m\xFC") != "m\xC3\xBC")
+        GTEST_SKIP() << "a code page without \xFC as u-umlaut";
+    WriteBytes(work.File("m\xFCller.c"), "x\r\n");
+    SetVariable("QBHELPER_SCRIPT",
+                "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                "<entry path=\"m\xC3\xBCller.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "<entry path=\"\xE6\x97\xA5.c\"><wc-status item=\"unversioned\" props=\"none\"/></entry>"
+                "</target></status>' args '" +
+                    argsFile + "'");
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()).Select({"a b.c"}));
+    host.ChooseMenuText("Mar&k >");
+    host.ChooseMenuText("&Not in repository");
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    std::set<std::string> selected;
+    for (const test::PanelItemSpec& item : host.ActivePanel().items)
+        if (item.selected) selected.insert(item.name);
+    EXPECT_EQ(selected, std::set<std::string>{"m\xFCller.c"});
+
+    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(1);
+    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    // The name the code page has no form of is not passed as another name.
+    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "m\xFCller.c"}));
 }
 
 // Outside any working copy svn is asked about each folder above, up to the

@@ -1,0 +1,63 @@
+// What every panel of the plugin is to the host: its handle, and which kind
+// of panel it is, so that the exports hand each call to its own kind.
+//
+// A panel can open another over itself under the same handle (the history of
+// an item of the working-copy panel): the host's calls then go to the one on
+// top until it steps back out with "..".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "api/host_api.hpp"
+
+namespace quibel {
+
+enum class PanelKind { WorkingCopy, History };
+
+class PluginPanel {
+public:
+    explicit PluginPanel(PanelKind kind) : Kind(kind) {}
+    virtual ~PluginPanel() = default;
+    PluginPanel(const PluginPanel&) = delete;
+    PluginPanel& operator=(const PluginPanel&) = delete;
+
+    const PanelKind Kind;
+    // The panel shown over this one, and the one this one is shown over.
+    std::unique_ptr<PluginPanel> Over;
+    PluginPanel* Under = nullptr;
+    // Panels stepped out of whose items the host may still hold: kept until
+    // the next panel is opened over this one, or this one goes.
+    std::vector<std::unique_ptr<PluginPanel>> SteppedOut;
+
+    // Shows panel over this one.
+    void OpenOver(std::unique_ptr<PluginPanel> panel) {
+        SteppedOut.clear();
+        panel->Under = this;
+        Over = std::move(panel);
+    }
+    // The panel on top goes back to this one.
+    void CloseOver() {
+        if (Over) SteppedOut.push_back(std::move(Over));
+    }
+};
+
+// The handle the host is given for a panel: the panel at the bottom.
+inline far::HANDLE HandleOf(PluginPanel* panel) { return panel; }
+// The panel a handle stands for (nullptr for INVALID_HANDLE_VALUE and null),
+// and the one on top of it that the host's calls are for.
+inline PluginPanel* RootOfHandle(far::HANDLE handle) {
+    if (!handle || handle == far::INVALID_HANDLE_VALUE) return nullptr;
+    return static_cast<PluginPanel*>(handle);
+}
+inline PluginPanel* PanelOfHandle(far::HANDLE handle) {
+    PluginPanel* panel = RootOfHandle(handle);
+    while (panel && panel->Over) panel = panel->Over.get();
+    return panel;
+}
+inline bool IsPanelOfKind(far::HANDLE handle, PanelKind kind) {
+    const PluginPanel* panel = PanelOfHandle(handle);
+    return panel && panel->Kind == kind;
+}
+
+}  // namespace quibel
