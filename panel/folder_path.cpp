@@ -106,18 +106,4 @@ std::string JoinResolved(std::string_view folder, std::string_view relative) {
     return joined;
 }
 
-std::string KeepEnd(std::string_view text, std::size_t maxLength) {
-    if (text.size() <= maxLength) return std::string(text);
-    constexpr std::string_view kEllipsis = "...";
-    if (maxLength <= kEllipsis.size()) return std::string(kEllipsis.substr(0, maxLength));
-    std::size_t cut = text.size() - (maxLength - kEllipsis.size());
-#if !defined(_WIN32)
-    // Texts are UTF-8 here: never start inside a character.
-    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-#endif
-    std::string shortened(kEllipsis);
-    shortened += text.substr(cut);
-    return shortened;
-}
-
 }  // namespace quibel

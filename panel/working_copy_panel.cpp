@@ -6,6 +6,7 @@
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 
 namespace quibel {
 
@@ -48,8 +49,8 @@ void WriteTitle(WorkingCopyPanel& panel) {
     if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
-    note = KeepEnd(note, room / 2);
-    const std::string folder = KeepEnd(panel.Folder, room - note.size());
+    note = platform::KeepEnd(note, room / 2);
+    const std::string folder = platform::KeepEnd(panel.Folder, room - note.size());
     std::snprintf(panel.Title, sizeof panel.Title, "%s%s%s", kTitlePrefix, folder.c_str(), note.c_str());
 }
 
