@@ -49,16 +49,11 @@ std::uint64_t NameHash(std::string_view text) {
     return hash;
 }
 
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && platform::IsPathSeparator(path.back())) path.pop_back();
-    return path;
-}
-
 // "commit-NAME-HASH-": the root's own name, so that the user can tell the
 // drafts apart, and a hash of its whole path, so that two roots never share
 // drafts.
 std::string DraftPrefix(const std::string& root) {
-    std::string key = WithoutTrailingSeparators(root);
+    std::string key(platform::WithoutTrailingSeparators(root));
     if (platform::kCaseInsensitivePaths)
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string readable;
@@ -85,10 +80,10 @@ bool MayBeDraft(const platform::FolderEntry& entry, std::string_view prefix) {
 }  // namespace
 
 std::string WorkingCopyRootOf(const std::string& folder) {
-    std::string candidate = WithoutTrailingSeparators(folder);
+    std::string candidate(platform::WithoutTrailingSeparators(folder));
     while (!candidate.empty()) {
         if (platform::IsDirectory(platform::JoinPath(candidate, kAdministrativeFolder))) return candidate;
-        std::string above = WithoutTrailingSeparators(std::string(platform::FolderPart(candidate)));
+        std::string above(platform::WithoutTrailingSeparators(platform::FolderPart(candidate)));
         if (above.empty() || above == candidate) break;
         candidate = std::move(above);
     }

@@ -8,12 +8,6 @@ namespace quibel {
 
 namespace {
 
-// Trailing separators name the same folder; the root keeps its own.
-std::string_view WithoutTrailingSeparators(std::string_view folder) {
-    while (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.remove_suffix(1);
-    return folder;
-}
-
 std::size_t LastSeparator(std::string_view text) {
     for (std::size_t i = text.size(); i > 0; --i)
         if (platform::IsPathSeparator(text[i - 1])) return i - 1;
@@ -43,7 +37,7 @@ std::vector<std::string_view> SplitSteps(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> ParentFolder(std::string_view folder) {
-    folder = WithoutTrailingSeparators(folder);
+    folder = platform::WithoutTrailingSeparators(folder);
     const std::size_t cut = LastSeparator(folder);
     if (cut == std::string_view::npos) return std::nullopt;
 #if defined(_WIN32)
