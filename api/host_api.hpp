@@ -178,6 +178,13 @@ enum : int {
     SM_OWNER = 9,
 };
 
+// The OpMode of GetFindData and SetDirectory: why the host asks. With
+// OPM_SILENT the plugin shows nothing (the host reads on its own, unasked).
+enum : int {
+    OPM_SILENT = 0x1,
+    OPM_FIND = 0x2,
+};
+
 // --- Editor and viewer ------------------------------------------------------------
 enum : DWORD {
     EF_NONMODAL = 0x1,

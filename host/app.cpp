@@ -266,16 +266,32 @@ void App::RereadFilePanelsBut(const Panel* unchanged) {
 void App::RereadAfterFileOperation(const Panel* unchanged) {
     RereadFilePanelsBut(unchanged);
     for (auto& panel : panels_)
-        if (panel->IsPlugin()) (void)panel->Reread();
+        if (panel->IsPlugin() && panel.get() != unchanged) (void)panel->Reread();
     AfterPluginCall();
 }
 
 void App::WatchFilePanels() {
     std::vector<std::string> folders;
-    for (auto& panel : panels_)
-        if (!panel->IsPlugin() && std::find(folders.begin(), folders.end(), panel->FileFolder()) == folders.end())
-            folders.push_back(panel->FileFolder());
+    for (auto& panel : panels_) {
+        // A plugin panel of real names shows a folder of the disk too.
+        if (panel->IsPlugin() && !panel->HasRealNames()) continue;
+        const std::string folder = panel->IsPlugin() ? panel->Folder() : panel->FileFolder();
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
     watcher_->Watch(folders);
+}
+
+void App::RereadWatchedPanels() {
+    RereadFilePanels();
+    bool read = false;
+    for (auto& panel : panels_) {
+        if (!panel->HasRealNames()) continue;
+        // Nobody asked for this reading: the plugin is to show nothing during it.
+        (void)panel->Reread(OPM_SILENT);
+        read = true;
+    }
+    if (read) AfterPluginCall();
 }
 
 void App::RunPluginsMenu() {
@@ -441,7 +457,7 @@ std::optional<std::string> App::CursorFilePath() {
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry || entry->folder) return std::nullopt;
     if (panel.IsPlugin()) {
-        if (!(panel.PluginInfo().flags & OPIF_REALNAMES)) return std::nullopt;
+        if (!panel.HasRealNames()) return std::nullopt;
         if (!entry->name.empty() && entry->name[0] == '/') return entry->name;
         return platform::JoinPath(panel.Folder(), entry->name);
     }
@@ -514,7 +530,8 @@ void App::ShowHelp() {
         "  Alt+F8           the list of earlier commands    Esc clears the line\n"
         "  Ctrl+Enter       put the cursor item's name on the line\n"
         "\n"
-        "Working-copy panel: F3 quick menu, Shift+F7 check the repository, Shift+Esc back to a file panel\n"
+        "Working-copy panel: F3 quick menu, Shift+F7 check the repository, Shift+Esc back to a file panel;\n"
+        "  F5 to F8 work on its files as in a file panel, and it offers svn add or remove afterwards\n"
         "Editor: F2 save, Esc leave (asks when changed), Ctrl+L lock or unlock, F6 viewer, Ctrl+Y delete line\n"
         "Viewer: arrows, PgUp, PgDn, Home, End; Esc or F3 leave, F6 edit\n"
         "Editor and viewer: F7 search (case, whole words, reverse), Shift+F7 the next match\n"
@@ -669,7 +686,7 @@ int App::Run() {
         console_.Redraw();
         const InputEvent event = console_.Read();
         if (event.kind == InputEvent::Kind::Closed) break;
-        if (watcher_->TakeChange()) RereadFilePanels();
+        if (watcher_->TakeChange()) RereadWatchedPanels();
         if (event.kind != InputEvent::Kind::Key) continue;
         HandleKey(event.key);
     }

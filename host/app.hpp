@@ -107,6 +107,8 @@ private:
     // `cd argument` on the active panel.
     void ChangeActiveFolder(const std::string& argument);
     void RereadFilePanelsBut(const Panel* unchanged);
+    // After the watcher saw a change: the file panels and the plugin panels of real names.
+    void RereadWatchedPanels();
 
     Console& console_;
     HistoryStore& history_;

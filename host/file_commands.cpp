@@ -58,13 +58,47 @@ std::string SizeAndTimeText(const platform::NodeStatus& status, std::size_t size
     return padding + digits + (status.size == 1 ? " byte   " : " bytes  ") + when;
 }
 
-// The names an operation works on: the selection, else the cursor item.
+// The names an operation works on: the selection, else the cursor item, as
+// the panel holds them (a plugin panel of real names may give full paths).
 std::vector<std::string> OperationNames(const Panel& panel) {
     std::vector<std::string> names;
     for (const PanelEntry& entry : panel.Entries())
         if (entry.selected && !entry.dots) names.push_back(entry.name);
     if (names.empty() && panel.CursorEntry() && !panel.CursorEntry()->dots) names.push_back(panel.CursorEntry()->name);
     return names;
+}
+
+// An item's name relative to the folder the operation works in; nullopt for
+// a full path that lies elsewhere, which a plan from that folder cannot take.
+std::optional<std::string> NameInFolder(const std::string& folder, const std::string& name) {
+    if (!platform::IsAbsolutePath(name)) return name;
+    if (platform::FolderPart(name) != platform::JoinPath(folder, "")) return std::nullopt;
+    return std::string(platform::FileNamePart(name));
+}
+
+// The names relative to the panel's folder; nullopt, after saying so, when one is not in it.
+std::optional<std::vector<std::string>> NamesInFolder(App& app, const std::string& title,
+                                                      const std::vector<std::string>& names) {
+    const std::string folder = app.ActivePanel().Folder();
+    std::vector<std::string> relative;
+    relative.reserve(names.size());
+    for (const std::string& name : names) {
+        std::optional<std::string> inFolder = NameInFolder(folder, name);
+        if (!inFolder) {
+            ShowError(app.TheConsole(), title, {"The item is not in the panel's folder:", name});
+            return std::nullopt;
+        }
+        relative.push_back(std::move(*inFolder));
+    }
+    return relative;
+}
+
+// The panel's own name for the entry called name in its folder.
+std::string EntryNameFor(const Panel& panel, const std::string& name) {
+    if (!panel.IsPlugin()) return name;
+    for (const PanelEntry& entry : panel.Entries())
+        if (NameInFolder(panel.Folder(), entry.name) == name) return entry.name;
+    return name;
 }
 
 std::string ItemsText(const std::vector<std::string>& names) {
@@ -168,7 +202,7 @@ void ReportOutcome(Console& console, const std::string& title, const char* doneV
 // The other panel's folder, when it names one, else the panel's own.
 std::string DefaultDestination(App& app) {
     const std::string other = app.PassivePanel().Folder();
-    const std::string folder = platform::IsDirectory(other) ? other : app.ActivePanel().FileFolder();
+    const std::string folder = platform::IsDirectory(other) ? other : app.ActivePanel().Folder();
     return platform::JoinPath(folder, "");
 }
 
@@ -178,11 +212,13 @@ void RunTransfer(App& app, TransferKind kind) {
     if (names.empty()) return;
     const bool copy = kind == TransferKind::Copy;
     const std::string title = copy ? "Copy" : "Rename or move";
+    const auto relative = NamesInFolder(app, title, names);
+    if (!relative) return;
     const auto destination =
-        AskPath(app, PathDialog{title, (copy ? "Copy " : "Rename or move ") + ItemsText(names) + " to:",
+        AskPath(app, PathDialog{title, (copy ? "Copy " : "Rename or move ") + ItemsText(*relative) + " to:",
                                 DefaultDestination(app), copy ? "Copy" : "Move", copy ? "Copy" : "Move"});
     if (!destination) return;
-    auto plan = PlanTransfers(panel.FileFolder(), names, TypedPath(*destination), kind);
+    auto plan = PlanTransfers(panel.Folder(), *relative, TypedPath(*destination), kind);
     if (!plan) return ShowError(app.TheConsole(), title, {plan.error().Describe()});
     // A copy changes only where it goes: the panel it comes from is read again
     // only when that is its own folder or one below it.
@@ -193,7 +229,7 @@ void RunTransfer(App& app, TransferKind kind) {
         },
         [&]() -> const Panel* {
             const bool elsewhere =
-                copy && !plan->empty() && !WithinFolder(platform::FolderPart(plan->front().target), panel.FileFolder());
+                copy && !plan->empty() && !WithinFolder(platform::FolderPart(plan->front().target), panel.Folder());
             return elsewhere ? &panel : nullptr;
         });
     Deselect(panel, names, outcome);
@@ -204,16 +240,19 @@ void RunRenameInPlace(App& app) {
     Panel& panel = app.ActivePanel();
     const PanelEntry* entry = panel.CursorEntry();
     if (!entry || entry->dots) return;
-    const std::string name = entry->name;
+    const std::string entryName = entry->name;
+    const auto inFolder = NamesInFolder(app, "Rename", {entryName});
+    if (!inFolder) return;
+    const std::string name = inFolder->front();
     const auto typed = AskPath(app, PathDialog{"Rename", "Rename \"" + name + "\" to:", name, "Rename", "Rename"});
     if (!typed || typed->empty() || *typed == name) return;
-    auto plan = PlanTransfers(panel.FileFolder(), {name}, TypedPath(*typed), TransferKind::Move);
+    auto plan = PlanTransfers(panel.Folder(), {name}, TypedPath(*typed), TransferKind::Move);
     if (!plan) return ShowError(app.TheConsole(), "Rename", {plan.error().Describe()});
     const OperationOutcome outcome = RunOperation(
         app, "Renaming", [&](OperationQuestions& questions) { return MoveItems(plan.value(), questions); });
     const std::string& target = plan->front().target;
-    if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.FileFolder(), ""))
-        panel.SetCursorByName(std::string(platform::FileNamePart(target)));
+    if (outcome.CompletedCount() == 1 && platform::FolderPart(target) == platform::JoinPath(panel.Folder(), ""))
+        panel.SetCursorByName(EntryNameFor(panel, std::string(platform::FileNamePart(target))));
     ReportOutcome(app.TheConsole(), "Rename", "Renamed", outcome);
 }
 
@@ -222,24 +261,27 @@ void RunMakeFolder(App& app) {
     const auto typed = AskPath(app, PathDialog{"Make folder", "Create the folder:", "", "OK", "NewFolder"});
     if (!typed || typed->empty()) return;
     const std::string expanded = TypedPath(*typed);
-    const std::string path = expanded.front() == '/' ? expanded : platform::JoinPath(panel.FileFolder(), expanded);
+    const std::string path = expanded.front() == '/' ? expanded : platform::JoinPath(panel.Folder(), expanded);
     if (auto made = platform::MakeFolders(path); !made)
         return ShowError(app.TheConsole(), "Make folder", {"Cannot create the folder", made.error().Describe()});
     app.RereadAfterFileOperation();
-    if (expanded.front() != '/') panel.SetCursorByName(expanded.substr(0, expanded.find('/')));
+    if (expanded.front() != '/') panel.SetCursorByName(EntryNameFor(panel, expanded.substr(0, expanded.find('/'))));
 }
 
 void RunDelete(App& app) {
     Panel& panel = app.ActivePanel();
     const std::vector<std::string> names = OperationNames(panel);
     if (names.empty()) return;
+    const auto relative = NamesInFolder(app, "Delete", names);
+    if (!relative) return;
     const int answer = RunMessage(
         app.TheConsole(),
-        MessageSpec{"Delete", {"Do you wish to delete", ItemsText(names) + "?"}, {"&Delete", "&Cancel"}, true, false});
+        MessageSpec{
+            "Delete", {"Do you wish to delete", ItemsText(*relative) + "?"}, {"&Delete", "&Cancel"}, true, false});
     if (answer != 0) return;
     std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names) paths.push_back(platform::JoinPath(panel.FileFolder(), name));
+    paths.reserve(relative->size());
+    for (const std::string& name : *relative) paths.push_back(platform::JoinPath(panel.Folder(), name));
     const OperationOutcome outcome =
         RunOperation(app, "Deleting", [&](OperationQuestions& questions) { return DeleteItems(paths, questions); });
     Deselect(panel, names, outcome);
@@ -266,7 +308,9 @@ bool HandleFileOperationKey(App& app, const Key& key) {
     const auto found = std::find_if(std::begin(kFileKeys), std::end(kFileKeys),
                                     [&](const FileKey& fileKey) { return key.Is(fileKey.vk, fileKey.mods); });
     if (found == std::end(kFileKeys)) return false;
-    if (app.ActivePanel().IsPlugin()) {
+    // A plugin panel whose items are the real files of its folder is worked on as a file panel.
+    const Panel& panel = app.ActivePanel();
+    if (panel.IsPlugin() && !panel.HasRealNames()) {
         ShowError(app.TheConsole(), "Error", {"This panel does not support this operation."});
         return true;
     }

@@ -14,8 +14,10 @@ namespace quibel::console {
 
 class App;
 
-// Runs the operation a key stands for; false for any other key. On a plugin
-// panel (which had the key first) it says that the panel cannot do it.
+// Runs the operation a key stands for; false for any other key. A plugin panel
+// (which had the key first) is worked on as a file panel when its items are
+// real names (OPIF_REALNAMES), relative to its folder or full paths in it;
+// any other says that the panel cannot do it.
 bool HandleFileOperationKey(App& app, const Key& key);
 
 // What a running operation shows while it works.

@@ -254,9 +254,9 @@ void Panel::ShowListingOf(const Panel& other) {
     lastError_.clear();
 }
 
-platform::Result<void> Panel::Reread() {
+platform::Result<void> Panel::Reread(int opMode) {
     if (IsPlugin()) {
-        ReadPlugin();
+        ReadPlugin(opMode);
         return {};
     }
     std::vector<PanelEntry> fresh;
@@ -274,7 +274,7 @@ void Panel::FreePluginItems() {
     pluginItemCount_ = 0;
 }
 
-void Panel::ReadPlugin() {
+void Panel::ReadPlugin(int opMode) {
     // The old items stay until the new ones are in place: reading may run a
     // child under a dialog whose redraws still show this panel. The copies
     // the last PanelInfo handed out are stale from here on: freed first.
@@ -282,7 +282,7 @@ void Panel::ReadPlugin() {
     infoSelected_ = {};
     PluginPanelItem* items = nullptr;
     int count = 0;
-    if (!plugin_->exports.GetFindData(handle_, &items, &count, 0) || !items || count <= 0) {
+    if (!plugin_->exports.GetFindData(handle_, &items, &count, opMode) || !items || count <= 0) {
         items = nullptr;
         count = 0;
     }

@@ -71,8 +71,9 @@ public:
     platform::Result<void> ChangeFolder(const std::string& folder);
     // Shows the folder another file panel shows, from its listing: one read for both.
     void ShowListingOf(const Panel& other);
-    // Reads the items again, keeping the cursor and the selection by name.
-    platform::Result<void> Reread();
+    // Reads the items again, keeping the cursor and the selection by name; a
+    // plugin gets opMode (OPM_SILENT where no one asked for the reading).
+    platform::Result<void> Reread(int opMode = 0);
     const std::string& FileFolder() const { return folder_; }
     // The folder it showed before the last change ("" for none): where `cd -` goes.
     const std::string& PreviousFolder() const { return previousFolder_; }
@@ -90,6 +91,8 @@ public:
 
     // The folder this panel stands for: the file panel's, or the plugin's CurDir.
     std::string Folder() const;
+    // A plugin panel whose items are the real files of its folder.
+    bool HasRealNames() const { return IsPlugin() && (pluginInfo_.flags & far::OPIF_REALNAMES) != 0; }
     std::string Title() const;
 
     // --- Items, cursor, selection -------------------------------------------------------
@@ -135,7 +138,7 @@ public:
 
 private:
     platform::Result<void> ReadFolder(const std::string& folder, std::vector<PanelEntry>& entries);
-    void ReadPlugin();
+    void ReadPlugin(int opMode = 0);
     void ApplyPluginSort(std::optional<SortMode> askedBefore);
     void FreePluginItems();
     void KeepCursorAndSelection(std::vector<PanelEntry> fresh);

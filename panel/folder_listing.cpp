@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "panel/entry_names.hpp"
+#include "panel/folder_changes.hpp"
 #include "panel/folder_status.hpp"
 #include "panel/status_kinds.hpp"
 #include "panel/working_copy_panel.hpp"
@@ -470,8 +473,14 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     if (count == 0) return {};
     const std::size_t itemBytes = count * sizeof(far::PluginPanelItem);
     const std::size_t columnBytes = count * kColumnCount * sizeof(char*);
-    auto* block = static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes, std::nothrow));
-    if (!block) return {nullptr, 0, true};
+    // Held until it is handed over: filling it may still throw.
+    struct BlockDelete {
+        void operator()(char* bytes) const { ::operator delete(bytes); }
+    };
+    std::unique_ptr<char, BlockDelete> held(
+        static_cast<char*>(::operator new(itemBytes + columnBytes + textBytes, std::nothrow)));
+    if (!held) return {nullptr, 0, true};
+    char* block = held.get();
     std::memset(block, 0, itemBytes + columnBytes);
     auto* items = reinterpret_cast<far::PluginPanelItem*>(block);
     auto* columns = reinterpret_cast<char**>(block + itemBytes);
@@ -488,21 +497,59 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
         FillTexts(row, item, columns + i * kColumnCount, texts);
         ++i;
     });
+    (void)held.release();
     return {items, count, false};
 }
 
-}  // namespace
+// The entries of this listing as the next one compares them, and what came
+// and went since the last listing of the same folder.
+FolderChanges TakeChanges(WorkingCopyPanel& panel, const FolderListing& listing) {
+    std::vector<WorkingCopyPanel::ListedEntry> listed;
+    FolderChanges changes;
+    const bool compare = panel.Listed && panel.IsWorkingCopy;
+    listing.ForEachRow([&](const Row& row) {
+        const WorkingCopyPanel::ListedEntry entry{std::hash<std::string_view>{}(row.name), row.kind};
+        listed.push_back(entry);
+        if (!compare || (row.kind != StatusKind::Unversioned && row.kind != StatusKind::Missing)) return;
+        const auto before = std::lower_bound(panel.LastListing.begin(), panel.LastListing.end(), entry);
+        const bool wasListed = before != panel.LastListing.end() && before->nameHash == entry.nameHash;
+        // Unversioned and new, or versioned and there before but gone from the disk now.
+        if (row.kind == StatusKind::Unversioned && !wasListed) changes.added.emplace_back(row.name);
+        if (row.kind == StatusKind::Missing && wasListed && before->kind != StatusKind::Missing)
+            changes.gone.emplace_back(row.name);
+    });
+    std::sort(listed.begin(), listed.end());
+    panel.LastListing = std::move(listed);
+    panel.Listed = true;
+    return changes;
+}
 
-void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber) {
-    if (items) *items = nullptr;
-    if (itemsNumber) *itemsNumber = 0;
-    if (!items || !itemsNumber) return;
+enum class Listing { Done, AgainAfterSvn };
+
+// One listing into the host's array; where mayAsk, what came and went since
+// the last listing is offered to svn first, and once svn ran the listing is
+// to be read again.
+Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
     FolderListing listing(panel);
-    if (!listing.Read()) return;
+    if (!listing.Read()) return Listing::Done;
+    const FolderChanges changes = TakeChanges(panel, listing);
+    if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
+    return Listing::Done;
+}
+
+}  // namespace
+
+void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
+    if (items) *items = nullptr;
+    if (itemsNumber) *itemsNumber = 0;
+    if (!items || !itemsNumber) return;
+    // svn added or removed entries: they are listed again as svn has them now.
+    if (ListInto(panel, items, itemsNumber, mayAsk) == Listing::AgainAfterSvn)
+        (void)ListInto(panel, items, itemsNumber, false);
 }
 
 void ReleasePanelItems(far::PluginPanelItem* items, int) { ::operator delete(items); }

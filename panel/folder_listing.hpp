@@ -8,8 +8,9 @@ namespace quibel {
 
 class WorkingCopyPanel;
 
-// The host's GetFindData and FreeFindData.
-void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber);
+// The host's GetFindData and FreeFindData. Where mayAsk, entries that came
+// unversioned or went missing since the last listing are offered to svn.
+void ListPanelFolder(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk);
 void ReleasePanelItems(far::PluginPanelItem* items, int itemsNumber);
 
 }  // namespace quibel

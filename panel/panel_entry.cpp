@@ -62,9 +62,11 @@ far::HANDLE OpenWorkingCopyPanel() {
 
 void ClosePanel(far::HANDLE handle) { delete RootOfHandle(handle); }
 
-int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int) {
+int PanelGetFindData(far::HANDLE handle, far::PluginPanelItem** items, int* itemsNumber, int opMode) {
     if (WorkingCopyPanel* panel = PanelOf(handle)) {
-        ListPanelFolder(*panel, items, itemsNumber);
+        // A reading the host does unasked, or for its search, shows nothing.
+        const bool mayAsk = (opMode & (far::OPM_SILENT | far::OPM_FIND)) == 0;
+        ListPanelFolder(*panel, items, itemsNumber, mayAsk);
     } else {
         if (items) *items = nullptr;
         if (itemsNumber) *itemsNumber = 0;

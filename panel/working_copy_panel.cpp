@@ -88,6 +88,8 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
         panel.CheckRepository = false;
         panel.LastStatusSize = {};
         panel.LastHadUnreadableNames = false;
+        panel.LastListing = {};
+        panel.Listed = false;
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);

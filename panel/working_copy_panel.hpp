@@ -2,6 +2,7 @@
 // Its address is the handle the host passes back to every panel entry point.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ public:
     // names svn cannot read, for the next listing of the same folder.
     ExpectedSize LastStatusSize;
     bool LastHadUnreadableNames = false;
+
+    // What the last listing of Folder held, each entry by a hash of its name
+    // (sorted), so that the next one can tell which entries came and which
+    // went since; Listed is false before the first.
+    struct ListedEntry {
+        std::uint64_t nameHash;
+        StatusKind kind;
+        bool operator<(const ListedEntry& other) const { return nameHash < other.nameHash; }
+    };
+    std::vector<ListedEntry> LastListing;
+    bool Listed = false;
 };
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps

@@ -184,6 +184,15 @@ enum class MessageId : int {
     HistoryKeyFile,
     HistoryKeyCopy,
     HistoryKeyFind,
+    FolderChangedTitle,
+    AddNewOne,       // format: the item's name (string)
+    AddNewSome,      // format: item count (int)
+    RemoveGoneOne,   // format: the item's name (string)
+    RemoveGoneSome,  // format: item count (int)
+    AddButton,
+    RemoveButton,
+    AddAndRemoveButton,
+    LeaveButton,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

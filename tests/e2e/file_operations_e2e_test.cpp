@@ -375,15 +375,30 @@ TEST_F(FileOperationsE2E, APluginPanelOppositeShowsWhatACopyBroughtIn) {
     EXPECT_TRUE(platform::PathExists(workingCopy + "/brought-in.txt"));
 }
 
-TEST_F(FileOperationsE2E, APluginPanelThatDoesNotTakeTheKeysSaysSo) {
-    const std::string workingCopy = OpenWorkingCopyPanel();
-    ASSERT_FALSE(workingCopy.empty());
-    session.Keys("F7");
-    EXPECT_SCREEN(session, "This panel does not support this operation.");
+// A plugin panel whose items are not files (no OPIF_REALNAMES) keeps the
+// host's file operations off them: here the item's name is also a file in
+// the process's folder, which F8 would otherwise delete.
+TEST_F(FileOperationsE2E, APluginPanelWithoutRealNamesSaysItCannot) {
+    Write("virtual.txt", "a real file under the item's name");
+    const std::string plugins = folder / "plugins";
+    ASSERT_TRUE(platform::MakeFolders(plugins + "/fake").ok());
+    const auto library = platform::ReadWholeFile(QUIBEL_FAKE_PANEL_PLUGIN);
+    ASSERT_TRUE(library.ok());
+    ASSERT_TRUE(platform::WriteFileAtomically(plugins + "/fake/fake_panel.so", library.value()).ok());
+    ASSERT_TRUE(platform::WriteFileAtomically(plugins + "/fake/fake_panel_en.lng", ".Language=English,English\n").ok());
+    session.Start(root, plugins);
+    ASSERT_SCREEN(session, "virtual.txt");
+    session.Type("fake:");
     session.Keys("Enter");
-    session.Keys("Down F8");
-    EXPECT_SCREEN(session, "This panel does not support this operation.");
-    EXPECT_TRUE(platform::IsDirectory(workingCopy + "/docs"));
+    ASSERT_SCREEN(session, "Fake panel");
+    session.Keys("Down");
+    for (const char* key : {"F8", "F5", "F6", "F7"}) {
+        session.Keys(key);
+        EXPECT_SCREEN(session, "This panel does not support this operation.") << key;
+        session.Keys("Enter");
+        ASSERT_TRUE(session.WaitUntilGone("This panel does not support this operation."));
+    }
+    EXPECT_EQ(Read("virtual.txt"), "a real file under the item's name");
 }
 
 }  // namespace

@@ -28,29 +28,32 @@ far::HANDLE PanelTest::Open(const std::string& where, int viewMode) {
     return panel;
 }
 
-std::vector<ListedItem> PanelTest::List() {
+std::vector<ListedItem> PanelTest::List(int opMode) {
     std::vector<ListedItem> copies;
-    const int result = host.ShowPluginPanel(panel, [&](const far::PluginPanelItem* items, int count) {
-        EXPECT_GE(count, 0);
-        if (count == 0) { EXPECT_EQ(items, nullptr); }
-        for (int i = 0; i < count; ++i) {
-            const far::PluginPanelItem& item = items[i];
-            ListedItem copy;
-            copy.fileName = item.FindData.cFileName;
-            copy.attributes = item.FindData.dwFileAttributes;
-            if (item.Description) copy.description = item.Description;
-            for (int k = 0; k < item.CustomColumnNumber; ++k)
-                copy.columns.push_back(item.CustomColumnData[k] ? std::optional<std::string>(item.CustomColumnData[k])
-                                                                : std::nullopt);
-            if (item.CustomColumnNumber == 0) { EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName; }
-            copy.userData = item.UserData;
-            copy.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
-            copy.writeTime = item.FindData.ftLastWriteTime;
-            EXPECT_EQ(item.Flags, 0u);
-            EXPECT_EQ(item.Owner, nullptr);
-            copies.push_back(copy);
-        }
-    });
+    const int result = host.ShowPluginPanel(
+        panel,
+        [&](const far::PluginPanelItem* items, int count) {
+            EXPECT_GE(count, 0);
+            if (count == 0) { EXPECT_EQ(items, nullptr); }
+            for (int i = 0; i < count; ++i) {
+                const far::PluginPanelItem& item = items[i];
+                ListedItem copy;
+                copy.fileName = item.FindData.cFileName;
+                copy.attributes = item.FindData.dwFileAttributes;
+                if (item.Description) copy.description = item.Description;
+                for (int k = 0; k < item.CustomColumnNumber; ++k)
+                    copy.columns.push_back(
+                        item.CustomColumnData[k] ? std::optional<std::string>(item.CustomColumnData[k]) : std::nullopt);
+                if (item.CustomColumnNumber == 0) { EXPECT_EQ(item.CustomColumnData, nullptr) << copy.fileName; }
+                copy.userData = item.UserData;
+                copy.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
+                copy.writeTime = item.FindData.ftLastWriteTime;
+                EXPECT_EQ(item.Flags, 0u);
+                EXPECT_EQ(item.Owner, nullptr);
+                copies.push_back(copy);
+            }
+        },
+        opMode);
     EXPECT_EQ(result, 1);
     return copies;
 }

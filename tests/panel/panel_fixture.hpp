@@ -40,9 +40,9 @@ protected:
     // Opens the panel from the command line on folder, the active file panel
     // being in viewMode.
     far::HANDLE Open(const std::string& folder, int viewMode = 2);
-    // The host lists the panel (GetFindData, FreeFindData) and shows what the
-    // plugin gave; the items are copied as the plugin gave them.
-    std::vector<ListedItem> List();
+    // The host lists the panel (GetFindData with opMode, FreeFindData) and
+    // shows what the plugin gave; the items are copied as the plugin gave them.
+    std::vector<ListedItem> List(int opMode = 0);
     PanelInfoCopy Info();
     int SetDirectory(const char* dir);
     int Key(int key, unsigned controlState = 0);

@@ -400,7 +400,7 @@ PanelItemSpec GivenItem(const far::PluginPanelItem& item) {
 
 }  // namespace
 
-int TestHost::ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect) {
+int TestHost::ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect, int opMode) {
     far::OpenPluginInfo info{};
     exports_.GetOpenPluginInfo(plugin, &info);
     PanelState state;
@@ -409,7 +409,7 @@ int TestHost::ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspe
     if (info.Flags & far::OPIF_ADDDOTS) state.items.push_back({"..", true});
     far::PluginPanelItem* items = nullptr;
     int count = 0;
-    const int result = exports_.GetFindData(plugin, &items, &count, 0);
+    const int result = exports_.GetFindData(plugin, &items, &count, opMode);
     if (inspect) inspect(items, count);
     for (int i = 0; result && items && i < count; ++i) state.items.push_back(GivenItem(items[i]));
     if (result) exports_.FreeFindData(plugin, items, count);

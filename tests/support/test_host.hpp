@@ -168,9 +168,10 @@ public:
     // GetFindData gave them (after "..", which OPIF_ADDDOTS asks the host to
     // add), its folder the CurDir of GetOpenPluginInfo. A re-read of the same
     // panel keeps the selection and the cursor by name. inspect sees the
-    // plugin's own array before FreeFindData; GetFindData's result is returned.
+    // plugin's own array before FreeFindData; GetFindData (asked with opMode)
+    // gives the result returned.
     using FindDataInspector = std::function<void(const far::PluginPanelItem* items, int count)>;
-    int ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect = {});
+    int ShowPluginPanel(far::HANDLE plugin, const FindDataInspector& inspect = {}, int opMode = 0);
 
     // --- Scripts: consumed in call order; an unscripted call answers Esc. ---
     std::deque<std::function<int(const MenuCall&)>> menuScript;
