@@ -8,6 +8,7 @@
 #include "platform/path.hpp"
 #include "platform/user_files.hpp"
 #include "services/host_services.hpp"
+#include "svn/database_status.hpp"
 #include "svn/show_result.hpp"
 
 namespace quibel {
@@ -16,7 +17,6 @@ namespace {
 
 // A draft longer than this is not one the plugin wrote.
 constexpr std::size_t kMaxMessageBytes = 1 << 20;
-constexpr std::string_view kAdministrativeFolder = ".svn";
 
 std::string ReasonText(const platform::PrivateProblem& problem) {
     using platform::PrivateFault;
@@ -80,13 +80,8 @@ bool MayBeDraft(const platform::FolderEntry& entry, std::string_view prefix) {
 }  // namespace
 
 std::string WorkingCopyRootOf(const std::string& folder) {
-    std::string candidate(platform::WithoutTrailingSeparators(folder));
-    while (!candidate.empty()) {
-        if (platform::IsDirectory(platform::JoinPath(candidate, kAdministrativeFolder))) return candidate;
-        std::string above(platform::WithoutTrailingSeparators(platform::FolderPart(candidate)));
-        if (above.empty() || above == candidate) break;
-        candidate = std::move(above);
-    }
+    // The root as the drafts' names have always held it: a drive root as "C:".
+    if (auto root = FindWorkingCopyRoot(folder)) return std::string(platform::WithoutTrailingSeparators(*root));
     return folder;
 }
 

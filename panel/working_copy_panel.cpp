@@ -7,6 +7,7 @@
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "platform/text.hpp"
+#include "svn/database_status.hpp"
 
 namespace quibel {
 
@@ -69,16 +70,7 @@ std::string HostFormOf(const std::string& folder) {
 
 const far::PanelMode* PanelModes() { return kPanelModes; }
 
-bool IsInsideWorkingCopy(const std::string& folder) {
-    if (folder.empty()) return false;
-    std::string candidate = folder;
-    while (true) {
-        if (platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) return true;
-        auto parent = ParentFolder(candidate);
-        if (!parent) return false;
-        candidate = std::move(*parent);
-    }
-}
+bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
 
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.IsWorkingCopy = false;
