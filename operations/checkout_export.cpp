@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.hpp"
+#include "operations/svn_run.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
-#include "svn/capture.hpp"
-#include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
@@ -72,6 +70,14 @@ far::FarDialogItem* CheckoutDialog() {
     return items;
 }
 
+// The revision last typed for each: an old revision exported is not
+// proposed for the next checkout.
+std::string& LastRevision(RepositoryCopy kind) {
+    static std::string checkout;
+    static std::string exported;
+    return kind == RepositoryCopy::Checkout ? checkout : exported;
+}
+
 std::string FieldText(const far::FarDialogItem& item) {
     return std::string(item.Data, strnlen(item.Data, sizeof item.Data));
 }
@@ -83,6 +89,7 @@ void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     far::FarDialogItem* items = CheckoutDialog();
     std::snprintf(items[kTitle].Data, sizeof items[kTitle].Data, "%s", checkout ? "Checkout" : "Export");
     items[kDestination].Data[0] = '\0';
+    std::snprintf(items[kRevision].Data, sizeof items[kRevision].Data, "%s", LastRevision(kind).c_str());
 
     const int chosen = ShowDialog(kDialogWidth, kDialogHeight, items, kDialogItemCount);
     if (chosen == -1 || chosen == kCancel) return;
@@ -90,6 +97,7 @@ void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     const std::string url = FieldText(items[kUrl]);
     const std::string destination = FieldText(items[kDestination]);
     const std::string revision = FieldText(items[kRevision]);
+    LastRevision(kind) = revision;
     const bool recursive = items[kRecursive].Selected != 0;
 
     SvnCommand command(checkout ? "checkout" : "export", folder);
@@ -98,10 +106,9 @@ void CheckoutOrExport(RepositoryCopy kind, const std::string& folder) {
     if (!url.empty()) command.AddOperand(url);
     if (!destination.empty()) command.AddPath(destination);
 
-    auto capture = Capture::Create();
-    if (!capture) return;
-    // A failure's box shows svn's own first lines.
-    ShowResult(command.Run(*capture), *capture, true);
+    // A failure's box shows svn's own first lines, and a locked working copy
+    // gets the offer to clean up.
+    RunAndShowResult(command);
 }
 
 }  // namespace quibel

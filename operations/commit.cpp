@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "operations/confirm.hpp"
 #include "operations/kept_message.hpp"
+#include "operations/svn_run.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
@@ -86,13 +88,16 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
 // The changes svn commit would send for targets, as list lines; nullopt when
 // svn status failed (it has said why).
 std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
-                                                        const std::vector<std::string>& targets) {
+                                                        const std::vector<std::string>& targets,
+                                                        std::vector<std::string>& paths) {
     StatusQuery query;
     query.folder = folder;
     if (!targets.empty()) query.targets = targets;
     std::vector<std::string> changes;
-    const StatusOutcome outcome = RunStatus(query, [&changes](const StatusRecord& record) {
-        if (WillBeCommitted(record)) changes.push_back(ChangeLine(record));
+    const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
+        if (!WillBeCommitted(record)) return;
+        changes.push_back(ChangeLine(record));
+        paths.push_back(record.path);
     });
     if (!outcome.ok()) return std::nullopt;
     return changes;
@@ -103,11 +108,55 @@ bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string
     return ConfirmOperation(kCommitTitle, targets, name.empty() ? folder : std::string(name));
 }
 
+// What svn says when an item changed in the repository since the working
+// copy's revision: from the working copy, the repository and its access.
+bool IsOutOfDate(std::string_view reason) {
+    constexpr std::string_view kOutOfDate[] = {"E155011", "E160028", "E170004"};
+    for (std::string_view code : kOutOfDate)
+        if (reason.substr(0, code.size()) == code) return true;
+    return false;
+}
+
+enum class AfterOutOfDate { Update, ShowOutput, Leave };
+
+// The result box with svn's first lines, and the offer.
+AfterOutOfDate OfferUpdate(const RunResult& result, const Capture& capture, const char* note) {
+    constexpr std::size_t kLineLength = 111;
+    constexpr std::size_t kErrorLinesShown = 3;
+    const std::string exitLine =
+        FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(HostCode(result)));
+    const std::vector<std::string> errorLines = FirstErrorLines(capture.ErrorText(), kErrorLinesShown);
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
+    if (note) items.push_back(note);
+    for (const std::string& line : errorLines) items.push_back(line.c_str());
+    for (MessageId id : {MessageId::UpdateThenCommitButton, MessageId::ShowOutputButton, MessageId::SuccessLine})
+        items.push_back(MessageText(id));
+    switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
+        case 0: return AfterOutOfDate::Update;
+        case 1: return AfterOutOfDate::ShowOutput;
+        default: return AfterOutOfDate::Leave;
+    }
+}
+
+// svn update of what is committed; its output is shown only when it failed.
+bool UpdateTargets(const std::string& folder, const std::vector<std::string>& targets) {
+    SvnCommand command("update", folder);
+    if (targets.empty()) command.AddPath(".");
+    for (const std::string& target : targets) command.AddPath(target);
+    auto capture = Capture::Create();
+    if (!capture) return false;
+    const RunResult result = command.Run(*capture);
+    if (result.Succeeded()) return true;
+    ShowResult(result, *capture, true);
+    return false;
+}
+
 }  // namespace
 
 bool CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
                        const std::function<bool()>& confirmed) {
-    const auto changes = ChangesToCommit(folder, targets);
+    std::vector<std::string> changedPaths;
+    const auto changes = ChangesToCommit(folder, targets, changedPaths);
     if (!changes) return false;
     if (changes->empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
@@ -136,23 +185,41 @@ bool CommitWithMessage(const std::string& folder, const std::vector<std::string>
 
     SvnCommand command("commit", folder);
     command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
-    for (const std::string& target : targets) command.AddPath(target);
+    // svn commit of the whole folder stops at a name it cannot read: the
+    // changes listed go by name instead.
+    const bool byName = targets.empty() && ReadableEntriesBesideUnreadable(folder).has_value();
+    for (const std::string& target : byName ? changedPaths : targets) command.AddPath(target);
 
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    if (result.Succeeded()) {
-        keptMessage.Forget();
-        ShowResult(result, *capture, true);
-        return true;
-    }
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
-    if (result.ShownByRun()) {
-        if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
-        return false;
+    while (true) {
+        auto capture = Capture::Create();
+        if (!capture) return false;
+        const RunResult result = command.Run(*capture);
+        if (result.Succeeded()) {
+            keptMessage.Forget();
+            ShowResult(result, *capture, true);
+            return true;
+        }
+        if (result.ShownByRun()) {
+            if (note) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::CommitMessageKept));
+            return false;
+        }
+        if (NeedsCleanup(result, capture->ErrorText(), true)) {
+            if (!CleanUpToRepeat(folder, result, *capture)) return false;
+            continue;
+        }
+        if (!IsOutOfDate(LastErrorLine(capture->ErrorText()))) {
+            ShowResult(result, *capture, true, note);
+            return false;
+        }
+        switch (OfferUpdate(result, *capture, note)) {
+            case AfterOutOfDate::ShowOutput: ShowCapture(*capture); return false;
+            case AfterOutOfDate::Leave: return false;
+            case AfterOutOfDate::Update:
+                if (!UpdateTargets(folder, targets)) return false;
+                break;
+        }
     }
-    ShowResult(result, *capture, true, note);
-    return false;
 }
 
 }  // namespace quibel

@@ -38,11 +38,19 @@ bool EveryNameHasExtension(const std::vector<std::string>& names) {
                        [](const std::string& name) { return !ExtensionOf(platform::FileNamePart(name)).empty(); });
 }
 
-std::optional<PatternKind> AskPatternKind(IgnoreChange change, const std::vector<std::string>& names) {
+// What the dialog proposes: for Unignore of one name, the pattern that
+// actually matches it in its folder's svn:ignore.
+struct Proposal {
+    bool byExtension = false;
+    std::optional<std::string> pattern;  // in place of the name's own
+};
+
+std::optional<PatternKind> AskPatternKind(IgnoreChange change, const std::vector<std::string>& names,
+                                          const Proposal& proposal) {
     const bool one = names.size() == 1;
     const std::string name(platform::FileNamePart(names.front()));
     const std::string byName =
-        one ? FormatMessage(kTextLength, MessageId::PatternName, name.c_str())
+        one ? FormatMessage(kTextLength, MessageId::PatternName, proposal.pattern.value_or(name).c_str())
             : FormatMessage(kTextLength, MessageId::PatternNames, static_cast<int>(names.size()));
     const bool extensions = EveryNameHasExtension(names);
     const std::string extension = ExtensionOf(name);
@@ -53,9 +61,10 @@ std::optional<PatternKind> AskPatternKind(IgnoreChange change, const std::vector
     enum : int { kBox, kByName, kByExtension, kRule, kOk, kCancel };
     far::FarDialogItem items[] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 60, 6, 0, 0, 0, MessageText(title)),
-        MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 0, 0, 1, far::DIF_GROUP, 0, byName.c_str()),
-        MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 0, 0, 0, extensions ? far::DWORD{0} : far::DWORD{far::DIF_DISABLE}, 0,
-                       byExtension.c_str()),
+        MakeDialogItem(far::DI_RADIOBUTTON, 5, 2, 0, 0, proposal.byExtension ? 0 : 1, far::DIF_GROUP, 0,
+                       byName.c_str()),
+        MakeDialogItem(far::DI_RADIOBUTTON, 5, 3, 0, 0, proposal.byExtension ? 1 : 0,
+                       extensions ? far::DWORD{0} : far::DWORD{far::DIF_DISABLE}, 0, byExtension.c_str()),
         MakeDialogItem(far::DI_TEXT, 4, 4, 0, 0, 0, far::DIF_SEPARATOR, 0, ""),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),
@@ -143,12 +152,38 @@ bool ChangeFolderPatterns(IgnoreChange change, const std::string& workingFolder,
 
 bool HoldsLineBreak(const std::string& name) { return name.find_first_of("\r\n") != std::string::npos; }
 
+std::string FolderOf(const std::string& name) {
+    const std::string_view part = platform::FolderPart(name);
+    return part.empty() ? std::string(".") : std::string(part);
+}
+
+// For Unignore of one name: its own pattern where the folder holds it, else
+// its extension's, else the first pattern there that matches it. nullopt
+// when svn:ignore could not be read (svn's answer shown).
+std::optional<Proposal> ProposeRemoval(const std::string& workingFolder, const std::string& name) {
+    const auto patterns = ReadIgnorePatterns(workingFolder, FolderOf(name));
+    if (!patterns) return std::nullopt;
+    const std::string_view bare = platform::FileNamePart(name);
+    auto holds = [&](const std::string& pattern) {
+        return std::find(patterns->begin(), patterns->end(), pattern) != patterns->end();
+    };
+    if (holds(PatternFor(PatternKind::Name, bare))) return Proposal{};
+    if (!ExtensionOf(bare).empty() && holds(PatternFor(PatternKind::Extension, bare))) return Proposal{true, {}};
+    for (const std::string& pattern : *patterns)
+        if (PatternMatches(pattern, bare)) return Proposal{false, pattern};
+    return Proposal{};
+}
+
 }  // namespace
 
 std::string LiteralPattern(std::string_view name) {
     std::string pattern;
     for (char c : name) {
-        if (c == '*' || c == '?' || c == '[' || c == '\\') {
+        // svn's matcher reads a backslash as an escape even inside brackets:
+        // "[\\]" would never close, so a backslash is escaped by one.
+        if (c == '\\') {
+            pattern += "\\\\";
+        } else if (c == '*' || c == '?' || c == '[') {
             pattern += '[';
             pattern += c;
             pattern += ']';
@@ -159,6 +194,42 @@ std::string LiteralPattern(std::string_view name) {
     return pattern;
 }
 
+bool PatternMatches(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    const char p = pattern.front();
+    if (p == '*') {
+        for (std::size_t skip = 0; skip <= name.size(); ++skip)
+            if (PatternMatches(pattern.substr(1), name.substr(skip))) return true;
+        return false;
+    }
+    if (name.empty()) return false;
+    if (p == '?') return PatternMatches(pattern.substr(1), name.substr(1));
+    if (p == '\\' && pattern.size() > 1)
+        return pattern[1] == name.front() && PatternMatches(pattern.substr(2), name.substr(1));
+    if (p == '[') {
+        std::size_t i = 1;
+        const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
+        if (negated) ++i;
+        bool matched = false;
+        bool first = true;
+        while (i < pattern.size() && (pattern[i] != ']' || first)) {
+            first = false;
+            char low = pattern[i];
+            if (low == '\\' && i + 1 < pattern.size()) low = pattern[++i];
+            char high = low;
+            if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
+                high = pattern[i + 2];
+                i += 2;
+            }
+            if (name.front() >= low && name.front() <= high) matched = true;
+            ++i;
+        }
+        if (i >= pattern.size()) return false;  // no closing bracket: svn matches nothing
+        return matched != negated && PatternMatches(pattern.substr(i + 1), name.substr(1));
+    }
+    return p == name.front() && PatternMatches(pattern.substr(1), name.substr(1));
+}
+
 bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {
     // The operations table refuses the whole folder before this.
     if (names.empty()) return false;
@@ -166,16 +237,22 @@ bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const s
         ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(kTextLength, MessageId::NotAPattern, bad->c_str()));
         return false;
     }
-    const auto kind = AskPatternKind(change, names);
+    Proposal proposal;
+    if (change == IgnoreChange::Remove && names.size() == 1) {
+        auto proposed = ProposeRemoval(workingFolder, names.front());
+        if (!proposed) return false;
+        proposal = std::move(*proposed);
+    }
+    const auto kind = AskPatternKind(change, names, proposal);
     if (!kind) return false;
     // Each folder's property is read and written once, its patterns in the
     // order of the names, each once.
     std::map<std::string, std::vector<std::string>> byFolder;
     for (const std::string& name : names) {
-        const std::string_view part = platform::FolderPart(name);
-        const std::string folder = part.empty() ? std::string(".") : std::string(part);
-        std::vector<std::string>& patterns = byFolder[folder];
-        std::string pattern = PatternFor(*kind, platform::FileNamePart(name));
+        std::vector<std::string>& patterns = byFolder[FolderOf(name)];
+        std::string pattern = *kind == PatternKind::Name && proposal.pattern
+                                  ? *proposal.pattern
+                                  : PatternFor(*kind, platform::FileNamePart(name));
         if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
     }
     for (const auto& [folder, patterns] : byFolder)

@@ -70,7 +70,7 @@ bool AskLogSettings(LogSettings& settings) {
         far::FarDialogItem items[] = {
             MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 64, 10, 0, 0, 0, MessageText(MessageId::LogTitle)),
             MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, MessageText(MessageId::LogLimit)),
-            MakeDialogItem(far::DI_EDIT, 33, 2, 42, 0, 0, 0, 0, ""),
+            MakeDialogItem(far::DI_EDIT, 33, 2, 42, 0, 0, far::DIF_SELECTONENTRY, 0, ""),
             MakeDialogItem(far::DI_TEXT, 5, 3, 0, 0, 0, 0, 0, MessageText(MessageId::LogRevisions)),
             MakeHistoryEdit(33, 3, 62, 0, kRevisionHistory),
             MakeDialogItem(far::DI_CHECKBOX, 5, 4, 0, 0, settings.changedPaths, 0, 0,

@@ -57,7 +57,7 @@ std::optional<std::string> AskDestination(Transfer transfer, const std::string& 
     far::FarDialogItem items[] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 68, 6, 0, 0, 0, MessageText(texts.title)),
         MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, label.c_str()),
-        MakeHistoryEdit(5, 3, 66, 0, kDestinationHistory),
+        MakeHistoryEdit(5, 3, 66, far::DIF_SELECTONENTRY, kDestinationHistory),
         MakeDialogItem(far::DI_TEXT, 4, 4, 0, 0, 0, far::DIF_SEPARATOR, 0, ""),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)),

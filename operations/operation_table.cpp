@@ -164,7 +164,7 @@ const MarkEntry kMarkEntries[] = {
 const PlaceMenu kPlaceMenus[] = {
     {Place::WorkingCopy, nullptr},
     {Place::UnversionedFolder, "not under version control"},
-    {Place::Outside, "no module here"},
+    {Place::Outside, "not in a working copy"},
 };
 
 }  // namespace

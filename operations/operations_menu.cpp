@@ -10,6 +10,7 @@
 #include "operations/operation_table.hpp"
 #include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
+#include "panel/panel_keys.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -52,8 +53,19 @@ const char* BottomLine(Place place) {
     return nullptr;
 }
 
+constexpr std::size_t kTitleLength = 127;
+
+// The menu's title names what the operation will act on.
+std::string MenuTitle(const PanelTargets& targets) {
+    if (targets.WholeFolder())
+        return FormatMessage(kTitleLength, MessageId::MenuTitleWholeFolder, targets.FolderName().c_str());
+    if (targets.items.size() == 1)
+        return FormatMessage(kTitleLength, MessageId::MenuTitleOne, targets.items[0].name.c_str());
+    return FormatMessage(kTitleLength, MessageId::MenuTitleItems, static_cast<int>(targets.items.size()));
+}
+
 // The operations offered in place, or nullptr for Esc.
-const OperationRow* ChooseOperation(Place place, bool noSelection) {
+const OperationRow* ChooseOperation(Place place, const PanelTargets& targets) {
     std::vector<far::FarMenuItem> items;
     std::vector<const OperationRow*> rows;
     for (const OperationRow& row : Operations()) {
@@ -65,10 +77,20 @@ const OperationRow* ChooseOperation(Place place, bool noSelection) {
         items.push_back(MenuItemOf(row.menuText, items.empty()));
         rows.push_back(&row);
     }
-    const char* title = noSelection ? "SVN: Current Dir" : "SVN: Selection";
-    const int chosen = ShowPluginMenu(title, BottomLine(place), items);
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
-    return rows[static_cast<std::size_t>(chosen)];
+    // F1 shows the legend of the working-copy panel, then the menu again.
+    constexpr int kBreakKeys[] = {far::VK_F1, 0};
+    while (true) {
+        int broken = -1;
+        const int chosen = ShowMenu(kMenuFlags, MenuTitle(targets).c_str(), BottomLine(place), items.data(),
+                                    static_cast<int>(items.size()), kBreakKeys, &broken);
+        if (broken == 0) {
+            ShowLegend();
+            for (std::size_t i = 0; i < items.size(); ++i) items[i].Selected = static_cast<int>(i) == chosen ? 1 : 0;
+            continue;
+        }
+        if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return nullptr;
+        return rows[static_cast<std::size_t>(chosen)];
+    }
 }
 
 // A warning in place of a command the operation cannot carry out on these
@@ -146,7 +168,8 @@ RunOutcome RunSvnOperation(const OperationRow& row, const OperationContext& cont
     const PanelTargets& targets = context.targets;
     if (Refused(row, targets)) return RunOutcome::NotRun;
     std::vector<std::string> operands;
-    if (targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned) {
+    const bool namesUnversioned = targets.WholeFolder() && row.wholeFolder == WholeFolderRule::Unversioned;
+    if (namesUnversioned) {
         auto entries = UnversionedEntries(targets.folder);
         if (!entries) return RunOutcome::NotRun;
         operands = std::move(*entries);
@@ -154,7 +177,17 @@ RunOutcome RunSvnOperation(const OperationRow& row, const OperationContext& cont
     for (const Target& target : targets.items) operands.push_back(target.name);
     SvnCommand command = RowCommand(row, context);
     if (row.dialog && !row.dialog(command, targets)) return RunOutcome::NotRun;
-    if (row.confirmTitle && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName()))
+    // The names svn status found are shown before they are added: nothing
+    // (a .env, a key file) goes in unseen.
+    if (namesUnversioned) {
+        // In an unversioned folder svn status names the folder itself.
+        const bool folderItself = operands == std::vector<std::string>{"."};
+        if (!ConfirmOperation(row.name, folderItself ? std::vector<std::string>() : operands, targets.FolderName()))
+            return RunOutcome::NotRun;
+    }
+    // What only reads the whole folder needs no confirmation: the cursor on ".." says it.
+    const bool confirm = row.confirmTitle && (row.changesWorkingCopy || !targets.WholeFolder());
+    if (confirm && !ConfirmOperation(row.confirmTitle, targets.Names(), targets.FolderName()))
         return RunOutcome::NotRun;
     if (row.onePerItem && targets.items.size() > 1) return OutcomeOf(RunOnePerItem(row, context));
     if (targets.WholeFolder()) AppendWholeFolder(command, row.wholeFolder);
@@ -227,7 +260,7 @@ far::HANDLE RunOperationsMenu() {
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
     while (true) {
-        const OperationRow* row = ChooseOperation(*place, targets.NoSelection);
+        const OperationRow* row = ChooseOperation(*place, targets);
         if (!row) return far::INVALID_HANDLE_VALUE;
         if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
     }

@@ -1,7 +1,10 @@
 #include "operations/revert.hpp"
 
+#include <algorithm>
+
 #include "operations/svn_run.hpp"
 #include "operations/working_copy_changes.hpp"
+#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 
@@ -43,6 +46,19 @@ std::string ConfirmationText(const std::string& folder, const std::vector<std::s
         text += kind + changes[i].path + "\n";
     }
     if (changes.size() > kListedChanges) text += "...\n";
+    // svn removes a copied folder from the disk when it reverts its addition.
+    std::vector<std::string> removed;
+    for (const WorkingCopyChange& change : changes) {
+        if (change.kind != ChangeKind::Added || !change.copied) continue;
+        if (!platform::IsDirectory(platform::JoinPath(folder, change.path))) continue;
+        const bool insideAnother = std::any_of(removed.begin(), removed.end(), [&](const std::string& outer) {
+            return change.path.size() > outer.size() && change.path.compare(0, outer.size(), outer) == 0 &&
+                   platform::IsPathSeparator(change.path[outer.size()]);
+        });
+        if (insideAnother) continue;
+        removed.push_back(change.path);
+        text += FormatMessage(kTextLength, MessageId::RevertRemovesCopy, change.path.c_str()) + "\n";
+    }
     return text;
 }
 

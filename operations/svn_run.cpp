@@ -2,9 +2,11 @@
 
 #include "operations/cleanup.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
+#include "svn/svn_attempt.hpp"
 
 namespace quibel {
 
@@ -16,13 +18,17 @@ constexpr std::string_view kCleanupErrors[] = {"E155004", "E155037", "E200015"};
 
 enum class Offer { CleanUp, ShowOutput, Cancel };
 
-Offer OfferCleanup(std::uint32_t code) {
+// svn's reason is shown above the offer.
+Offer OfferCleanup(std::uint32_t code, std::string_view errorText) {
     constexpr std::size_t kLineLength = 111;
     const std::string exitLine = FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(code));
-    const char* items[] = {MessageText(MessageId::ResultTitle),      exitLine.c_str(),
-                           MessageText(MessageId::CleanupOfferText), MessageText(MessageId::CleanupButton),
-                           MessageText(MessageId::ShowOutputButton), MessageText(MessageId::CancelButton)};
-    switch (ShowMessage(far::FMSG_WARNING, items, 6, 3)) {
+    const std::string reason = platform::Shortened(LastErrorLine(errorText), kLineLength);
+    std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
+    if (!reason.empty()) items.push_back(reason.c_str());
+    for (MessageId id :
+         {MessageId::CleanupOfferText, MessageId::CleanupButton, MessageId::ShowOutputButton, MessageId::CancelButton})
+        items.push_back(MessageText(id));
+    switch (ShowMessage(far::FMSG_WARNING, items.data(), static_cast<int>(items.size()), 3)) {
         case 0: return Offer::CleanUp;
         case 1: return Offer::ShowOutput;
         default: return Offer::Cancel;
@@ -38,7 +44,7 @@ bool RepeatAfterCleanup() {
 // A warning on standard error gets its box first.
 void ShowSuccess(Capture& capture, const ShowOptions& options) {
     const bool viewer = options.view == ShowOptions::View::Viewer;
-    ShowResult(0, capture, true, nullptr, viewer ? options.viewerTitle : nullptr);
+    ShowResult(0, capture, true, nullptr, viewer ? CaptureWindow::Viewer : CaptureWindow::Editor);
 }
 
 }  // namespace
@@ -78,16 +84,20 @@ bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options) {
             ShowResult(result, *capture, true);
             return false;
         }
-        switch (OfferCleanup(HostCode(result))) {
-            case Offer::ShowOutput:
-                // After a break Run has shown the output and removed it.
-                if (!result.ShownByRun()) ShowCapture(*capture);
-                return false;
-            case Offer::Cancel: return false;
-            case Offer::CleanUp: break;
-        }
-        if (!CleanUpWorkingCopy(command.WorkingFolder(), false) || !RepeatAfterCleanup()) return false;
+        if (!CleanUpToRepeat(command.WorkingFolder(), result, *capture)) return false;
     }
+}
+
+bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture& capture) {
+    switch (OfferCleanup(HostCode(result), capture.ErrorText())) {
+        case Offer::ShowOutput:
+            // After a break Run has shown the output and removed it.
+            if (!result.ShownByRun()) ShowCapture(capture);
+            return false;
+        case Offer::Cancel: return false;
+        case Offer::CleanUp: break;
+    }
+    return CleanUpWorkingCopy(folder, false) && RepeatAfterCleanup();
 }
 
 int ShowText(far::DWORD flags, const std::string& text) {

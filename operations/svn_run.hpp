@@ -28,7 +28,6 @@ std::optional<SvnOutput> RunForOutput(const SvnCommand& command);
 
 struct ShowOptions {
     enum class View { Editor, Viewer } view = View::Editor;
-    const char* viewerTitle = nullptr;
     // A command that changes the working copy can leave it locked when it is
     // broken off; one that only reads it cannot.
     bool changesWorkingCopy = true;
@@ -40,6 +39,10 @@ struct ShowOptions {
 // afterwards to run the command again. Returns whether the command (or its
 // repetition) succeeded.
 bool RunAndShowResult(const SvnCommand& command, const ShowOptions& options = {});
+
+// The result box's offer to clean up a working copy the run found locked;
+// after the cleanup, whether to repeat the command. True to run it again.
+bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture& capture);
 
 // svn's answer (its standard error) says a cleanup would help: a
 // working-copy lock, an unfinished operation, or a command broken off in the

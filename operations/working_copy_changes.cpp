@@ -37,7 +37,7 @@ std::optional<std::vector<WorkingCopyChange>> ChangesUnder(const std::string& fo
         const auto kind = KindOf(record);
         if (!kind) return;
         changes.push_back({record.path, *kind, record.item == ItemStatus::Conflicted,
-                           record.properties == ItemStatus::Conflicted, record.treeConflict});
+                           record.properties == ItemStatus::Conflicted, record.treeConflict, record.copied});
     });
     if (!outcome.ok()) return std::nullopt;
     return changes;

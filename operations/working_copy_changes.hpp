@@ -16,6 +16,7 @@ struct WorkingCopyChange {
     bool textConflict = false;
     bool propertyConflict = false;
     bool treeConflict = false;
+    bool copied = false;  // added with history
 
     bool InConflict() const { return textConflict || propertyConflict || treeConflict; }
 };

@@ -126,9 +126,21 @@ struct RevisionText {
     std::string_view View() const { return {digits, length}; }
 };
 
+// A changed item newer in the repository shows both: "M*", "Modified, out of date".
+bool ChangedAndOutOfDate(const Row& row) {
+    return row.outOfDate && row.kind != StatusKind::Normal && row.kind != StatusKind::InRepositoryOnly &&
+           row.kind != StatusKind::Unknown;
+}
+
 std::size_t TextBytesOf(const Row& row) {
-    if (!row.status) return 0;
-    return RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
+    std::size_t bytes = 0;
+    if (ChangedAndOutOfDate(row)) {
+        const StatusKindInfo& info = InfoOf(row.kind);
+        bytes += std::strlen(info.column) + std::strlen(kOutOfDateMark) + 1;
+        bytes += std::strlen(info.description) + std::strlen(kAlsoOutOfDate) + 1;
+    }
+    if (!row.status) return bytes;
+    return bytes + RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
            row.status->authorLength + 3;
 }
 
@@ -144,6 +156,10 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
     item.CustomColumnData = columns;
     item.CustomColumnNumber = kColumnCount;
     columns[0] = Shared(row.outOfDate ? kOutOfDateColumn : info.column);
+    if (ChangedAndOutOfDate(row)) {
+        columns[0] = texts.Put(std::string(info.column) + kOutOfDateMark);
+        item.Description = texts.Put(std::string(info.description) + kAlsoOutOfDate);
+    }
     if (row.status) {
         const RevisionText revision(row.status->revision);
         const RevisionText changed(row.status->changedRevision);
@@ -194,6 +210,11 @@ public:
         panel_.ListingProblem.clear();
         Match();
         return true;
+    }
+
+    // svn's answer stays with the panel for a listing that does not finish.
+    void KeepStatus() {
+        if (status_.answered) panel_.LastStatus = std::move(status_);
     }
 
     // Calls visit with every item in name order.
@@ -275,9 +296,14 @@ private:
         if (!platform::IsOpenableFolder(panel_.Folder)) return;
         const RepositoryCheck check = panel_.CheckRepository ? RepositoryCheck::Yes : RepositoryCheck::No;
         panel_.CheckRepository = false;
+        // What changed the working copy since the check changed what it found.
+        if (!panel_.Marks.checkedAt.empty() && StampOfWorkingCopy(panel_.Folder) != panel_.Marks.stamp)
+            panel_.Marks = {};
         if (ChooseSource(check) == StatusSource::Database && ReadFromDatabase(reader)) {
             panel_.LastHadUnreadableNames = anyUnreadable_;
             panel_.LastStatusSize = SizeOf(status_);
+            panel_.StatesNotCurrent = false;
+            if (status_.answered) panel_.FolderKind = status_.folderKind;
             return;
         }
         // Where the last listing of this folder met such names, the whole
@@ -287,6 +313,9 @@ private:
         panel_.LastHadUnreadableNames = scan_ && anyUnreadable_;
         panel_.LastStatusSize = SizeOf(status_);
         if (status_.answered && check == RepositoryCheck::Yes) KeepMarks();
+        panel_.StatesNotCurrent = !status_.answered && panel_.LastStatus.answered;
+        if (panel_.StatesNotCurrent) status_ = panel_.LastStatus;
+        if (status_.answered) panel_.FolderKind = status_.folderKind;
     }
 
     enum class StatusSource { Database, Svn };
@@ -379,6 +408,7 @@ private:
         for (const EntryStatus& entry : status_.entries)
             if (entry.outOfDate) panel_.Marks.newer.Add(status_, entry);
         panel_.Marks.checkedAt = LocalTimeOfDay();
+        panel_.Marks.stamp = StampOfWorkingCopy(panel_.Folder);
     }
 
     static std::string LocalTimeOfDay() {
@@ -535,6 +565,7 @@ Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* ite
     const FolderChanges changes = TakeChanges(panel, listing);
     if (mayAsk && OfferToRecordChanges(panel.Folder, changes)) return Listing::AgainAfterSvn;
     const BuiltItems built = BuildItems(panel.Folder, listing);
+    listing.KeepStatus();
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);

@@ -63,6 +63,10 @@ void Collect(const StatusRecord& record, FolderStatus& status) {
     if (record.pathUnusable) return;
     std::string_view path = record.path;
     if (path.substr(0, 2) == "./") path.remove_prefix(2);
+    if (path == ".") {
+        status.folderKind = KindOfSvnStatus(record);
+        return;
+    }
     if (!IsBareName(path) || path.size() > UINT16_MAX) return;
     EntryStatus entry;
     entry.nameOffset = Keep(status, path);

@@ -36,6 +36,9 @@ struct FolderStatus {
     // Sorted by name, one per name.
     std::vector<EntryStatus> entries;
     std::string texts;  // every entry's name and author, one after the other
+    // The folder's own state (its properties changed, say), as svn reported
+    // it for "."; Normal when svn did not.
+    StatusKind folderKind = StatusKind::Normal;
 
     std::string_view Name(const EntryStatus& entry) const {
         return {texts.data() + entry.nameOffset, entry.nameLength};

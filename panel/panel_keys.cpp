@@ -46,9 +46,11 @@ struct CursorItem {
     bool IsVersioned() const { return letter != 0 && letter != '?' && letter != 'I' && !HasUnreadableName(); }
     bool HasUnreadableName() const { return letter == InfoOf(StatusKind::NameNotUtf8).letter; }
     bool IsModified() const { return letter == 'M' || letter == 'R' || letter == 'C'; }
+    // A plain addition has no revision in the repository yet: no log, no blame.
+    bool IsInRepository() const { return IsVersioned() && letter != InfoOf(StatusKind::Added).letter; }
 };
 
-enum class Offer { Always, Readable, Versioned, Modified, VersionedFile, UnreadableName, Selection };
+enum class Offer { Always, Readable, Versioned, InRepository, Modified, InRepositoryFile, UnreadableName, Selection };
 enum class Action { HostView, RunOnCursor, RunOnSelection, RenameCursor, OpenHistory };
 
 struct QuickChoice {
@@ -61,11 +63,11 @@ struct QuickChoice {
 // The quick menu in its order; each entry is shown when its offer holds.
 constexpr QuickChoice kQuickChoices[] = {
     {"&View ", Offer::Readable, Action::HostView, nullptr},
-    {"&Log ", Offer::Versioned, Action::RunOnCursor, "log"},
+    {"&Log ", Offer::InRepository, Action::RunOnCursor, "log"},
     {"&Diff ", Offer::Modified, Action::RunOnCursor, "diff"},
-    {"&Blame ", Offer::VersionedFile, Action::RunOnCursor, "blame"},
+    {"&Blame ", Offer::InRepositoryFile, Action::RunOnCursor, "blame"},
     {"&Info ", Offer::Versioned, Action::RunOnCursor, "info"},
-    {"&History ", Offer::Versioned, Action::OpenHistory, nullptr},
+    {"&History ", Offer::InRepository, Action::OpenHistory, nullptr},
     {"&Rename ", Offer::UnreadableName, Action::RenameCursor, nullptr},
     {"Lo&g %d files", Offer::Selection, Action::RunOnSelection, "log"},
     {"Di&ff %d files", Offer::Selection, Action::RunOnSelection, "diff"},
@@ -76,8 +78,9 @@ bool Offered(Offer offer, const CursorItem& cursor, std::size_t selected) {
         case Offer::Always: return true;
         case Offer::Readable: return !cursor.HasUnreadableName();
         case Offer::Versioned: return cursor.IsVersioned();
+        case Offer::InRepository: return cursor.IsInRepository();
         case Offer::Modified: return cursor.IsVersioned() && cursor.IsModified();
-        case Offer::VersionedFile: return cursor.IsVersioned() && !cursor.isFolder;
+        case Offer::InRepositoryFile: return cursor.IsInRepository() && !cursor.isFolder;
         case Offer::UnreadableName: return cursor.HasUnreadableName();
         case Offer::Selection: return selected > 0;
     }
@@ -183,7 +186,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     far::FarDialogItem items[kCount] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 72, 6, 0, 0, 0, "Rename"),
         MakeDialogItem(far::DI_TEXT, 5, 2, 70, 0, 0, 0, 0, "A name svn can read, for the entry shown as:"),
-        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, 0, 0, ""),
+        MakeDialogItem(far::DI_EDIT, 5, 4, 70, 0, 0, far::DIF_SELECTONENTRY, 0, ""),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 1, "OK"),
         MakeDialogItem(far::DI_BUTTON, 0, 5, 0, 0, 0, far::DIF_CENTERGROUP, 0, "Cancel"),
     };
@@ -293,6 +296,13 @@ int CheckRepository(WorkingCopyPanel& panel, far::HANDLE handle) {
 
 }  // namespace
 
+void ShowLegend() {
+    // With FMSG_ALLINONE the items pointer is the one text itself.
+    const char* text = MessageText(MessageId::Legend);
+    ShowMessage(far::FMSG_MB_OK | far::FMSG_LEFTALIGN | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text),
+                0, 0);
+}
+
 int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsigned controlState) {
     switch (key) {
         case far::VK_RETURN: return controlState == far::PKF_CONTROL && PutNameOnCommandLine(handle) ? 1 : 0;
@@ -307,6 +317,10 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             return 1;
         }
         case far::VK_F3: return controlState == 0 && panel.IsWorkingCopy && RunQuickMenu(panel, handle) ? 1 : 0;
+        case far::VK_F1:
+            if (controlState != 0) return 0;
+            ShowLegend();
+            return 1;
         case kCheckRepositoryKey: return controlState == kCheckRepositoryModifiers ? CheckRepository(panel, handle) : 0;
         default: return 0;
     }

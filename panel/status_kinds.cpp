@@ -10,11 +10,14 @@ namespace {
 constexpr far::DWORD kChanged = far::FILE_ATTRIBUTE_COMPRESSED;
 
 // In the order of the enumeration.
-constexpr std::array<StatusKindInfo, 20> kKinds = {{
+constexpr std::array<StatusKindInfo, 22> kKinds = {{
     {StatusKind::Normal, ' ', " ", "Normal", 0},
     {StatusKind::Modified, 'M', "M", "Modified", kChanged},
+    {StatusKind::PropertiesModified, 'M', " M", "Properties modified", kChanged},
+    {StatusKind::ModifiedWithProperties, 'M', "MM", "Modified, properties modified", kChanged},
     {StatusKind::Added, 'A', "A", "Added", kChanged},
-    {StatusKind::AddedWithHistory, 'A', "A", "Added with history", kChanged},
+    // Its own letter: unlike a plain addition it has a history to show.
+    {StatusKind::AddedWithHistory, '+', "A", "Added with history", kChanged},
     {StatusKind::Deleted, 'D', "D", "Deleted", 0},
     {StatusKind::Replaced, 'R', "R", "Replaced", kChanged},
     {StatusKind::Conflicted, 'C', "C", "Conflicted", 0},
@@ -68,10 +71,12 @@ StatusKind KindOfSvnStatus(const StatusRecord& record) {
         if (item == record.item) kind = itemKind;
     if (kind == StatusKind::Added && record.copied) kind = StatusKind::AddedWithHistory;
     if (record.treeConflict) return StatusKind::TreeConflict;
+    if (kind == StatusKind::Modified && record.properties == ItemStatus::Modified)
+        return StatusKind::ModifiedWithProperties;
     if (kind != StatusKind::Normal) return kind;
     // The text is unchanged: what its properties, switch or lock say.
     if (record.properties == ItemStatus::Conflicted) return StatusKind::Conflicted;
-    if (record.properties == ItemStatus::Modified) return StatusKind::Modified;
+    if (record.properties == ItemStatus::Modified) return StatusKind::PropertiesModified;
     if (record.switched) return StatusKind::Switched;
     if (!record.lockToken.empty()) return StatusKind::Locked;
     return kind;

@@ -13,6 +13,8 @@ namespace quibel {
 enum class StatusKind : std::uint8_t {
     Normal,
     Modified,
+    PropertiesModified,      // the text unchanged: " M" as svn shows it
+    ModifiedWithProperties,  // "MM"
     Added,
     AddedWithHistory,
     Deleted,
@@ -35,8 +37,8 @@ enum class StatusKind : std::uint8_t {
 
 struct StatusKindInfo {
     StatusKind kind;
-    char letter;              // custom column 0 and the item's user data
-    const char* column;       // custom column 0's text: the letter as a text
+    char letter;              // the item's user data
+    const char* column;       // custom column 0's text: svn's first two status columns
     const char* description;  // the item's description
     far::DWORD highlight;     // attribute bits the host colours by
 };
@@ -44,9 +46,12 @@ struct StatusKindInfo {
 const StatusKindInfo& InfoOf(StatusKind kind);
 
 // An item newer in the repository: its mark in custom column 0, its
-// description and its highlight, in place of its own state's.
+// description and its highlight, in place of an unchanged item's; a changed
+// one shows both (column "M*", "Modified, out of date").
 inline constexpr const char* kOutOfDateColumn = "*";
 inline constexpr const char* kOutOfDateDescription = "Out of date";
+inline constexpr const char* kOutOfDateMark = "*";
+inline constexpr const char* kAlsoOutOfDate = ", out of date";
 inline constexpr far::DWORD kOutOfDateHighlight = far::FILE_ATTRIBUTE_ENCRYPTED;
 inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
 

@@ -7,32 +7,36 @@
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "platform/text.hpp"
+#include "services/host_services.hpp"
 #include "svn/database_status.hpp"
 
 namespace quibel {
 
 namespace {
 
-constexpr const char* kTitles0[] = {"Name", "Opt", "WRev", "Status", "Date"};
-constexpr const char* kTitles1[] = {"Name", "S", "Name", "S", "Name", "S"};
-constexpr const char* kTitles2[] = {"Name", "S", "Name", "S"};
-constexpr const char* kTitles3[] = {"Name", "Status", "WorkRev", "Opt", "Size"};
-constexpr const char* kTitles4[] = {"S", "Name", "Revision"};
-constexpr const char* kTitles5[] = {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"};
+constexpr const char* kTitles0[] = {"Name", "St", "WRev", "Author", "Date"};
+constexpr const char* kTitles1[] = {"Name", "St", "Name", "St", "Name", "St"};
+constexpr const char* kTitles2[] = {"Name", "St", "Name", "St"};
+constexpr const char* kTitles3[] = {"Name", "St", "WRev", "Author", "Size"};
+constexpr const char* kTitles4[] = {"St", "Name", "Revision"};
+constexpr const char* kTitles5[] = {"Name", "St", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author"};
 
 constexpr far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, int fullScreen,
                               int alignExtensions, const char* statusTypes, const char* statusWidths) {
     return far::PanelMode{types, widths, titles, fullScreen, 0, alignExtensions, 0, statusTypes, statusWidths, {0, 0}};
 }
 
-// Z is the status text, C0 the status letter; C1 to C3 stay blank.
+// Z is the status text, C0 svn's status columns (" M", "MM", "M*"), C1 the
+// working revision, C2 the last-changed revision, C3 its author. The status
+// letters, sizes and dates keep their whole width at every panel width; the
+// names and the status text share what is left.
 constexpr far::PanelMode kPanelModes[kPanelModeCount] = {
-    Mode("NOM,C3,C1,Z,D", "0,3,4,0,5", kTitles0, 0, 1, "NOR,Z", "0,0"),
-    Mode("NO,C0,NO,C0,NO,C0", "0,1,0,1,0,1", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,C0,NO,C0", "0,1,0,1", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,Z,C1,C3,S", "0,10,5,3,5", kTitles3, 0, 1, "C0,NOR,D,T", "1,0,0,5"),
-    Mode("C0,NO,C1", "1,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"),
-    Mode("NO,Z,S,DM,C1,C2,C3", "0,0,6,14,7,7,3", kTitles5, 1, 1, "C0,NR", "1,0"),
+    Mode("NOM,C0,C1,C3,D", "0,3,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
+    Mode("NO,C0,NO,C0,NO,C0", "0,3,0,3,0,3", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,NO,C0", "0,3,0,3", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,C1,C3,S", "0,3,5,8,0", kTitles3, 0, 1, "C0,NOR,D,T", "3,0,0,5"),
+    Mode("C0,NO,C1", "3,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
+    Mode("NO,C0,Z,S,DM,C1,C2,C3", "0,3,0,0,0,7,7,10", kTitles5, 1, 1, "C0,NR", "3,0"),
 };
 
 // The host keeps its own key bar labels.
@@ -49,6 +53,10 @@ void WriteTitle(WorkingCopyPanel& panel) {
     else if (!panel.Marks.checkedAt.empty()) note = " (checked " + panel.Marks.checkedAt + ")";
     if (panel.ListingProblem.empty() && !panel.ListingNote.empty()) note += " (" + panel.ListingNote + ")";
     if (panel.HostFolder.empty() && panel.ListingProblem.empty()) note += " (path too long for the host)";
+    constexpr std::size_t kNoteLength = 127;
+    if (panel.StatesNotCurrent) note += MessageText(MessageId::StatesNotCurrent);
+    if (panel.FolderKind != StatusKind::Normal && panel.FolderKind != StatusKind::Unknown)
+        note += FormatMessage(kNoteLength, MessageId::FolderChangeNote, InfoOf(panel.FolderKind).description);
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
     note = platform::KeepEnd(note, room / 2);
     const std::string folder = platform::KeepEnd(panel.Folder, room - note.size());
@@ -70,6 +78,15 @@ std::string HostFormOf(const std::string& folder) {
 
 const far::PanelMode* PanelModes() { return kPanelModes; }
 
+std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
+    if (folder.empty()) return std::nullopt;
+    const auto root = FindWorkingCopyRoot(folder);
+    if (!root) return std::nullopt;
+    const auto status = platform::GetFileStatus(platform::JoinPath(platform::JoinPath(*root, ".svn"), "wc.db"));
+    if (!status) return std::nullopt;
+    return WorkingCopyStamp{status->writeTime, status->size};
+}
+
 bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
 
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
@@ -80,12 +97,15 @@ void SetFolder(WorkingCopyPanel& panel, std::string folder) {
         panel.CheckRepository = false;
         panel.LastStatusSize = {};
         panel.LastHadUnreadableNames = false;
+        panel.LastStatus = {};
         panel.LastListing = {};
         panel.Listed = false;
     }
     panel.Folder = std::move(folder);
     panel.HostFolder = HostFormOf(panel.Folder);
     panel.ListingProblem.clear();
+    panel.FolderKind = StatusKind::Normal;
+    panel.StatesNotCurrent = false;
     panel.IsWorkingCopy = IsInsideWorkingCopy(panel.Folder);
 }
 

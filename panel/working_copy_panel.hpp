@@ -3,14 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "api/host_api.hpp"
 #include "panel/folder_status.hpp"
 #include "panel/plugin_panel.hpp"
+#include "platform/files.hpp"
 
 namespace quibel {
+
+struct WorkingCopyStamp {
+    platform::FileTime writeTime = 0;
+    std::uint64_t size = 0;
+    bool operator==(const WorkingCopyStamp&) const = default;
+};
 
 class WorkingCopyPanel : public PluginPanel {
 public:
@@ -31,6 +39,9 @@ public:
     std::string HostFolder;
     // Why the last listing could not read the folder, "" when it could.
     std::string ListingProblem;
+    // The folder's own state in the last listing: a change of its own (its
+    // svn:ignore, say) shows in the title.
+    StatusKind FolderKind = StatusKind::Normal;
     // What the last listing has to say of the working copy ("" when nothing):
     // it was busy, or many files wait for Cleanup to record their times.
     std::string ListingNote;
@@ -41,11 +52,19 @@ public:
     struct RepositoryMarks {
         std::string checkedAt;  // "HH:MM", "" before any check
         FolderStatus newer;     // the entries newer in the repository, by name
+        // The working copy's database as the check left it: whatever svn
+        // changes in the working copy (an update, a commit, a revert) writes
+        // it, and the marks no longer hold.
+        std::optional<WorkingCopyStamp> stamp;
     } Marks;
     // How large the last listing's status was, and whether the folder held
     // names svn cannot read, for the next listing of the same folder.
     ExpectedSize LastStatusSize;
     bool LastHadUnreadableNames = false;
+    // The last listing's answer of svn: shown again, said to be not current,
+    // when a listing is stopped or svn fails, rather than nothing known.
+    FolderStatus LastStatus;
+    bool StatesNotCurrent = false;
 
     // What the last listing of Folder held, each entry by a hash of its name
     // (sorted), so that the next one can tell which entries came and which
@@ -58,6 +77,10 @@ public:
     std::vector<ListedEntry> LastListing;
     bool Listed = false;
 };
+
+// The last write of the working copy's database (".svn/wc.db" at its root)
+// that folder lies in; nullopt where there is none.
+std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder);
 
 // Whether folder or a folder above it holds a ".svn" folder. Subversion keeps
 // a single one at the root of a working copy.

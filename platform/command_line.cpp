@@ -27,9 +27,10 @@ std::string QuoteCommandLineArgument(std::string_view value) {
     return quoted;
 }
 std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
-    // Between double quotes cmd still expands %VAR%, and a quote would end
-    // the quoted part; Windows file names hold no quote anyway.
-    if (name.find_first_of("%\"") != std::string_view::npos) return std::nullopt;
+    // Between double quotes cmd still expands %VAR% (and !VAR! where delayed
+    // expansion is on), and a quote would end the quoted part; Windows file
+    // names hold no quote anyway.
+    if (name.find_first_of("%!\"") != std::string_view::npos) return std::nullopt;
     if (!name.empty() && name.find_first_of(" \t&|<>^()!,;=") == std::string_view::npos) return std::string(name);
     std::string quoted = "\"";
     quoted.append(name);
@@ -38,12 +39,16 @@ std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
 }
 #else
 std::optional<std::string> QuoteForCommandInterpreter(std::string_view name) {
+    // A leading '-' would be read as an option by the command it follows:
+    // "./-dash.c" names the same file.
+    const std::string prefix = !name.empty() && name.front() == '-' ? "./" : "";
+    // '=' stays quoted: "FOO=bar" first on a line is an assignment.
     const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::strchr("._-+/@%,:=", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;
+               std::strchr("._-+/@%,:", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;
     });
-    if (plain) return std::string(name);
-    std::string quoted = "'";
+    if (plain) return prefix + std::string(name);
+    std::string quoted = prefix + "'";
     for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }

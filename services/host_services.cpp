@@ -29,8 +29,15 @@ std::string FormatMessage(std::size_t maxLength, MessageId id, ...) {
 }
 
 int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count) {
+    return ShowMenu(flags, title, bottom, items, count, nullptr, nullptr);
+}
+
+int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count,
+             const int* breakKeys, int* breakCode) {
+    if (breakCode) *breakCode = -1;
     if (!Info().Menu) return -1;
-    return Info().Menu(Host().ModuleNumber, -1, -1, 0, flags, title, bottom, nullptr, nullptr, nullptr, items, count);
+    return Info().Menu(Host().ModuleNumber, -1, -1, 0, flags, title, bottom, nullptr, breakKeys, breakCode, items,
+                       count);
 }
 
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count) {

@@ -193,6 +193,37 @@ enum class MessageId : int {
     RemoveButton,
     AddAndRemoveButton,
     LeaveButton,
+    MenuTitleOne,          // format: the item (string)
+    MenuTitleItems,        // format: the count (int)
+    MenuTitleWholeFolder,  // format: the folder's name (string)
+    OutputTitleUpdate,
+    OutputTitleCommit,
+    OutputTitleLog,
+    OutputTitleStatus,
+    OutputTitleDiff,
+    OutputTitleBlame,
+    OutputTitleAdd,
+    OutputTitleRemove,
+    OutputTitleRevert,
+    OutputTitleCleanup,
+    OutputTitleResolve,
+    OutputTitleMove,
+    OutputTitleCopy,
+    OutputTitleCheckout,
+    OutputTitleExport,
+    OutputTitleProperties,
+    OutputTitleOther,  // format: the subcommand (string)
+    CleanupDone,       // format: its root (string)
+    LoginCancelled,
+    UpdateThenCommitButton,
+    OutputTitleGeneric,
+    AcceptIncomingDeletion,
+    RevertRemovesCopy,  // format: the folder (string)
+    PasswordLineBreak,
+    PasswordTooLong,  // format: the field's room (int)
+    Legend,
+    FolderChangeNote,  // format: its state (string)
+    StatesNotCurrent,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
@@ -203,6 +234,10 @@ const char* MessageText(MessageId id);
 std::string FormatMessage(std::size_t maxLength, MessageId id, ...);
 
 int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count);
+// The same with break keys (a zero-ended list); breakCode is the index of the
+// key that closed the menu, or -1.
+int ShowMenu(far::DWORD flags, const char* title, const char* bottom, const far::FarMenuItem* items, int count,
+             const int* breakKeys, int* breakCode);
 int ShowDialog(int width, int height, far::FarDialogItem* items, int count);
 int ShowDialogEx(int width, int height, far::FarDialogItem* items, int count, far::FarDialogProc proc,
                  far::intptr param);

@@ -70,6 +70,9 @@ public:
     // The command line as shown, of the run that wrote the capture.
     const std::string& CommandLine() const { return commandLine_; }
     void SetCommandLine(std::string line) { commandLine_ = std::move(line); }
+    // The subcommand of that run: the window that shows it is titled for it.
+    const std::string& Subcommand() const { return subcommand_; }
+    void SetSubcommand(std::string subcommand) { subcommand_ = std::move(subcommand); }
 
     // The file the user is shown: standard output, and where svn wrote to
     // standard error, after it a marker line, the command line, and
@@ -87,6 +90,7 @@ private:
     TemporaryFile output_;
     TemporaryFile error_;
     std::string commandLine_ = "svn";
+    std::string subcommand_;
     bool viewMade_ = false;
 };
 

@@ -34,6 +34,7 @@ RunResult RunEachItem(const std::vector<std::string>& items, const ItemCommand& 
         if (result.ShownByRun() || !result.Exited()) return result;
         if (!commandLines.empty()) commandLines += '\n';
         commandLines += capture->CommandLine();
+        into.SetSubcommand(capture->Subcommand());
         if (!AppendPart(output.value(), item, capture->OutputPath())) return NotWritten(into.OutputPath());
         if (capture->ErrorSize() > 0 && !AppendPart(error.value(), item, capture->ErrorPath()))
             return NotWritten(into.ErrorPath());

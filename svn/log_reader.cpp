@@ -216,37 +216,6 @@ void ShowUnreadable(const std::string& detail) {
     ShowResultLine(far::FMSG_WARNING, FormatMessage(512, MessageId::HistoryUnreadable, detail.c_str()));
 }
 
-// A capture read by a second thread while svn writes it.
-template <typename Document>
-class ReadWhileWritten {
-public:
-    explicit ReadWhileWritten(Document& document) : capture_(Capture::Create()), document_(document) {
-        if (!capture_) return;
-        reader_ = std::thread([this] {
-            read_ =
-                CheckedDocument(platform::ReadXmlFileAsWritten(capture_->OutputPath(), document_, written_), document_);
-        });
-    }
-    ~ReadWhileWritten() { End(); }
-    ReadWhileWritten(const ReadWhileWritten&) = delete;
-    ReadWhileWritten& operator=(const ReadWhileWritten&) = delete;
-
-    bool Ready() const { return capture_.has_value(); }
-    quibel::Capture& Output() { return *capture_; }
-    const platform::Result<void>& End() {
-        written_.store(true, std::memory_order_release);
-        if (reader_.joinable()) reader_.join();
-        return read_;
-    }
-
-private:
-    std::optional<quibel::Capture> capture_;
-    Document& document_;
-    std::atomic<bool> written_{false};
-    platform::Result<void> read_ = platform::Error{0, "svn wrote nothing"};
-    std::thread reader_;
-};
-
 }  // namespace
 
 std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text) {
@@ -281,28 +250,24 @@ platform::Result<void> ReadLogFile(const std::string& path, const LogVisitor& vi
 }
 
 LogOutcome RunLog(const LogQuery& query, const LogVisitor& visit) {
-    // The entries wait for svn's end: a run that logs in again writes its
-    // answer afresh, and only the last answer counts.
-    std::vector<LogEntry> entries;
-    const LogVisitor keep = [&entries](LogEntry&& entry) { entries.push_back(std::move(entry)); };
-    LogDocument document(keep);
-    ReadWhileWritten<LogDocument> reading(document);
-    if (!reading.Ready()) {
+    // The answer is read once svn has ended: a run that logs in again writes
+    // its answer afresh, and only the last one counts. A page of a hundred
+    // revisions reads in a fraction of a millisecond, less than a reader
+    // that follows the file would wait for its end.
+    auto capture = Capture::Create();
+    if (!capture) {
         // Capture::Create has said why.
         const RunResult none = RunResult::CaptureFailed("no temporary file");
         return {LogOutcome::Kind::SvnFailed, none, none.reason};
     }
-    const RunResult run = LogCommand(query).Run(reading.Output());
-    platform::Result<void> read = reading.End();
+    const RunResult run = LogCommand(query).Run(*capture);
     if (!run.Succeeded()) {
-        ShowResult(run, reading.Output(), true);
+        ShowResult(run, *capture, true);
         return {LogOutcome::Kind::SvnFailed, run, run.reason};
     }
-    if (!read) {
-        // Read the answer as it stands now that svn has ended.
-        entries.clear();
-        read = ReadLogFile(reading.Output().OutputPath(), keep);
-    }
+    std::vector<LogEntry> entries;
+    const platform::Result<void> read =
+        ReadLogFile(capture->OutputPath(), [&entries](LogEntry&& entry) { entries.push_back(std::move(entry)); });
     if (!read) {
         const std::string detail = read.error().Describe();
         ShowUnreadable(detail);
@@ -370,18 +335,19 @@ platform::Result<void> CheckedDocument(const platform::Result<void>& read, const
 }  // namespace
 
 std::optional<RepositoryPlace> FindRepositoryPlace(const std::string& target, const std::string& folder) {
-    InfoDocument document;
-    ReadWhileWritten<InfoDocument> reading(document);
-    if (!reading.Ready()) return std::nullopt;
+    auto capture = Capture::Create();
+    if (!capture) return std::nullopt;
     SvnCommand command("info", folder);
     command.AddOption("--xml");
     command.AddOperand(SafePathOperand(target, PegRevisions::Literal));
-    const RunResult run = command.Run(reading.Output());
-    const platform::Result<void>& read = reading.End();
+    const RunResult run = command.Run(*capture);
     if (!run.Succeeded()) {
-        ShowResult(run, reading.Output(), true);
+        ShowResult(run, *capture, true);
         return std::nullopt;
     }
+    InfoDocument document;
+    const platform::Result<void> read =
+        CheckedDocument(platform::ReadXmlFile(capture->OutputPath(), document), document);
     if (!read) {
         ShowUnreadable(read.error().Describe());
         return std::nullopt;

@@ -20,12 +20,15 @@ struct RunResult {
     std::string reason;
     // Run has told the user why the capture failed (its own box).
     bool reported = false;
+    // The plugin's own line on why it failed, where svn's words are not the
+    // whole story (a cancelled log-in). Not part of what the run came to.
+    std::string failureLine;
 
-    static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}}; }
-    static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why)}; }
-    static RunResult BrokenOff() { return {RunEnd::BrokenOff, 0, {}}; }
-    static RunResult Terminated() { return {RunEnd::Terminated, 0, {}}; }
-    static RunResult CaptureFailed(std::string why) { return {RunEnd::CaptureFailed, 0, std::move(why)}; }
+    static RunResult ExitedWith(std::uint32_t code) { return {RunEnd::Exited, code, {}, false, {}}; }
+    static RunResult NotStarted(std::string why) { return {RunEnd::StartFailed, 0, std::move(why), false, {}}; }
+    static RunResult BrokenOff() { return {RunEnd::BrokenOff, 0, {}, false, {}}; }
+    static RunResult Terminated() { return {RunEnd::Terminated, 0, {}, false, {}}; }
+    static RunResult CaptureFailed(std::string why) { return {RunEnd::CaptureFailed, 0, std::move(why), false, {}}; }
 
     bool Exited() const { return end == RunEnd::Exited; }
     bool Succeeded() const { return Exited() && exitCode == 0; }
@@ -36,7 +39,9 @@ struct RunResult {
                (end == RunEnd::CaptureFailed && reported);
     }
 
-    bool operator==(const RunResult&) const = default;
+    bool operator==(const RunResult& other) const {
+        return end == other.end && exitCode == other.exitCode && reason == other.reason && reported == other.reported;
+    }
 };
 
 // The number the host is shown for a result: svn's exit code, or the codes

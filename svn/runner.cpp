@@ -392,6 +392,7 @@ platform::Result<platform::File> CaptureFile(TemporaryFile& file) {
 Attempt Finish(const AttemptCommand& command, ChildRun& run, Report report, bool readingStopped) {
     Capture& capture = run.capture;
     capture.SetCommandLine(command.shownCommandLine);
+    capture.SetSubcommand(command.subcommand);
     (void)run.outputReader.Close();
     const bool stopped = run.outcome.breakRequested || (run.follower && readingStopped);
     RunResult result = run.outcome.terminated ? RunResult::Terminated()

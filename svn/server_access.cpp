@@ -103,6 +103,7 @@ struct RunAccess {
     std::vector<std::unique_ptr<RealmLogin>> logins;  // one per realm
     std::set<std::string> certificatesAsked;          // per realm
     int loginsAsked = 0;
+    bool loginCancelled = false;  // the user cancelled the log-in dialog
 };
 
 // What a run carries: every certificate accepted in this file manager's
@@ -115,7 +116,22 @@ RunTrust TrustOf(const RunAccess& access, UserRecords userRecords = UserRecords:
     return trust;
 }
 
-// The log-in dialog; false on Cancel.
+void ShowLines(std::initializer_list<const char*> lines);
+
+// Why the password cannot be taken, or nullopt: one that fills the dialog's
+// field may have been cut by the host, and one to be saved reaches svn through
+// its standard input, which it reads up to the line end.
+std::optional<std::string> PasswordRefusal(std::string_view password, bool save) {
+    if (save && password.find_first_of("\r\n") != std::string_view::npos)
+        return MessageText(MessageId::PasswordLineBreak);
+    constexpr int kRoom = static_cast<int>(sizeof(far::FarDialogItem{}.Data)) - 1;
+    if (password.size() >= static_cast<std::size_t>(kRoom))
+        return FormatMessage(kLineLength, MessageId::PasswordTooLong, kRoom);
+    return std::nullopt;
+}
+
+// The log-in dialog; false on Cancel. A password that cannot be taken is
+// refused with the reason, and the dialog asked again.
 bool AskForLogin(const std::string& repository, const std::string& reason, RealmLogin& login) {
     const std::string repositoryLine =
         platform::Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
@@ -140,13 +156,19 @@ bool AskForLogin(const std::string& repository, const std::string& reason, Realm
     SetDialogItemText(items[kUserName], login.userName);
     items[kUserName].Focus = login.userName.empty() ? 1 : 0;
     items[kPassword].Focus = login.userName.empty() ? 0 : 1;
-    const int chosen = ShowDialog(66, 15, items, static_cast<int>(std::size(items)));
-    const bool ok = chosen == kOk;
-    // The password leaves the dialog's record whatever was chosen.
-    login.password.TakeFrom(items[kPassword].Data, sizeof items[kPassword].Data);
-    if (!ok) {
+    while (true) {
+        const int chosen = ShowDialog(66, 15, items, static_cast<int>(std::size(items)));
+        const bool ok = chosen == kOk;
+        // The password leaves the dialog's record whatever was chosen.
+        login.password.TakeFrom(items[kPassword].Data, sizeof items[kPassword].Data);
+        if (!ok) {
+            login.password.Wipe();
+            return false;
+        }
+        const std::optional<std::string> refused = PasswordRefusal(login.password.View(), items[kSave].Selected != 0);
+        if (!refused) break;
         login.password.Wipe();
-        return false;
+        ShowLines({refused->c_str()});
     }
     login.userName = DialogItemText(items[kUserName]);
     login.save = items[kSave].Selected != 0;
@@ -258,7 +280,10 @@ bool SettleLogin(const std::string& url, const std::string& realm, std::string_v
             break;
         }
     }
-    if (!AskForLogin(url, reason, *login)) return false;
+    if (!AskForLogin(url, reason, *login)) {
+        access.loginCancelled = true;
+        return false;
+    }
     ++access.loginsAsked;
     Setup().LastUserNames[realm] = login->userName;
     if (known != access.logins.end()) *known = std::move(login);
@@ -313,9 +338,13 @@ AttemptCommand CommandFor(const SvnCommand& command, const std::string* configur
     if (configurationFolder)
         arguments.insert(arguments.end(), {"--config-dir", *configurationFolder, "--no-auth-cache"});
     arguments.insert(arguments.end(), given.begin(), given.end());
-    AttemptCommand rendered{
-        command.Program(),      {}, RenderCommandLine(arguments), command.CommandLine(), command.WorkingFolder(),
-        command.StandardInput()};
+    AttemptCommand rendered{command.Program(),
+                            {},
+                            RenderCommandLine(arguments),
+                            command.CommandLine(),
+                            command.WorkingFolder(),
+                            command.StandardInput(),
+                            command.Subcommand()};
     rendered.arguments = std::move(arguments);
     return rendered;
 }
@@ -377,6 +406,7 @@ RunResult SvnCommand::Run(Capture& capture, OutputFollower* follower) const {
             again = SettleLogin(url, demand.realm, attempt.errorText, access);
         if (!again) {
             if (refusal != Refusal::Credentials) SaveLogins(access);
+            if (access.loginCancelled) attempt.result.failureLine = MessageText(MessageId::LoginCancelled);
             return attempt.result;
         }
     }

@@ -18,7 +18,56 @@ void PostLockKey() {
     AdvancedControl(far::ACTL_POSTKEYSEQUENCE, &sequence);
 }
 
+struct OutputTitleRow {
+    std::string_view subcommand;
+    MessageId title;
+};
+
+constexpr OutputTitleRow kOutputTitles[] = {
+    {"update", MessageId::OutputTitleUpdate},
+    {"commit", MessageId::OutputTitleCommit},
+    {"log", MessageId::OutputTitleLog},
+    {"status", MessageId::OutputTitleStatus},
+    {"diff", MessageId::OutputTitleDiff},
+    {"blame", MessageId::OutputTitleBlame},
+    {"add", MessageId::OutputTitleAdd},
+    {"delete", MessageId::OutputTitleRemove},
+    {"revert", MessageId::OutputTitleRevert},
+    {"info", MessageId::InfoTitle},
+    {"cleanup", MessageId::OutputTitleCleanup},
+    {"resolve", MessageId::OutputTitleResolve},
+    {"move", MessageId::OutputTitleMove},
+    {"copy", MessageId::OutputTitleCopy},
+    {"checkout", MessageId::OutputTitleCheckout},
+    {"export", MessageId::OutputTitleExport},
+    {"propget", MessageId::OutputTitleProperties},
+    {"propset", MessageId::OutputTitleProperties},
+    {"propdel", MessageId::OutputTitleProperties},
+};
+
 }  // namespace
+
+std::string OutputTitle(std::string_view subcommand) {
+    for (const OutputTitleRow& row : kOutputTitles)
+        if (row.subcommand == subcommand) return MessageText(row.title);
+    if (subcommand.empty() || subcommand.front() == '-') return MessageText(MessageId::OutputTitleGeneric);
+    constexpr std::size_t kTitleLength = 127;
+    return FormatMessage(kTitleLength, MessageId::OutputTitleOther, std::string(subcommand).c_str());
+}
+
+std::string LastErrorLine(std::string_view errorText) {
+    constexpr std::string_view kPrefix = "svn: E";
+    std::string_view last;
+    while (!errorText.empty()) {
+        const std::size_t end = errorText.find('\n');
+        std::string_view line = errorText.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, kPrefix.size()) == kPrefix) last = line.substr(kPrefix.size() - 1);
+        if (end == std::string_view::npos) break;
+        errorText.remove_prefix(end + 1);
+    }
+    return std::string(last);
+}
 
 std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t count) {
     std::vector<std::string> lines;
@@ -33,7 +82,7 @@ std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t coun
     return lines;
 }
 
-void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note, const char* viewerTitle) {
+void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note, CaptureWindow window) {
     constexpr std::size_t kLineLength = 111;
     const std::vector<std::string> errorLines = capture.ErrorSize() > 0
                                                     ? FirstErrorLines(capture.ErrorText(4096), kErrorLinesShown)
@@ -51,7 +100,7 @@ void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const cha
                                        static_cast<int>(items.size()), 2);
         if (chosen != 0) return;
     }
-    ShowCapture(capture, viewerTitle);
+    ShowCapture(capture, window);
 }
 
 void ShowResultLine(far::DWORD flags, const std::string& line) {
@@ -59,16 +108,17 @@ void ShowResultLine(far::DWORD flags, const std::string& line) {
     ShowMessage(flags, items, 3, 1);
 }
 
-void ShowCapture(Capture& capture, const char* viewerTitle) {
+void ShowCapture(Capture& capture, CaptureWindow window) {
     // Where the view cannot be completed, standard output is still there.
     auto view = capture.ViewPath();
     const std::string path = view ? view.value() : capture.OutputPath();
-    if (viewerTitle) {
-        OpenViewer(path, viewerTitle, far::VF_DISABLEHISTORY);
+    const std::string title = OutputTitle(capture.Subcommand());
+    if (window == CaptureWindow::Viewer) {
+        OpenViewer(path, title.c_str(), far::VF_DISABLEHISTORY);
         return;
     }
     PostLockKey();
-    OpenEditor(path, "SVN log", far::EF_ENABLE_F6);
+    OpenEditor(path, title.c_str(), far::EF_ENABLE_F6);
 }
 
 void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note) {
@@ -78,7 +128,8 @@ void ShowResult(const RunResult& result, Capture& capture, bool direct, const ch
         ShowResultLine(far::FMSG_WARNING, result.reason);
         return;
     }
-    ShowResult(HostCode(result), capture, direct, note);
+    const char* line = note ? note : (result.failureLine.empty() ? nullptr : result.failureLine.c_str());
+    ShowResult(HostCode(result), capture, direct, line);
 }
 
 }  // namespace quibel

@@ -15,16 +15,23 @@ class Capture;
 
 // Reports the exit code in a message box, with the note and the first lines
 // of svn's standard error as lines of their own, and opens the capture's
-// view, locked, in the host's editor (or its viewer, with viewerTitle) when
-// asked to. The box is skipped for 0 when direct and svn wrote nothing to
-// standard error: a warning at the end of the view is never missed.
+// view, locked, in the host's editor (or its viewer) when asked to. The box
+// is skipped for 0 when direct and svn wrote nothing to standard error: a
+// warning at the end of the view is never missed.
+enum class CaptureWindow { Editor, Viewer };
 void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const char* note = nullptr,
-                const char* viewerTitle = nullptr);
-// The same for what Run returned; nothing when Run has shown it itself.
+                CaptureWindow window = CaptureWindow::Editor);
+// The same for what Run returned, with the run's own failure line (a
+// cancelled log-in) when no note is given; nothing when Run has shown it itself.
 void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
-// Opens the capture's view, locked, in the host's editor (or its viewer,
-// with title, where one is given).
-void ShowCapture(Capture& capture, const char* viewerTitle = nullptr);
+// Opens the capture's view, locked, in the host's editor (or in its viewer),
+// titled for the subcommand that wrote it.
+void ShowCapture(Capture& capture, CaptureWindow window = CaptureWindow::Editor);
+// The title of the window that shows what svn wrote for the subcommand.
+std::string OutputTitle(std::string_view subcommand);
+// svn's last error line ("E155015: ... remains in conflict"), without the
+// program's name: the most particular of its reasons; "" when it gave none.
+std::string LastErrorLine(std::string_view errorText);
 // A box titled as the result box with one line and OK.
 void ShowResultLine(far::DWORD flags, const std::string& line);
 // The first count lines of svn's standard error that hold anything, each

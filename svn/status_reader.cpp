@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/child_environment.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/host_services.hpp"
@@ -365,7 +366,73 @@ StatusOutcome StatusRun::Finish(const RunResult& run, bool mayShow) {
     return {StatusOutcome::Kind::Unreadable, run, detail};
 }
 
+namespace {
+
+// A name svn cannot take into its answer: one its locale cannot convert, or
+// one holding a control character that XML cannot carry.
+bool SvnCannotRead(platform::ChildNameReader& reader, std::string_view name) {
+    // XML carries a tab, a line feed and a carriage return, no other control character.
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+    }
+    return reader.ReadsUtf8() ? !platform::IsValidUtf8(name) : !reader.AsUtf8(name).has_value();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadableEntriesBesideUnreadable(const std::string& folder) {
+    auto scan = platform::ScanFolderNames(folder);
+    if (!scan) return std::nullopt;
+    platform::ChildNameReader reader;
+    std::vector<std::string> readable;
+    bool anyUnreadable = false;
+    for (const platform::ScannedEntry& entry : scan->entries) {
+        const std::string_view name = scan->Name(entry);
+        if (name == ".svn") continue;
+        if (SvnCannotRead(reader, name)) anyUnreadable = true;
+        else readable.emplace_back(name);
+    }
+    if (!anyUnreadable) return std::nullopt;
+    std::sort(readable.begin(), readable.end());
+    return readable;
+}
+
+namespace {
+
+// The readable entries by name, in runs that each fit a command line; the
+// first failure ends it. The folder's own state is not among them: svn reads
+// the folder's entries even for --depth empty of it.
+StatusOutcome RunStatusAround(const StatusQuery& query, const std::vector<std::string>& names,
+                              const StatusVisitor& visit) {
+    StatusOutcome outcome;
+    // Room for the options and the program; each name costs its bytes, its
+    // separator and a possible peg suffix.
+    const std::size_t space = platform::ArgumentSpace() / 2;
+    for (std::size_t next = 0; next < names.size();) {
+        StatusQuery batch = query;
+        batch.targets.clear();
+        std::size_t used = 0;
+        while (next < names.size() && (batch.targets.empty() || used + names[next].size() + 3 < space)) {
+            used += names[next].size() + 3;
+            batch.targets.push_back(names[next++]);
+        }
+        StatusRun run(batch, visit);
+        outcome = run.Finish(run.Run());
+        if (!outcome.ok()) return outcome;
+    }
+    return outcome;
+}
+
+}  // namespace
+
 StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit) {
+    // svn cannot list a folder holding a name it cannot read: such a name is
+    // shown in the host's panel, never sent; the others are asked for by name.
+    if (query.targets == std::vector<std::string>{"."}) {
+        if (auto readable = ReadableEntriesBesideUnreadable(query.folder))
+            return RunStatusAround(query, *readable, visit);
+    }
     StatusRun status(query, visit);
     return status.Finish(status.Run());
 }

@@ -133,7 +133,14 @@ struct StatusOutcome {
     bool ok() const { return kind == Kind::Complete; }
 };
 
+// svn status (of "." only: of the folder's other entries by name where the
+// folder holds a name svn cannot read, which svn would stop at).
 StatusOutcome RunStatus(const StatusQuery& query, const StatusVisitor& visit);
+
+// The folder's entries svn can read, where it holds one it cannot (not valid
+// in the children's locale, or holding a control character XML cannot
+// carry); nullopt where it holds none.
+std::optional<std::vector<std::string>> ReadableEntriesBesideUnreadable(const std::string& folder);
 
 class SvnCommand;
 class Capture;

@@ -22,6 +22,7 @@ struct AttemptCommand {
     std::string shownCommandLine;        // in the dialog and the capture's view
     std::string workingFolder;           // where the child starts
     std::string_view input;              // the child's standard input (a password)
+    std::string subcommand;              // titles the output's window
 };
 
 struct Attempt {

@@ -1,10 +1,13 @@
 #include "svn/svn_setup.hpp"
 
+#include <cctype>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
 
@@ -42,103 +45,85 @@ void FindSvnExecutable() {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kClientLibrary = "libsvn_client-1.dll";
-constexpr const char* kAprLibrary = "libapr-1.dll";
-constexpr const char* kSubrLibrary = "libsvn_subr-1.dll";
-#else
-constexpr const char* kClientLibrary = "libsvn_client-1.so.1";
-constexpr const char* kAprLibrary = "libapr-1.so.0";
-constexpr const char* kSubrLibrary = "libsvn_subr-1.so.1";
-#endif
-
-// The opening members of the client context, as every 1.x client library lays it out.
-struct ClientContextPrefix {
-    void* authBaton;
-    void* notifyFunc;
-    void* notifyBaton;
-    void* logMsgFunc;
-    void* logMsgBaton;
-    void* config;
-};
-
-using AprInitialize = int (*)();
-using AprAllocatorCreate = int (*)(void** allocator);
-using AprAllocatorMaxFreeSet = void (*)(void* allocator, std::size_t size);
-using SvnPoolCreateEx = void* (*)(void* parent, void* allocator);
-using SvnClientCreateContext = void* (*)(ClientContextPrefix** context, void* pool);
-using SvnConfigEnsure = void* (*)(const char* configDir, void* pool);
-using SvnConfigGetConfig = void* (*)(void** config, const char* configDir, void* pool);
-using AprHashGet = void* (*)(void* hash, const void* key, std::intptr_t keyLength);
-using SvnConfigGet = void (*)(void* config, const char** value, const char* section, const char* option,
-                              const char* defaultValue);
-
-template <class Function>
-Function EntryPoint(const platform::LibraryRef& library, const char* name) {
-    return reinterpret_cast<Function>(library.Symbol(name));
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
-platform::LibraryRef FindOrLoadClientLibrary(const std::string& svnPath) {
-    if (auto loaded = platform::FindLoadedLibrary(kClientLibrary)) return loaded;
-    const std::string folder = svnPath.substr(0, NameOffset(svnPath));
-    if (!folder.empty()) {
-        if (auto beside = platform::LoadLibraryFile(folder + kClientLibrary)) return beside.value();
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section, std::string_view option) {
+    bool inSection = false;
+    bool afterOption = false;
+    bool found = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (Trimmed(line).empty() || line.front() == '#') continue;
+        if (std::isspace(static_cast<unsigned char>(line.front()))) {
+            // A value's continuation; svn refuses one with no option above it.
+            if (!afterOption) return std::nullopt;
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos) return std::nullopt;
+            inSection = SameNameIgnoringCase(line.substr(1, close - 1), section);
+            afterOption = false;
+            continue;
+        }
+        const std::size_t separator = line.find_first_of(":=");
+        if (separator == std::string_view::npos) return std::nullopt;
+        afterOption = true;
+        if (inSection && SameNameIgnoringCase(Trimmed(line.substr(0, separator)), option)) found = true;
     }
-#if defined(_WIN32)
-    return {};
-#else
-    // Linux keeps the libraries in the system's library folders, not beside svn.
-    auto system = platform::LoadLibraryFile(kClientLibrary);
-    return system ? system.value() : platform::LibraryRef{};
-#endif
+    return found;
 }
 
-// The configured diff-cmd, or nullptr; the probe ends early (with ok false)
-// where an entry point it cannot do without is missing.
-const char* LookUpDiffCommand(SvnSetup& setup, bool& ok) {
-    ok = false;
-    if (auto initialize = EntryPoint<AprInitialize>(setup.AprLibrary, "apr_initialize")) initialize();
-    auto createAllocator = EntryPoint<AprAllocatorCreate>(setup.AprLibrary, "apr_allocator_create");
-    if (!createAllocator) return nullptr;
-    void*& allocator = setup.ProbeAllocator;
-    createAllocator(&allocator);
-    if (auto maxFree = EntryPoint<AprAllocatorMaxFreeSet>(setup.AprLibrary, "apr_allocator_max_free_set"))
-        maxFree(allocator, 4194304);
-    auto createPool = EntryPoint<SvnPoolCreateEx>(setup.SubrLibrary, "svn_pool_create_ex");
-    if (!createPool) return nullptr;
-    void* pool = setup.ProbePool = createPool(nullptr, allocator);
-    auto createContext = EntryPoint<SvnClientCreateContext>(setup.ClientLibrary, "svn_client_create_context");
-    if (!createContext) return nullptr;
-    ClientContextPrefix* context = nullptr;
-    createContext(&context, pool);
-    setup.ProbeContext = context;
-    if (!context) return nullptr;
-    if (auto ensure = EntryPoint<SvnConfigEnsure>(setup.SubrLibrary, "svn_config_ensure")) ensure(nullptr, pool);
-    auto getConfig = EntryPoint<SvnConfigGetConfig>(setup.SubrLibrary, "svn_config_get_config");
-    if (!getConfig) return nullptr;
-    getConfig(&context->config, nullptr, pool);
-    auto hashGet = EntryPoint<AprHashGet>(setup.AprLibrary, "apr_hash_get");
-    if (!hashGet || !context->config) return nullptr;
-    void* category = hashGet(context->config, "config", -1);
-    if (!category) return nullptr;
-    ok = true;
-    const char* value = nullptr;
-    if (auto get = EntryPoint<SvnConfigGet>(setup.SubrLibrary, "svn_config_get"))
-        get(category, &value, "helpers", "diff-cmd", nullptr);
-    return value;
+namespace {
+
+// The configuration files svn reads, the system's before the user's.
+std::vector<std::string> ConfigurationFiles() {
+    std::vector<std::string> files;
+#if defined(_WIN32)
+    if (auto common = platform::GetEnvironment("ALLUSERSPROFILE"); common && !common->empty())
+        files.push_back(*common + "\\Subversion\\config");
+    if (auto roaming = platform::GetEnvironment("APPDATA"); roaming && !roaming->empty())
+        files.push_back(*roaming + "\\Subversion\\config");
+#else
+    files.emplace_back("/etc/subversion/config");
+    if (auto home = platform::GetEnvironment("HOME"); home && !home->empty())
+        files.push_back(*home + "/.subversion/config");
+#endif
+    return files;
 }
 
 }  // namespace
 
 void ProbeDiffConfiguration() {
-    SvnSetup& setup = Setup();
-    setup.ClientLibrary = FindOrLoadClientLibrary(setup.SvnExecutablePath);
-    setup.AprLibrary = platform::FindLoadedLibrary(kAprLibrary);
-    setup.SubrLibrary = platform::FindLoadedLibrary(kSubrLibrary);
-    if (!setup.ClientLibrary || !setup.AprLibrary || !setup.SubrLibrary) return;
-    bool ok = false;
-    const char* diffCommand = LookUpDiffCommand(setup, ok);
-    if (ok) setup.ExternalDiffConfigured = diffCommand != nullptr;
+    bool configured = false;
+    for (const std::string& file : ConfigurationFiles()) {
+        if (!platform::PathExists(file)) continue;  // nothing configured there
+        auto text = platform::ReadWholeFile(file);
+        // A file svn could not read either leaves the answer unknown: the
+        // choice stays offered, and svn says what is wrong when it is taken.
+        if (!text) return;
+        const std::optional<bool> names = ConfigurationNamesOption(text.value(), "helpers", "diff-cmd");
+        if (!names) return;
+        configured = configured || *names;
+    }
+    Setup().ExternalDiffConfigured = configured;
 }
 
 }  // namespace quibel

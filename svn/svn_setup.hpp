@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "platform/dynamic_library.hpp"
 #include "svn/server_trust.hpp"
 
 namespace quibel {
@@ -22,14 +22,6 @@ struct SvnSetup {
     std::map<std::string, ServerCertificate> AcceptedCertificates;
     // The user name of the last log-in, per realm.
     std::map<std::string, std::string> LastUserNames;
-    platform::LibraryRef ClientLibrary;
-    platform::LibraryRef AprLibrary;
-    platform::LibraryRef SubrLibrary;
-    // The lookup's allocator, pool and client context live as long as the
-    // plugin; kept here so that they stay reachable.
-    void* ProbeAllocator = nullptr;
-    void* ProbePool = nullptr;
-    void* ProbeContext = nullptr;
 };
 
 SvnSetup& Setup();
@@ -40,6 +32,14 @@ SvnSetup& Setup();
 // folder.
 void EnsureSvnDiscovered();
 void FindSvnExecutable();
+// Reads diff-cmd in [helpers] from the system's and the user's Subversion
+// configuration files, as svn does; a file svn could not read keeps the
+// answer "configured".
 void ProbeDiffConfiguration();
+
+// Whether the text of a Subversion configuration file sets option in section
+// (both named without regard to case, as svn reads them); nullopt when svn
+// would refuse the file.
+std::optional<bool> ConfigurationNamesOption(std::string_view text, std::string_view section, std::string_view option);
 
 }  // namespace quibel

@@ -171,7 +171,7 @@ TEST_F(ConsoleE2E, CommitWithATypedMessageReachesTheRepository) {
     session.Keys("Escape");
     ASSERT_SCREEN(session, "Commit the whole folder");  // the confirmation
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ASSERT_SCREEN(session, "SVN commit");
     EXPECT_SCREEN(session, "Committed revision");
     session.Keys("Escape");
     const std::string log = Svn("log -l 1 " + Quoted("file://" + folder / "demo/repository"));
@@ -190,9 +190,9 @@ TEST_F(ConsoleE2E, ACheckoutDialogKeepsItsUrlHistoryAcrossTwoRuns) {
     session.Keys("Tab");  // from the URL to the destination field
     session.Type("second-checkout");
     session.Keys("Enter");
-    ASSERT_SCREEN(session, "SVN log");
+    ASSERT_SCREEN(session, "SVN checkout");
     session.Keys("Escape");
-    ASSERT_TRUE(session.WaitUntilGone("SVN log"));
+    ASSERT_TRUE(session.WaitUntilGone("SVN checkout"));
     EXPECT_TRUE(platform::IsDirectory(workingCopy + "/second-checkout/.svn"));
     session.Quit();
     ASSERT_FALSE(session.Running());
@@ -203,7 +203,7 @@ TEST_F(ConsoleE2E, ACheckoutDialogKeepsItsUrlHistoryAcrossTwoRuns) {
     again.Keys("F11");
     ASSERT_SCREEN(again, "Quibel: Subversion");
     again.Keys("Enter");
-    ASSERT_SCREEN(again, "SVN: Current Dir");
+    ASSERT_SCREEN(again, "SVN: the whole folder");
     again.Keys("o");
     ASSERT_SCREEN(again, "Subversion Repository URL:");
     EXPECT_SCREEN(again, url);

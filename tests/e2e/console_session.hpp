@@ -162,7 +162,7 @@ protected:
         session.Keys("F11");
         ASSERT_SCREEN(session, "Quibel: Subversion");
         session.Keys("Enter");
-        ASSERT_SCREEN(session, "SVN: Current Dir");
+        ASSERT_SCREEN(session, "SVN: the whole folder");
     }
 
     // svn log of the working copy through the plugin, shown in the editor;
@@ -172,8 +172,6 @@ protected:
         ASSERT_SCREEN(session, "README.txt");
         OpenOperationsMenu();
         session.Keys("l");
-        ASSERT_SCREEN(session, "Show log for");
-        session.Keys("Enter");
         ASSERT_SCREEN(session, "SVN log");
     }
 

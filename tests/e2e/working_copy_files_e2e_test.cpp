@@ -46,7 +46,8 @@ protected:
     }
     // The panel's status column for a name, as drawn.
     bool PanelShows(const std::string& name, char letter) {
-        const std::string cell = name + std::string(36 - name.size(), ' ') + "│" + letter + "│";
+        // The status column is three wide: svn's two status columns and the out-of-date mark.
+        const std::string cell = name + std::string(34 - name.size(), ' ') + "│" + letter + "  │";
         return session.WaitFor(cell);
     }
 

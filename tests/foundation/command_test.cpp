@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/command_line.hpp"
+#include "platform/dynamic_library.hpp"
 #include "platform/path.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
@@ -95,17 +96,27 @@ TEST_F(CommandTest, DiffTakesWorkingCopyPathsLiterally) {
     EXPECT_EQ(commit.Arguments(), (std::vector<std::string>{"commit", "--file", "/tmp/a@b", "a@b@"}));
 }
 
-TEST(CommandInterpreter, QuotedNamesReachTheShellAsOneWordUnchanged) {
+// Each name, put after a command, names that one file; first on the line it
+// is a command's name, never an assignment.
+TEST(CommandInterpreter, QuotedNamesReachTheShellAsOnePlainWord) {
     const std::vector<std::string> names = {
-        "main.c", "a b.c",      "cost $HOME.txt", "say \"hi\"",        "back`tick`", "it's",
-        "*.c",    "semi;colon", "new\nline",      "\xC3\xA9t\xC3\xA9", "-dash",      "a\\b",
+        "main.c",     "a b.c",     "cost $HOME.txt",    "say \"hi\"", "back`tick`", "it's",    "*.c",
+        "semi;colon", "new\nline", "\xC3\xA9t\xC3\xA9", "-dash.c",    "a\\b",       "FOO=bar", "--",
     };
+    const std::string folder = MakeTemporaryFolder();
     for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteFile(folder + "/" + name, "content of " + name);
         const std::string quoted = platform::QuoteForCommandInterpreter(name).value_or("(refused)");
-        const ProcessResult printed = RunProgram({"sh", "-c", "printf %s " + quoted});
-        EXPECT_EQ(printed.out, name) << quoted;
+        const ProcessResult shown = RunProgram({"sh", "-c", "cd '" + folder + "' && cat " + quoted});
+        EXPECT_EQ(shown.out, "content of " + name) << quoted;
+        const ProcessResult first = RunProgram({"sh", "-c", "cd '" + folder + "' && " + quoted + " 2>/dev/null"});
+        EXPECT_NE(first.exitCode, 0) << quoted;
     }
     EXPECT_EQ(platform::QuoteForCommandInterpreter("main.c").value_or(""), "main.c");
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("-dash.c").value_or(""), "./-dash.c");
+    EXPECT_EQ(platform::QuoteForCommandInterpreter("FOO=bar").value_or(""), "'FOO=bar'");
+    RemoveTree(folder);
 }
 
 TEST(Discovery, SvnVariableIsTakenWithoutATest) {
@@ -201,70 +212,62 @@ TEST(Discovery, NoSvnAnywhereLeavesThePathEmpty) {
     RemoveTree(root);
 }
 
-// The diff-cmd lookup reads the user's real configuration through the real
-// Subversion libraries.
+// The diff-cmd lookup reads the user's configuration file as svn reads it.
 class DiffProbe : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("SVN", "/usr/bin/svn", 1); }
+    void SetUp() override {
+        setenv("SVN", "/usr/bin/svn", 1);
+        quibel::Setup() = SvnSetup{};
+    }
     SvnSandbox sandbox;
 };
 
-TEST_F(DiffProbe, ConfiguredDiffCommandIsFound) {
-    sandbox.WriteSubversionConfig("[helpers]\ndiff-cmd = /usr/bin/diff\n");
-    SvnCommand command;
-    EXPECT_TRUE(quibel::Setup().ClientLibrary);
-    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
-}
-
-TEST_F(DiffProbe, NoDiffCommandMeansNoExternalDiff) {
-    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
-    SvnCommand command;
-    EXPECT_TRUE(quibel::Setup().ClientLibrary);
-    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
+TEST_F(DiffProbe, TheUsersConfigurationDecides) {
+    struct Case {
+        const char* config;
+        bool configured;
+    };
+    const Case cases[] = {
+        {"[helpers]\ndiff-cmd = /usr/bin/diff\n", true},
+        {"[helpers]\neditor-cmd = vi\n", false},
+        {"### diff-cmd = /usr/bin/diff\n[helpers]\n# diff-cmd = x\n", false},
+        {"[miscellany]\ndiff-cmd = x\n[helpers]\n", false},
+        {"[Helpers]\r\nDiff-Cmd: /usr/bin/diff\r\n", true},
+        {"[helpers]\ndiff-extensions = -u\n  -p\ndiff-cmd=\n", true},
+        // svn refuses these files, so it can say why when the choice is taken.
+        {" diff-cmd = x\n", true},
+        {"[helpers\n", true},
+        {"[helpers]\ndiff-cmd\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        sandbox.WriteSubversionConfig(c.config);
+        quibel::Setup() = SvnSetup{};
+        SvnCommand command;
+        EXPECT_EQ(quibel::Setup().ExternalDiffConfigured, c.configured);
+    }
 }
 
 TEST_F(DiffProbe, UnreadableConfigurationKeepsTheDefault) {
-    // A configuration svn cannot read (a folder where the file should be, which
-    // not even root can read as a file): the lookup gives no table, and the
-    // probe keeps "configured".
+    // A folder where the file should be, which not even root can read as a file.
     RemoveTree(sandbox.Home() + "/.subversion/config");
     WriteFile(sandbox.Home() + "/.subversion/config/inside", "");
     SvnCommand command;
-    EXPECT_TRUE(quibel::Setup().ClientLibrary);
     EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
 }
 
-// A client library beside svn: the plugin loads it before the system's.
-void PlaceFakeSvnWithClientLibrary(const SvnSandbox& sandbox, const std::string& library) {
-    const std::string folder = sandbox.Root() + "/fake-bin";
-    WriteFile(folder + "/svn", "#!/bin/sh\n");
-    chmod((folder + "/svn").c_str(), 0755);
-    const std::string stub = std::string(QUIBEL_TEST_BINARY_DIR) + "/tests/" + library;
-    ASSERT_EQ(RunProgram({"cp", stub, folder + "/libsvn_client-1.so.1"}).exitCode, 0);
-    setenv("SVN", (folder + "/svn").c_str(), 1);
-}
-
-TEST_F(DiffProbe, ClientLibraryWithoutItsCompanionsKeepsTheDefault) {
-    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
-    // It brings no APR or svn_subr with it, so the probe stops before any call.
-    PlaceFakeSvnWithClientLibrary(sandbox, "libstub_client.so");
+TEST_F(DiffProbe, NoUserConfigurationMeansNoExternalDiff) {
+    RemoveTree(sandbox.Home() + "/.subversion");
     SvnCommand command;
-    EXPECT_TRUE(quibel::Setup().ClientLibrary);
-    EXPECT_FALSE(quibel::Setup().AprLibrary);
-    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
 }
 
-TEST_F(DiffProbe, ClientLibraryWithoutItsEntryPointKeepsTheDefault) {
-    sandbox.WriteSubversionConfig("[helpers]\neditor-cmd = vi\n");
-    // The real APR and svn_subr come with it, but svn_client_create_context is
-    // missing: the probe ends there.
-    PlaceFakeSvnWithClientLibrary(sandbox, "libstub_client_with_deps.so");
+TEST_F(DiffProbe, NoSubversionLibraryIsLoaded) {
+    sandbox.WriteSubversionConfig("[helpers]\ndiff-cmd = /usr/bin/diff\n");
     SvnCommand command;
-    EXPECT_TRUE(quibel::Setup().AprLibrary);
-    EXPECT_TRUE(quibel::Setup().SubrLibrary);
-    EXPECT_NE(quibel::Setup().ProbePool, nullptr);
-    EXPECT_EQ(quibel::Setup().ProbeContext, nullptr);
     EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+    for (const char* library : {"libsvn_client-1.so.1", "libsvn_subr-1.so.1", "libapr-1.so.0"})
+        EXPECT_FALSE(platform::FindLoadedLibrary(library)) << library;
 }
 
 }  // namespace

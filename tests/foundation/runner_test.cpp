@@ -277,7 +277,7 @@ TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
     EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), RunResult::Terminated());
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "kept output");
-    EXPECT_EQ(host.editors[0].title, "SVN log");
+    EXPECT_EQ(host.editors[0].title, "SVN output");  // the helper's script names no subcommand
     EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
 }
 

@@ -189,11 +189,32 @@ TEST_F(LoginTest, WrongPasswordAsksAgainWithSvnsReasonAtMostThreeTimes) {
     ExpectPasswordNowhere();
 }
 
-TEST_F(LoginTest, CancelEndsWithSvnsOwnError) {
-    host.AnswerDialog(kCancel);
+// A password to be saved that svn cannot read from its standard input (a
+// line break), or one that fills the whole field, is refused with the reason,
+// and the dialog comes back; the right one then logs in.
+TEST_F(LoginTest, APasswordSvnCannotTakeIsRefusedWithTheReason) {
+    AnswerLogin("alice", "first line\nsecond", true);
+    AnswerLogin("alice", std::string(511, 'p'));
+    AnswerLogin("alice", kPassword1);
     std::string captured;
     EXPECT_EQ(Run([&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); }, &captured),
-              RunResult::ExitedWith(1));
+              RunResult::ExitedWith(0))
+        << captured;
+    EXPECT_EQ(host.dialogs.size(), 3u);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].items.at(1).rfind("The password holds a line break", 0), 0u);
+    EXPECT_EQ(host.messages[1].items.at(1).rfind("The password fills the whole field (511 bytes)", 0), 0u);
+    ExpectPasswordNowhere();
+}
+
+// The capture keeps svn's own error; the result says the log-in was cancelled.
+TEST_F(LoginTest, CancelEndsWithSvnsOwnErrorAndSaysItWasCancelled) {
+    host.AnswerDialog(kCancel);
+    std::string captured;
+    const RunResult result =
+        Run([&](SvnCommand& c) { c.SetSubcommand("log"), c.AddOperand(server.Url("repo")); }, &captured);
+    EXPECT_EQ(result, RunResult::ExitedWith(1));
+    EXPECT_EQ(result.failureLine, "The log-in was cancelled: svn did not reach the repository.");
     EXPECT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(captured.find("E170001: Can't get username or password"), std::string::npos) << captured;
 }

@@ -18,6 +18,7 @@ protected:
         FillHostContext(host.StartupInfo());
         capture = Capture::Create();
         ASSERT_TRUE(capture.has_value());
+        capture->SetSubcommand("log");
     }
 
     void ExpectEditorOpenedLocked() {
@@ -105,6 +106,47 @@ TEST_F(ShowResultTest, StandardErrorIsInTheBoxAndAtTheEndOfTheView) {
     // The view is made once, however often it is shown.
     ShowCapture(*capture);
     EXPECT_EQ(platform::ReadWholeFile(capture->OutputPath()).value(), view);
+}
+
+// Each operation's output window carries its own title.
+TEST_F(ShowResultTest, TheOutputWindowIsTitledForTheSubcommand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"update", "SVN update"}, {"commit", "SVN commit"},      {"log", "SVN log"},
+        {"status", "SVN status"}, {"diff", "SVN diff"},          {"blame", "SVN blame"},
+        {"add", "SVN add"},       {"delete", "SVN remove"},      {"revert", "SVN revert"},
+        {"info", "SVN info"},     {"cleanup", "SVN cleanup"},    {"resolve", "SVN resolve"},
+        {"move", "SVN move"},     {"copy", "SVN copy"},          {"checkout", "SVN checkout"},
+        {"export", "SVN export"}, {"propset", "SVN properties"}, {"switch", "SVN switch"},
+        {"", "SVN output"},
+    };
+    for (const auto& [subcommand, title] : cases) {
+        host.editors.clear();
+        host.viewers.clear();
+        capture->SetSubcommand(subcommand);
+        ShowCapture(*capture);
+        ShowCapture(*capture, CaptureWindow::Viewer);
+        ASSERT_EQ(host.editors.size(), 1u);
+        ASSERT_EQ(host.viewers.size(), 1u);
+        EXPECT_EQ(host.editors[0].title, title);
+        EXPECT_EQ(host.viewers[0].title, title);
+    }
+}
+
+// svn's most particular reason: the last of its error lines.
+TEST_F(ShowResultTest, LastErrorLineIsSvnsReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"svn: E155015: Commit failed (details follow):\n"
+         "svn: E155015: Aborting commit: '/wc/a.c' remains in conflict\n",
+         "E155015: Aborting commit: '/wc/a.c' remains in conflict"},
+        {"svn: E155011: Commit failed (details follow):\nsvn: E155011: File '/wc/a.c' is out of date\n"
+         "svn: E170004: Item '/a.c' is out of date\r\n",
+         "E170004: Item '/a.c' is out of date"},
+        {"svn: warning: W155010: The node '/wc/x' was not found.\n\nsvn: E200009: Could not display info\n",
+         "E200009: Could not display info"},
+        {"svn: warning: W155010: The node '/wc/x' was not found.\n", ""},
+        {"", ""},
+    };
+    for (const auto& [errorText, line] : cases) EXPECT_EQ(LastErrorLine(errorText), line) << errorText;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(CheckoutExportTest, CheckoutMakesAWorkingCopy) {
     EXPECT_EQ(ReadFile(Target("co/sub/deep.c")), "deep\n");
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].title, "SVN log");
+    EXPECT_EQ(host.editors[0].title, "SVN checkout");
     EXPECT_NE(host.editors[0].content.find("Checked out revision 2."), std::string::npos) << host.editors[0].content;
 }
 
@@ -152,18 +152,20 @@ TEST_F(CheckoutExportTest, BadUrlShowsSvnsErrorInTheBox) {
     EXPECT_EQ(FolderNames(target), std::vector<std::string>{"keep"});
 }
 
+// The URL and Recursive carry over between the two; the revision is each
+// one's own, so an old revision exported is not proposed for the next checkout.
 TEST_F(CheckoutExportTest, EntriesCarryOverAndTheDestinationIsEmptied) {
     Answer(1, {url, "first", "1", false});
-    CheckoutOrExport(RepositoryCopy::Checkout, target);
-    CheckoutOrExport(RepositoryCopy::Export, target);    // Esc
+    CheckoutOrExport(RepositoryCopy::Export, target);
     CheckoutOrExport(RepositoryCopy::Checkout, target);  // Esc
+    CheckoutOrExport(RepositoryCopy::Export, target);    // Esc
     ASSERT_EQ(host.dialogs.size(), 3u);
     for (std::size_t i : {1u, 2u}) {
         const auto& items = host.dialogs[i].before;
-        EXPECT_STREQ(items[0].Data, i == 1 ? "Export" : "Checkout");
+        EXPECT_STREQ(items[0].Data, i == 1 ? "Checkout" : "Export");
         EXPECT_EQ(std::string(items[4].Data), url);
         EXPECT_STREQ(items[6].Data, "");
-        EXPECT_STREQ(items[8].Data, "1");
+        EXPECT_STREQ(items[8].Data, i == 1 ? "" : "1");
         EXPECT_EQ(items[9].Selected, 0);
     }
     EXPECT_EQ(host.runningDialogs.size(), 1u);

@@ -80,7 +80,7 @@ TEST_F(CommitTest, ListsTheChangesAndCommitsTheTypedMessageAlone) {
     EXPECT_EQ(NewestLogMessage(url), "Fix the parser\n");
     // The output of svn commit opens straight away.
     ASSERT_EQ(host.editors.size(), 2u);
-    EXPECT_EQ(host.editors[1].title, "SVN log");
+    EXPECT_EQ(host.editors[1].title, "SVN commit");
     EXPECT_NE(host.editors[1].content.find("Committed revision 2."), std::string::npos) << host.editors[1].content;
 }
 
@@ -231,7 +231,7 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     host.editors.clear();
     host.EditorTypeFirstLineAndSave("Too late, ");
     host.AnswerMessage(0);  // confirm
-    host.AnswerMessage(1);  // do not open the output
+    host.AnswerMessage(2);  // neither update nor open the output
     CommitWithMessage(wc, {});
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "Declined\n" + kListHead + ":     M  a.c\n:     M  b c.txt\n:     A  new.c\n");
@@ -241,7 +241,7 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
               (std::vector<std::string>{
                   "Subversion", "svn ended with exit code 1", "Your message is kept: the next Commit opens it again",
                   "svn: E155011: Commit failed (details follow):", "svn: E155011: File '" + wc + "/a.c' is out of date",
-                  "svn: E160028: File '/a.c' is out of date", "Show output", "OK"}));
+                  "svn: E160028: File '/a.c' is out of date", "Update, then commit again", "Show output", "OK"}));
     EXPECT_EQ(NewestLogMessage(url), "theirs");
     EXPECT_EQ(ReadFile(KeptMessagePath()), "Too late, Declined\n\n");
     struct stat info {};
@@ -258,6 +258,41 @@ TEST_F(CommitTest, TheTypedMessageSurvivesUntilACommitSucceeds) {
     EXPECT_EQ(host.editors[0].content.rfind("Too late, Declined\n\n--This line", 0), 0u) << host.editors[0].content;
     EXPECT_EQ(NewestLogMessage(url), "Too late, Declined\n\n");
     EXPECT_TRUE(KeptDrafts().empty());
+}
+
+// Out of date: "Update, then commit again" updates the targets and commits
+// the same message; a conflict the update brings stops the second commit
+// with svn's reason.
+TEST_F(CommitTest, OutOfDateOffersUpdateThenCommitsAgain) {
+    MakeThreeChanges();
+    const std::string other = sandbox.Checkout(url, "other");
+    sandbox.Svn({"propset", "-q", "colour", "blue", "b c.txt"}, other);
+    WriteFile(other + "/a.c", "theirs\n");
+    sandbox.Svn({"commit", "-q", "-m", "theirs"}, other);
+
+    host.EditorTypeFirstLineAndSave("After the update");
+    host.AnswerMessage(0);  // confirm
+    host.AnswerMessage(0);  // Update, then commit again
+    CommitWithMessage(wc, {"b c.txt"});
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].items.end()[-3], "Update, then commit again");
+    EXPECT_EQ(NewestLogMessage(url), "After the update\n");
+    EXPECT_EQ(sandbox.Svn({"propget", "colour", "b c.txt"}, wc).out, "blue\n");
+
+    host.messages.clear();
+    host.EditorTypeFirstLineAndSave("Second try");
+    host.AnswerMessage(0);  // confirm
+    host.AnswerMessage(0);  // Update, then commit again
+    host.AnswerMessage(1);  // the conflict: do not open the output
+    CommitWithMessage(wc, {"a.c"});
+    ASSERT_EQ(host.messages.size(), 3u);
+    const std::vector<std::string>& conflict = host.messages[2].items;
+    EXPECT_TRUE(std::any_of(conflict.begin(), conflict.end(), [](const std::string& line) {
+        return line.find("remains in conflict") != std::string::npos;
+    })) << ::testing::PrintToString(conflict);
+    EXPECT_EQ(NewestLogMessage(url), "After the update\n");
+    EXPECT_NE(Status().find("C       a.c"), std::string::npos) << Status();
+    EXPECT_EQ(ReadFile(KeptMessagePath()), "Second try\n");
 }
 
 TEST_F(CommitTest, TemporaryFolderWithABlank) {

@@ -64,7 +64,7 @@ TEST_F(MenuEndToEndTest, CheckoutOutsideAWorkingCopy) {
     });
     OpenFromPluginsMenu();
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].bottom, "no module here");
+    EXPECT_EQ(host.menus[0].bottom, "not in a working copy");
     EXPECT_EQ(FolderNames(folder + "/fresh copy"), (std::vector<std::string>{".svn", "a.c"}));
 }
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "operations/cleanup.hpp"
+#include "operations/commit.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/svn_run.hpp"
+#include "platform/files.hpp"
 #include "services/host_context.hpp"
 #include "tests/newops/newops_fixture.hpp"
 
@@ -27,7 +29,11 @@ TEST_F(CleanupTest, CleansTheRootFromASubfolder) {
     ShowFolder(Wc("sub"));
     EXPECT_TRUE(CleanUpWorkingCopy(Shown(), true));
     ExpectUnlocked();
-    EXPECT_EQ(host.editors.size(), 1u);  // svn's output, as after every command
+    // svn cleanup writes nothing: a box says it is done.
+    EXPECT_TRUE(host.editors.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{"Subversion", "The working copy " + wc + " is cleaned up.", "OK"}));
 }
 
 TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
@@ -38,6 +44,7 @@ TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].items,
               (std::vector<std::string>{"Subversion", "svn ended with exit code 1",
+                                        "E155004: '" + wc + "' is already locked.",
                                         "The working copy is locked, or an earlier operation did not finish.",
                                         "Clean up", "Show output", "Cancel"}));
     EXPECT_EQ(host.messages[1].items,
@@ -46,6 +53,22 @@ TEST_F(CleanupTest, AFailedCommandOffersCleanUpAndThenRepeatsIt) {
     const std::string status = Status();
     EXPECT_NE(status.find("A  +    renamed.txt"), std::string::npos) << status;
     ExpectUnlocked();
+}
+
+// Commit, Checkout and Export get the same offer: here a commit, repeated
+// with the same message after the cleanup.
+TEST_F(CleanupTest, ACommitOnALockedWorkingCopyOffersCleanUpThenCommits) {
+    ASSERT_TRUE(platform::RemoveFile(sandbox.Root() + "/repo/hooks/pre-commit").ok());  // the one that held the lock
+    WriteFile(Wc("sub/b.txt"), "changed\n");
+    host.EditorTypeFirstLineAndSave("after the cleanup");
+    host.AnswerMessage(0);  // the confirmation
+    host.AnswerMessage(kCleanUp);
+    host.AnswerMessage(kRepeat);
+    EXPECT_TRUE(CommitWithMessage(wc, {"sub/b.txt"}));
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1].items.at(3), "The working copy is locked, or an earlier operation did not finish.");
+    ExpectUnlocked();
+    EXPECT_NE(sandbox.Svn({"log", "-l", "1", url}).out.find("after the cleanup"), std::string::npos);
 }
 
 TEST_F(CleanupTest, TheOfferDeclinedLeavesTheLockOrShowsTheOutput) {

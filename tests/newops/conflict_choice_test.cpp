@@ -1,6 +1,7 @@
 // Resolved with a choice, on real text conflicts (one file for each choice)
 // and a tree conflict.
 #include "operations/conflict_choice.hpp"
+#include "platform/files.hpp"
 #include "tests/newops/newops_fixture.hpp"
 
 namespace quibel::test {
@@ -19,6 +20,8 @@ const std::vector<std::string> kTextChoices = {"Keep &mine (mine-full)",
                                                "The &base version (base)",
                                                "&As it is now (working)",
                                                "&Edit the file..."};
+
+constexpr char kAcceptDeletion[] = "Accept the incoming &deletion (the item and its changes here go)";
 
 class ConflictChoiceTest : public NewOpsTest {
 protected:
@@ -101,10 +104,27 @@ TEST_F(ConflictChoiceTest, ATreeConflictIsOfferedWhatSvnAcceptsForIt) {
     host.ChooseMenuText("&As it is now (working)");
     ResolveConflicts(Shown(), {"gone"});
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), std::vector<std::string>{"&As it is now (working)"});
+    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"&As it is now (working)", kAcceptDeletion}));
     EXPECT_EQ(host.menus[0].bottom, "tree conflict");
     EXPECT_FALSE(InConflict("gone"));
     EXPECT_EQ(ReadFile(Wc("gone/g.txt")), "edited here\n");
+}
+
+// The repository deleted what was edited here: accepting the deletion
+// resolves the conflict and the item goes, as the repository has it.
+TEST_F(ConflictChoiceTest, AnIncomingDeletionCanBeAccepted) {
+    ASSERT_TRUE(InConflict("gone"));
+    host.ChooseMenuText(kAcceptDeletion);
+    ResolveConflicts(Shown(), {"gone"});
+    EXPECT_FALSE(platform::PathExists(Wc("gone")));
+    EXPECT_EQ(sandbox.Svn({"status", Wc("gone")}).out, "");
+    EXPECT_TRUE(host.messages.empty());
+    // A text conflict is not offered it.
+    host.menus.clear();
+    host.EscapeMenu();
+    ResolveConflicts(Shown(), {"base"});
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].Texts(), kTextChoices);
 }
 
 TEST_F(ConflictChoiceTest, AnItemMovedAwayHereCanTakeTheIncomingEditAtItsNewPlace) {

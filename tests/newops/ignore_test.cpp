@@ -59,6 +59,59 @@ TEST_F(IgnoreTest, UnignoreKeepsTheOtherPatternsAndTheLastOneRemovesTheProperty)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Subversion\nbuild.log is not in svn:ignore of .."});
 }
 
+// The pattern written for a name holding a backslash, a star, a bracket or a
+// question mark is one svn itself matches to that name alone.
+TEST_F(IgnoreTest, AwkwardNamesBecomePatternsSvnMatches) {
+    const std::vector<std::string> names = {"a\\b.txt", "x*y", "q?.c", "[z].c", "back\\[1]"};
+    for (const std::string& name : names) WriteFile(Wc(name), "x\n");
+    WriteFile(Wc("ab.txt"), "not ignored\n");
+    Answer(kDialogOk);
+    ChangeIgnore(IgnoreChange::Add, Shown(), names);
+    const std::string status = sandbox.Svn({"status", "--no-ignore"}, wc).out;
+    for (const std::string& name : names) {
+        EXPECT_NE(status.find("I       " + name + "\n"), std::string::npos) << name << "\n" << status;
+        EXPECT_TRUE(PatternMatches(LiteralPattern(name), name)) << name;
+    }
+    EXPECT_NE(status.find("?       ab.txt\n"), std::string::npos) << status;
+}
+
+// Unignore proposes the pattern that ignores the item: its extension's, or
+// another that matches it, and removes that one.
+TEST_F(IgnoreTest, UnignoreProposesThePatternThatMatches) {
+    sandbox.Svn({"propset", "svn:ignore", "*.log\nmy*\n", wc});
+    host.AnswerDialog(kDialogOk);
+    ChangeIgnore(IgnoreChange::Remove, Shown(), {"build.log"});
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].before[kByExtension].Selected, 1);
+    EXPECT_EQ(Property("svn:ignore", wc), "my*\n");
+    host.AnswerDialog(kDialogOk);
+    ChangeIgnore(IgnoreChange::Remove, Shown(), {"my file.o"});
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_STREQ(host.dialogs[1].before[kByName].Data, "&Name: my*");
+    EXPECT_EQ(host.dialogs[1].before[kByName].Selected, 1);
+    EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(IgnorePatterns, MatchAsSvnDoes) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"*.log", "build.log", true},
+        {"*.log", "build.logs", false},
+        {"b?ild", "build", true},
+        {"[a-c]x", "bx", true},
+        {"[!a-c]x", "bx", false},
+        {"[^a-c]x", "dx", true},
+        {"a\\*b", "a*b", true},
+        {"a\\*b", "axb", false},
+        {"a[\\]b", "a\\b", false},
+        {"[]]", "]", true},
+        {"*", "", true},
+        {"", "x", false},
+    };
+    for (const auto& [pattern, name, matches] : cases)
+        EXPECT_EQ(PatternMatches(pattern, name), matches) << pattern << " " << name;
+}
+
 TEST_F(IgnoreTest, CancelAndEscChangeNothing) {
     Answer(kDialogCancel);
     ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log"});

@@ -66,8 +66,9 @@ TEST_F(MenuRowsTest, EachEntryActsOnWhatThePanelPointsAt) {
     host.messages.clear();
 
     Open(PanelState::OfFolder(Wc("sub")), "Clea&nup");
-    EXPECT_EQ(host.editors.size(), editors + 3);  // the log, the revert, the cleanup
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.editors.size(), editors + 2);  // the log, the revert
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items[1], "The working copy " + wc + " is cleaned up.");
 }
 
 TEST_F(MenuRowsTest, TheWholeFolderIsRefusedWhereAnOperationActsOnItems) {
@@ -97,7 +98,8 @@ TEST_F(MenuRowsTest, AnyCommandThatFailsOnALockOffersCleanUpThenRepeatsIt) {
     host.AnswerMessage(0);  // Repeat
     Open(PanelState::OfFolder(wc).CursorOn("at@x"), "&Remove");
     ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[1].items.at(2), "The working copy is locked, or an earlier operation did not finish.");
+    EXPECT_EQ(host.messages[1].items.at(2), "E155004: '" + wc + "' is already locked.");
+    EXPECT_EQ(host.messages[1].items.at(3), "The working copy is locked, or an earlier operation did not finish.");
     EXPECT_EQ(host.messages[2].items.at(1), "The working copy is cleaned up. Repeat the command?");
     EXPECT_NE(Status().find("D       at@x\n"), std::string::npos) << Status();
     ExpectUnlocked();

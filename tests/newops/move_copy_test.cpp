@@ -34,6 +34,10 @@ TEST_F(MoveCopyTest, RenamesEachAwkwardNameWithHistory) {
         AnswerWithEdit(kDialogOk, "new@1 " + name);
         MoveOrCopy(Transfer::Move, Shown(), {name});
         EXPECT_EQ(ProposedDestination(), name);
+        // Typing replaces the proposal: the field starts selected.
+        for (const far::FarDialogItem& item : host.dialogs.back().before) {
+            if (item.Type == far::DI_EDIT) { EXPECT_NE(item.Flags & far::DIF_SELECTONENTRY, 0u); }
+        }
         const std::string status = Status();
         EXPECT_NE(status.find("D       " + name + "\n"), std::string::npos) << status;
         EXPECT_NE(status.find("A  +    new@1 " + name + "\n"), std::string::npos) << status;

@@ -56,7 +56,8 @@ TEST_F(RevertTest, TheWholeFolderAfterAConfirmationThatNamesItAndEveryChange) {
               "deleted     at@x\n"
               "missing     gone.txt\n"
               "modified    my file.txt\n"
-              "added       sub copy\n");
+              "added       sub copy\n"
+              "sub copy is a copy added here: reverting removes the folder and everything in it from the disk.\n");
     EXPECT_EQ(ReadFile(Wc("gone.txt")), "1\n");
     // svn takes an unchanged copy away with its history; an added file stays
     // as an unversioned one, like every file the user had.

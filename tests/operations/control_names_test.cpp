@@ -44,11 +44,13 @@ TEST_F(ControlNamesTest, MarkReadsTheWholeTreeAndSelectsNoSuchName) {
 TEST_F(ControlNamesTest, WholeFolderAddAddsTheOthers) {
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);  // the names, shown first
     OpenFromPluginsMenu();
     const std::string status = SvnStatus(wc);
     EXPECT_NE(status.find("A       new.txt\n"), std::string::npos) << status;
     EXPECT_NE(status.find("?       esc"), std::string::npos) << status;
-    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd new.txt?\n");
 }
 
 }  // namespace

@@ -138,7 +138,9 @@ protected:
         host.ChooseMenuText(expected.entry);
         const bool refused = (shape.names.empty() && expected.wholeFolder == std::vector<std::string>{kRefused}) ||
                              (expected.filesOnly && shape.hasFolder);
-        if (!refused) expected.answer(host);
+        // Reading the whole folder asks nothing: the answer of Log and Stat is their confirmation.
+        const bool readsWholeFolder = shape.names.empty() && !expected.changes;
+        if (!refused && !(readsWholeFolder && expected.confirm)) expected.answer(host);
         EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
         messageFile = host.editors.empty() ? std::string() : host.editors[0].path;
 
@@ -178,7 +180,7 @@ protected:
     }
 
     void ExpectConfirmation(const Expected& expected, const Shape& shape, const std::string& folder) {
-        if (!expected.confirm) {
+        if (!expected.confirm || (shape.names.empty() && !expected.changes)) {
             for (const MessageCall& box : host.messages) EXPECT_FALSE(box.flags & far::FMSG_MB_OKCANCEL);
             return;
         }

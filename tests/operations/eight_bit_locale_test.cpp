@@ -77,9 +77,11 @@ TEST_F(EightBitLocaleTest, CommitAndRevertListTheNamesInTheUsersCharacterSet) {
 TEST_F(EightBitLocaleTest, WholeFolderAddFindsTheLatin1Name) {
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);  // the names, shown first as the user writes them
     OpenFromPluginsMenu();
     EXPECT_EQ(SvnStatus(wc), "M       a.c\nM       " + kVersioned + "\nA       " + kUnversioned + "\n");
-    for (const MessageCall& box : host.messages) ADD_FAILURE() << ::testing::PrintToString(box.items);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd " + kUnversioned + "?\n");
 }
 
 }  // namespace

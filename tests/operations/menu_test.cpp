@@ -14,6 +14,8 @@ namespace quibel::test {
 namespace {
 
 // The menu a place gets, as the operations table describes it.
+std::string FolderNameOf(const std::string& folder) { return folder.substr(folder.find_last_of('/') + 1); }
+
 std::vector<std::string> MenuOf(Place place) {
     std::vector<std::string> texts;
     for (const OperationRow& row : Operations()) {
@@ -36,14 +38,15 @@ std::set<std::string> EntriesOf(Place place) {
     return entries;
 }
 
-void ExpectMenuShownAsTheHostWants(const MenuCall& menu) {
+// The operations menu has F1 as its break key (the legend); the Mark menu none.
+void ExpectMenuShownAsTheHostWants(const MenuCall& menu, bool breaks = false) {
     EXPECT_EQ(menu.x, -1);
     EXPECT_EQ(menu.y, -1);
     EXPECT_EQ(menu.maxHeight, 0);
     EXPECT_EQ(menu.flags, far::DWORD{far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT});
     EXPECT_FALSE(menu.helpTopic.has_value());
-    EXPECT_FALSE(menu.hasBreakKeys);
-    EXPECT_FALSE(menu.hasBreakCode);
+    EXPECT_EQ(menu.hasBreakKeys, breaks);
+    EXPECT_EQ(menu.hasBreakCode, breaks);
     for (const far::FarMenuItem& item : menu.items) EXPECT_EQ(item.Checked, 0);
 }
 
@@ -55,7 +58,7 @@ std::vector<int> SelectedFlags(const MenuCall& menu) {
 
 // The cursor on the first entry; separators exactly where the texts are empty.
 void ExpectMenu(const MenuCall& menu, Place place, const std::string& title) {
-    ExpectMenuShownAsTheHostWants(menu);
+    ExpectMenuShownAsTheHostWants(menu, true);
     EXPECT_EQ(menu.title, title);
     EXPECT_EQ(menu.Texts(), MenuOf(place));
     std::vector<int> selected(menu.items.size(), 0);
@@ -98,7 +101,7 @@ TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"info", "--non-interactive"}));
     EXPECT_EQ(Runs(), 1u);
     ASSERT_EQ(host.menus.size(), 1u);
-    ExpectMenu(host.menus[0], Place::WorkingCopy, "SVN: Current Dir");
+    ExpectMenu(host.menus[0], Place::WorkingCopy, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_FALSE(host.menus[0].bottom.has_value());
     EXPECT_EQ(host.menus[0].items.size(), MenuOf(Place::WorkingCopy).size());
     // The probe's output is not shown, and Esc shows nothing either.
@@ -126,7 +129,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
         {wc + "/src/deep", Place::WorkingCopy, std::nullopt},
         {wc + "/new", Place::UnversionedFolder, "not under version control"},
         {wc + "/new/deeper", Place::UnversionedFolder, "not under version control"},
-        {plain, Place::Outside, "no module here"},
+        {plain, Place::Outside, "not in a working copy"},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.folder);
@@ -140,7 +143,8 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
             EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
             ASSERT_EQ(host.menus.size(), 1u);
             ExpectMenu(host.menus[0], example.place,
-                       selection && panel.items.size() > 1 ? "SVN: Selection" : "SVN: Current Dir");
+                       selection && panel.items.size() > 1 ? "SVN: " + panel.items.back().name
+                                                           : "SVN: the whole folder " + FolderNameOf(example.folder));
             EXPECT_EQ(host.menus[0].bottom, example.bottom);
             EXPECT_EQ(host.runningDialogs.size(), 1u) << "one svn info tells every place";
         }
@@ -181,7 +185,7 @@ TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     EXPECT_EQ(mark.Texts(),
               (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository"}));
     EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0}));
-    ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: Current Dir");
+    ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(Runs(), 1u);  // only the probe
 }
 
@@ -242,20 +246,85 @@ TEST_F(OperationsTest, EmptyPanelAndLoneSvnFolderCountAsNothingSelected) {
     empty.curDir = wc;
     ShowPanel(empty);
     host.ChooseMenuText("&Log");
-    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
+    EXPECT_EQ(host.menus[0].title, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
 
     host.menus.clear();
     ShowPanel(PanelState::OfFolder(wc).Select({".svn"}));
     host.ChooseMenuText("&Log");
-    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].title, "SVN: Current Dir");
+    EXPECT_EQ(host.menus[0].title, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "."}));
+}
+
+TEST_F(OperationsTest, MenuTitleNamesTheTarget) {
+    MakeWorkingCopy({{"c1.txt", "1\n"}, {"c2.txt", "2\n"}, {"c3.txt", "3\n"}});
+    UseRecordingHelper();
+    struct Case {
+        PanelState panel;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {PanelState::OfFolder(wc), "SVN: the whole folder " + FolderNameOf(wc)},
+        {PanelState::OfFolder(wc).CursorOn("c3.txt"), "SVN: c3.txt"},
+        {PanelState::OfFolder(wc).Select({"c2.txt"}), "SVN: c2.txt"},
+        {PanelState::OfFolder(wc).Select({"c1.txt", "c2.txt", "c3.txt"}), "SVN: 3 items"},
+    };
+    for (const Case& c : cases) {
+        host.menus.clear();
+        ShowPanel(c.panel);
+        host.EscapeMenu();
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        ASSERT_EQ(host.menus.size(), 1u);
+        EXPECT_EQ(host.menus[0].title, c.title);
+    }
+}
+
+// F1 in the operations menu shows the legend, then the menu again.
+TEST_F(OperationsTest, F1InTheMenuShowsTheLegend) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    UseRecordingHelper();
+    host.PressMenuBreakKey(0);
+    host.AnswerMessage(0);
+    host.EscapeMenu();
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.menus.size(), 2u);
+    EXPECT_TRUE(host.menus[0].hasBreakKeys && host.menus[0].hasBreakCode);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string legend = host.messages[0].items.at(0);
+    EXPECT_EQ(legend.rfind("Quibel: the working-copy panel\n", 0), 0u) << legend;
+    for (const char* part :
+         {" MM text and properties modified", " M* changed here too", "Shift+F7: check the repository"})
+        EXPECT_NE(legend.find(part), std::string::npos) << part;
+    EXPECT_EQ(host.messages[0].flags, far::DWORD{far::FMSG_MB_OK | far::FMSG_LEFTALIGN | far::FMSG_ALLINONE});
+    EXPECT_EQ(host.menus[1].Texts(), host.menus[0].Texts());
+    EXPECT_EQ(Runs(), 1u);  // only the probe
+}
+
+// Log, Stat, Info, Diff and Blame only read: on the whole folder they run at
+// once; on items, and for what changes the working copy, the confirmation stays.
+TEST_F(OperationsTest, ReadingTheWholeFolderRunsWithoutConfirmation) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    UseRecordingHelper();
+    for (const auto& [entry, subcommand] : {std::pair{"&Log", "log"}, {"&Stat", "status"}, {"In&fo", "info"}}) {
+        SCOPED_TRACE(entry);
+        host.messages.clear();
+        ShowFolder(wc);
+        host.ChooseMenuText(entry);
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(RecordedArguments().front(), subcommand);
+    }
+    host.messages.clear();
+    ShowPanel(PanelState::OfFolder(wc).CursorOn("a.c"));
+    host.ChooseMenuText("&Log");
+    host.AnswerMessage(kConfirmOk);
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"log", "a.c"}));
 }
 
 // A path one name short of what the system takes: the folder exists, but no

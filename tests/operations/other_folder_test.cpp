@@ -129,13 +129,11 @@ TEST_F(OtherFolderTest, EveryOperationActsOnThePanelsWorkingCopyAndReadsPastTheW
          [&](const std::string&) {
              EXPECT_EQ(Selected(), (std::vector<std::string>{"m.txt", "v.txt"}));
          }},
+        // Reading the whole folder asks no confirmation.
         {"Stat",
          Whole,
          {"&Stat"},
-         [&] {
-             host.AnswerMessage(kConfirmOk);
-             showOutput();
-         },
+         showOutput,
          [&](const std::string&) {
              EXPECT_NE(Editor().find("M       m.txt"), std::string::npos) << Editor();
              EXPECT_EQ(Editor().find("a.txt"), std::string::npos) << Editor();
@@ -250,7 +248,7 @@ TEST_F(OtherFolderTest, EveryOperationActsOnThePanelsWorkingCopyAndReadsPastTheW
          {"Clea&nup"},
          showOutput,
          [&](const std::string& folder) {
-             EXPECT_EQ(Runs().back(), folder + "| --non-interactive cleanup " + folder);
+             EXPECT_EQ(Runs().back(), folder + "| --non-interactive cleanup --include-externals " + folder);
          }},
     };
     for (const Case& c : cases) Run(c);

@@ -97,8 +97,13 @@ TEST_F(OperationsTest, AddOfTheWholeFolderAddsExactlyTheUnversionedEntriesThatAr
 
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);
     EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(host.messages.empty()) << "svn add failed or warned";
+    // The names are shown first, then added; nothing else is said.
+    ASSERT_EQ(host.messages.size(), 1u) << "svn add failed or warned";
+    const std::string shown = host.messages[0].items.at(0);
+    EXPECT_EQ(shown.rfind("Subversion\nAdd 6 items?\n", 0), 0u) << shown;
+    for (const std::string& name : added) EXPECT_NE(shown.find("\n" + name + "\n"), std::string::npos) << shown;
 
     const std::string status = SvnStatus(wc);
     for (const std::string& name : added) EXPECT_TRUE(StatusShows(status, 'A', name)) << name << "\n" << status;
@@ -107,6 +112,86 @@ TEST_F(OperationsTest, AddOfTheWholeFolderAddsExactlyTheUnversionedEntriesThatAr
     const std::string ignored = sandbox.Svn({"status", "--no-ignore"}, wc).out;
     EXPECT_TRUE(StatusShows(ignored, 'I', "x.log")) << ignored;
     EXPECT_TRUE(StatusShows(ignored, 'I', "build")) << ignored;
+}
+
+// A folder holding names svn cannot read (not UTF-8, a control character):
+// Mark, Commit, Revert, Resolved and the whole folder's Add ask svn by name
+// around them; such a name is never sent, and nothing fails.
+TEST_F(OperationsTest, NamesSvnCannotReadBreakNoOperationOfTheFolder) {
+    MakeWorkingCopy({{"a.c", "a\n"}, {"b.c", "b\n"}});
+    WriteFile(wc + "/a.c", "changed\n");
+    WriteFile(wc + "/new.c", "n\n");
+    for (const char* odd : {"caf\xE9.txt", "esc\x1B[1m.txt"}) WriteFile(wc + "/" + odd, "odd\n");
+    struct Case {
+        const char* name;
+        std::vector<const char*> menu;
+        std::function<void()> answer;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"Mark modified",
+         {"Mar&k >", "&Modified"},
+         [] {},
+         [&] {
+             std::vector<std::string> selected;
+             for (const PanelItemSpec& item : host.ActivePanel().items)
+                 if (item.selected) selected.push_back(item.name);
+             EXPECT_EQ(selected, std::vector<std::string>{"a.c"});
+         }},
+        {"Revert's list",
+         {"Rever&t"},
+         [&] { host.AnswerMessage(kConfirmCancel); },
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0),
+                       "Revert\nRevert all 1 change(s) in the whole folder wc?\nmodified    a.c\n");
+         }},
+        {"Resolved",
+         {"R&esolved"},
+         [] {},
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nNothing here is in conflict.");
+         }},
+        {"Add",
+         {"&Add"},
+         [&] {
+             host.AnswerDialog(kAddOk);
+             host.AnswerMessage(kConfirmOk);
+         },
+         [&] {
+             ASSERT_EQ(host.messages.size(), 1u);
+             EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd new.c?\n");
+             EXPECT_EQ(sandbox.Svn({"status", "new.c"}, wc).out, "A       new.c\n");
+         }},
+        {"Commit",
+         {"&Commit"},
+         [&] {
+             host.EditorTypeFirstLineAndSave("beside odd names");
+             host.AnswerMessage(kConfirmOk);
+         },
+         [&] {
+             ASSERT_FALSE(host.editors.empty());
+             const std::string& list = host.editors[0].content;
+             EXPECT_NE(list.find(":     M  a.c\n"), std::string::npos) << list;
+             EXPECT_NE(list.find(":     A  new.c\n"), std::string::npos) << list;
+             EXPECT_EQ(list.find("caf"), std::string::npos) << list;
+             EXPECT_EQ(sandbox.Svn({"status", "a.c", "new.c"}, wc).out, "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        host.editors.clear();
+        ShowFolder(wc);
+        for (const char* entry : c.menu) host.ChooseMenuText(entry);
+        c.answer();
+        EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+        c.check();
+        for (const MessageCall& box : host.messages)
+            EXPECT_EQ(box.flags & far::FMSG_WARNING, 0u) << ::testing::PrintToString(box.items);
+        EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty() && host.menuScript.empty());
+    }
 }
 
 TEST_F(OperationsTest, AddWithNothingNewSaysSoAndRunsNoAdd) {
@@ -132,14 +217,33 @@ TEST_F(OperationsTest, AddWithNothingNewSaysSoAndRunsNoAdd) {
 
 // In a folder svn does not know yet, svn status reports the folder itself:
 // it is added with what it holds.
+// Twelve new names: the first ten are listed, then "..."; Cancel adds none.
+TEST_F(OperationsTest, AddOfTheWholeFolderListsTenNamesThenAnEllipsis) {
+    MakeWorkingCopy({{"a.c", "a\n"}});
+    for (int i = 10; i < 21; ++i) WriteFile(wc + "/n" + std::to_string(i) + ".c", "n\n");
+    WriteFile(wc + "/.env", "SECRET=1\n");
+    ShowFolder(wc);
+    host.ChooseMenuText("&Add");
+    host.AnswerDialog(kAddOk);
+    host.AnswerMessage(1);  // Cancel
+    EXPECT_EQ(OpenFromPluginsMenu(), far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(host.messages.size(), 1u);
+    std::string expected = "Subversion\nAdd 12 items?\n.env\n";
+    for (int i = 10; i < 19; ++i) expected += "n" + std::to_string(i) + ".c\n";
+    EXPECT_EQ(host.messages[0].items.at(0), expected + "...\n");
+    EXPECT_TRUE(StatusShows(SvnStatus(wc), '?', ".env"));
+}
+
 TEST_F(OperationsTest, AddInAnUnversionedFolderAddsTheFolder) {
     MakeWorkingCopy({{"a.c", "a\n"}});
     WriteFile(wc + "/fresh/f.c", "f\n");
     ShowFolder(wc + "/fresh");
     host.ChooseMenuText("&Add");
     host.AnswerDialog(kAddOk);
+    host.AnswerMessage(kConfirmOk);
     OpenFromPluginsMenu();
-    EXPECT_TRUE(host.messages.empty()) << "svn add failed";
+    ASSERT_EQ(host.messages.size(), 1u) << "svn add failed";
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd the whole folder fresh?\n");
     const std::string status = SvnStatus(wc);
     EXPECT_TRUE(StatusShows(status, 'A', "fresh")) << status;
     EXPECT_TRUE(StatusShows(status, 'A', "fresh/f.c")) << status;

@@ -71,6 +71,35 @@ TEST_F(CheckAndNamesTest, RepositoryCheckMarksExactlyWhatChangedThere) {
     EXPECT_EQ(Info().title, "SVN:" + wc);
 }
 
+// An item changed here and newer there shows both; whatever then changes the
+// working copy (here an update that brings a conflict) drops the check's
+// marks and its time, so the conflict never reads "Out of date".
+TEST_F(CheckAndNamesTest, ChangedAndNewerShowsBothUntilTheWorkingCopyChanges) {
+    const std::string wc = MakeWorkingCopy({"a.c", "b.c"});
+    WriteFile(wc + "/b.c", "mine\n");
+    const std::string other = sandbox.Checkout(url, "other");
+    WriteFile(other + "/a.c", "theirs\n");
+    WriteFile(other + "/b.c", "theirs\n");
+    sandbox.Svn({"commit", "-q", "-m", "newer"}, other);
+
+    Open(wc);
+    List();
+    EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1);
+    std::vector<ListedItem> items = List();
+    EXPECT_EQ(Item(items, "b.c").columns.at(0), "M*");
+    EXPECT_EQ(Item(items, "b.c").description, "Modified, out of date");
+    EXPECT_EQ(Item(items, "a.c").columns.at(0), "*");
+    EXPECT_NE(Info().title.find("(checked "), std::string::npos);
+
+    sandbox.Svn({"update", "-q", "--accept", "postpone"}, wc);
+    items = List();
+    EXPECT_EQ(Item(items, "b.c").columns.at(0), "C");
+    EXPECT_EQ(Item(items, "b.c").description, "Conflicted");
+    EXPECT_EQ(Item(items, "a.c").columns.at(0), " ");
+    EXPECT_EQ(Item(items, "a.c").description, "Normal");
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+}
+
 TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
     const std::string wc = MakeWorkingCopy({"a.c"});
     setenv("SVN", QUIBEL_TEST_HELPER, 1);
@@ -82,6 +111,33 @@ TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
     const auto items = List();
     EXPECT_EQ(Item(items, "a.c").description, "Unknown");
     EXPECT_EQ(Info().title, "SVN:" + wc);  // no check happened
+    ExpectNothingLeftInTmp();
+}
+
+// Esc stops a later listing or check: the states last known stay, and the
+// title says they are not current; a listing that finishes drops the note.
+TEST_F(CheckAndNamesTest, AStoppedListingKeepsTheLastKnownStates) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/a.c", "changed\n");
+    setenv("SVN", QUIBEL_TEST_HELPER, 1);
+    const std::string answer = StatusXml({{"a.c", "modified"}});
+    setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
+    Open(wc);
+    EXPECT_EQ(Item(List(), "a.c").description, "Modified");
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "a check" : "a re-read");
+        setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
+        if (check) { EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1); }
+        host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
+        host.AnswerMessage(1);
+        const auto items = List();
+        EXPECT_EQ(Item(items, "a.c").description, "Modified");
+        EXPECT_EQ(Item(items, "a.c").columns.at(0), "M");
+        EXPECT_EQ(Info().title, "SVN:" + wc + " (states as last known: this listing did not finish)");
+    }
+    setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
+    List();
+    EXPECT_EQ(Info().title, "SVN:" + wc);
     ExpectNothingLeftInTmp();
 }
 

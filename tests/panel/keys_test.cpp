@@ -25,15 +25,6 @@ std::vector<std::string> Arguments(const std::string& file) {
     return arguments;
 }
 
-// svn status --xml's answer for the named entries, for the helper to say.
-std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string xml = "<?xml version=\"1.0\"?><status><target path=\".\">";
-    for (const auto& [name, item] : entries)
-        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item +
-               "\" props=\"none\" revision=\"1\"></wc-status></entry>";
-    return "say '" + xml + "</target></status>\\n'";
-}
-
 class KeysTest : public PanelTest {
 protected:
     void OpenMixed() {
@@ -123,6 +114,37 @@ TEST_F(KeysTest, F3OnAModifiedFileOffersViewLogDiffBlameAndInfo) {
 
     EXPECT_TRUE(host.messages.empty());
     ExpectNothingLeftInTmp();
+}
+
+// Log and Blame only for what the repository has (not a plain addition),
+// Diff for a change of text or properties and a conflict.
+TEST_F(KeysTest, F3OffersWhatTheItemsStateAllows) {
+    OpenMixed();
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"new.c", {"&View new.c", "&Info new.c"}},
+        {"copy.c", {"&View copy.c", "&Log copy.c", "&Blame copy.c", "&Info copy.c", "&History copy.c"}},
+        {"keep.c", {"&View keep.c", "&Log keep.c", "&Blame keep.c", "&Info keep.c", "&History keep.c"}},
+        {"lib.c", {"&View lib.c", "&Log lib.c", "&Diff lib.c", "&Blame lib.c", "&Info lib.c", "&History lib.c"}},
+        {"conf.c", {"&View conf.c", "&Log conf.c", "&Diff conf.c", "&Blame conf.c", "&Info conf.c", "&History conf.c"}},
+    };
+    for (const auto& [name, texts] : cases) {
+        host.menus.clear();
+        ShowPanel(name);
+        host.EscapeMenu();
+        EXPECT_EQ(Key(far::VK_F3), 1) << name;
+        ASSERT_EQ(host.menus.size(), 1u) << name;
+        EXPECT_EQ(host.menus[0].Texts(), texts) << name;
+    }
+}
+
+TEST_F(KeysTest, F1ShowsTheLegend) {
+    OpenMixed();
+    ShowPanel("main.c");
+    host.AnswerMessage(0);
+    EXPECT_EQ(Key(far::VK_F1), 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0).rfind("Quibel: the working-copy panel\n", 0), 0u);
+    EXPECT_EQ(Key(far::VK_F1, far::PKF_SHIFT), 0);
 }
 
 TEST_F(KeysTest, FailingLogIsReportedFailingDiffIsNot) {
@@ -236,7 +258,7 @@ TEST_F(KeysTest, F3RunsInThePanelsFolderAndHandlesAnyName) {
 
 TEST_F(KeysTest, LongNamesAreShortenedAtTheFrontInTheMenu) {
     const std::string name = std::string(240, 'n') + "-end.c";
-    UseHelper(StatusXml({{name, "added"}}));
+    UseHelper(StatusXml({{name, "normal"}}));
     OpenMixed();
     WriteFile(wc + "/" + name, "long\n");
     List();

@@ -60,7 +60,8 @@ protected:
 std::string MakeEveryStateWorkingCopy(SvnSandbox& sandbox) {
     std::vector<std::pair<std::string, std::string>> files = {
         {"branch/b.c", "b\n"}, {"dir/d.c", "d\n"}, {"extsrc/x.c", "x\n"}};
-    for (const char* name : {"normal", "mod", "gone", "kept", "repl", "conf", "tree", "missing", "obst", "locked"})
+    for (const char* name :
+         {"normal", "mod", "gone", "kept", "repl", "conf", "tree", "missing", "obst", "locked", "props", "both"})
         files.emplace_back(std::string(name) + ".c", std::string(name) + "\n");
     const std::string url = sandbox.CreateRepository("repo", files);  // r1
     const std::string wc = sandbox.Checkout(url, "wc");
@@ -76,6 +77,8 @@ std::string MakeEveryStateWorkingCopy(SvnSandbox& sandbox) {
     sandbox.Svn({"switch", "-q", "--ignore-ancestry", "^/branch", "dir"}, wc);
     sandbox.Svn({"lock", "-q", "locked.c"}, wc);
     WriteFile(wc + "/mod.c", "mod\nchanged\n");
+    sandbox.Svn({"propset", "-q", "colour", "blue", "props.c", "both.c"}, wc);
+    WriteFile(wc + "/both.c", "both\nchanged\n");
     WriteFile(wc + "/added.c", "added\n");
     sandbox.Svn({"add", "-q", "added.c"}, wc);
     sandbox.Svn({"copy", "-q", "normal.c", "copied.c"}, wc);
@@ -97,6 +100,7 @@ std::string MakeEveryStateWorkingCopy(SvnSandbox& sandbox) {
 struct StateRow {
     const char* name;
     char letter;
+    const char* column;  // svn's first two status columns
     const char* description;
     const char* revision;
     const char* changed;
@@ -106,30 +110,46 @@ struct StateRow {
 };
 
 const StateRow kEveryState[] = {
-    {"added.c", 'A', "Added", "", "", false, kCompressed},
-    {"branch", ' ', "Normal", "3", "1", true, 0},
-    {"build.o", 'I', "Ignored", "", "", false, 0},
-    {"conf.c", 'C', "Conflicted", "3", "3", true, 0},
-    {"conf.c.mine", '?', "Unversioned", "", "", false, 0},
-    {"conf.c.r1", '?', "Unversioned", "", "", false, 0},
-    {"conf.c.r3", '?', "Unversioned", "", "", false, 0},
-    {"copied.c", 'A', "Added with history", "", "1", true, kCompressed},
-    {"dir", 'S', "Switched", "3", "1", true, 0},
-    {"ext", 'X', "External", "", "", false, 0},
-    {"extsrc", ' ', "Normal", "3", "1", true, 0},
-    {"gone.c", 'D', "Deleted", "3", "1", true, 0, false},
-    {"kept.c", 'D', "Deleted", "3", "1", true, 0},
-    {"locked.c", 'K', "Locked", "3", "1", true, 0},
-    {"missing.c", '!', "Missing", "3", "1", true, 0, false},
-    {"mod.c", 'M', "Modified", "3", "1", true, kCompressed},
-    {"normal.c", ' ', "Normal", "3", "1", true, 0},
-    {"notes.txt", '?', "Unversioned", "", "", false, 0},
-    {"obst.c", '~', "Obstructed", "3", "1", true, 0},
-    {"repl.c", 'R', "Replaced", "3", "", false, kCompressed},
-    {"tree.c", 'C', "Tree conflict", "", "1", true, 0},
+    {"added.c", 'A', "A", "Added", "", "", false, kCompressed},
+    {"both.c", 'M', "MM", "Modified, properties modified", "3", "1", true, kCompressed},
+    {"branch", ' ', " ", "Normal", "3", "1", true, 0},
+    {"build.o", 'I', "I", "Ignored", "", "", false, 0},
+    {"conf.c", 'C', "C", "Conflicted", "3", "3", true, 0},
+    {"conf.c.mine", '?', "?", "Unversioned", "", "", false, 0},
+    {"conf.c.r1", '?', "?", "Unversioned", "", "", false, 0},
+    {"conf.c.r3", '?', "?", "Unversioned", "", "", false, 0},
+    {"copied.c", '+', "A", "Added with history", "", "1", true, kCompressed},
+    {"dir", 'S', "S", "Switched", "3", "1", true, 0},
+    {"ext", 'X', "X", "External", "", "", false, 0},
+    {"extsrc", ' ', " ", "Normal", "3", "1", true, 0},
+    {"gone.c", 'D', "D", "Deleted", "3", "1", true, 0, false},
+    {"kept.c", 'D', "D", "Deleted", "3", "1", true, 0},
+    {"locked.c", 'K', "K", "Locked", "3", "1", true, 0},
+    {"missing.c", '!', "!", "Missing", "3", "1", true, 0, false},
+    {"mod.c", 'M', "M", "Modified", "3", "1", true, kCompressed},
+    {"normal.c", ' ', " ", "Normal", "3", "1", true, 0},
+    {"notes.txt", '?', "?", "Unversioned", "", "", false, 0},
+    {"obst.c", '~', "~", "Obstructed", "3", "1", true, 0},
+    {"props.c", 'M', " M", "Properties modified", "3", "1", true, kCompressed},
+    {"repl.c", 'R', "R", "Replaced", "3", "", false, kCompressed},
+    {"tree.c", 'C', "C", "Tree conflict", "", "1", true, 0},
 };
 
 std::optional<std::string> Text(const char* text) { return *text ? std::optional<std::string>(text) : std::nullopt; }
+
+// The folder's own change (here its svn:ignore) is named in the title; the
+// items are listed as before.
+TEST_F(ListingTest, TheFoldersOwnChangeShowsInTheTitle) {
+    const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    ASSERT_NE(Open(wc), far::INVALID_HANDLE_VALUE);
+    List();
+    EXPECT_EQ(Info().title, "SVN:" + wc);
+    sandbox.Svn({"propset", "-q", "svn:ignore", "*.o", "."}, wc);
+    const std::vector<ListedItem> items = List();
+    EXPECT_EQ(Info().title, "SVN:" + wc + " (this folder: Properties modified)");
+    EXPECT_EQ(FileNames(items), std::vector<std::string>{Full("a.c")});
+}
 
 // From svn, and from the working copy's database without any svn run.
 TEST_F(ListingTest, EveryStateIsToldApart) {
@@ -151,7 +171,7 @@ TEST_F(ListingTest, EveryStateIsToldApart) {
             EXPECT_EQ(item->description, row.description);
             EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
             ASSERT_EQ(item->columns.size(), 4u);
-            EXPECT_EQ(item->columns[0], std::string(1, row.letter));
+            EXPECT_EQ(item->columns[0], row.column);
             EXPECT_EQ(item->columns[1], Text(row.revision));
             EXPECT_EQ(item->columns[2], Text(row.changed));
             EXPECT_EQ(item->columns[3],

@@ -1,6 +1,8 @@
 // The panel object: opening, what it tells the host, moving between folders.
 #include <gtest/gtest.h>
 
+#include "host/columns.hpp"
+
 #include <cstring>
 
 #include "panel/folder_path.hpp"
@@ -49,24 +51,24 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         std::string statusTypes, statusWidths;
     };
     const Mode expected[] = {
-        {"NOM,C3,C1,Z,D", "0,3,4,0,5", {"Name", "Opt", "WRev", "Status", "Date"}, 0, 1, "NOR,Z", "0,0"},
+        {"NOM,C0,C1,C3,D", "0,3,5,8,0", {"Name", "St", "WRev", "Author", "Date"}, 0, 1, "NOR,Z", "0,0"},
         {"NO,C0,NO,C0,NO,C0",
-         "0,1,0,1,0,1",
-         {"Name", "S", "Name", "S", "Name", "S"},
+         "0,3,0,3,0,3",
+         {"Name", "St", "Name", "St", "Name", "St"},
          0,
          0,
          "NOR,C1,S,D,T",
-         "0,4,5,5,5"},
-        {"NO,C0,NO,C0", "0,1,0,1", {"Name", "S", "Name", "S"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
-        {"NO,Z,C1,C3,S", "0,10,5,3,5", {"Name", "Status", "WorkRev", "Opt", "Size"}, 0, 1, "C0,NOR,D,T", "1,0,0,5"},
-        {"C0,NO,C1", "1,0,8", {"S", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,4,5,5,5"},
-        {"NO,Z,S,DM,C1,C2,C3",
-         "0,0,6,14,7,7,3",
-         {"Name", "Status", "Size", "Modified", "WorkRev", "RepRev", "Opt"},
+         "0,5,0,0,0"},
+        {"NO,C0,NO,C0", "0,3,0,3", {"Name", "St", "Name", "St"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
+        {"NO,C0,C1,C3,S", "0,3,5,8,0", {"Name", "St", "WRev", "Author", "Size"}, 0, 1, "C0,NOR,D,T", "3,0,0,5"},
+        {"C0,NO,C1", "3,0,8", {"St", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
+        {"NO,C0,Z,S,DM,C1,C2,C3",
+         "0,3,0,0,0,7,7,10",
+         {"Name", "St", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author"},
          1,
          1,
          "C0,NR",
-         "1,0"},
+         "3,0"},
     };
     ASSERT_EQ(info.raw.PanelModesNumber, 6);
     ASSERT_NE(info.raw.PanelModesArray, nullptr);
@@ -84,6 +86,45 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         EXPECT_STREQ(mode.StatusColumnTypes, want.statusTypes.c_str());
         EXPECT_STREQ(mode.StatusColumnWidths, want.statusWidths.c_str());
         EXPECT_EQ(mode.Reserved[0] | mode.Reserved[1], 0u);
+    }
+    RemoveTree(wc);
+}
+
+// Laid out as the console host lays out a panel of a terminal 80, 120 and
+// 200 columns wide (half of it, or all of it in a full-screen mode, less the
+// frame), every mode keeps the whole of svn's status columns ("MM*"), a
+// size, a date, a revision of five digits and an author of eight letters.
+TEST_F(NavigationTest, StatusSizeDateAndAuthorAreNotCutAtOrdinaryWidths) {
+    const std::string wc = MakeTemporaryFolder();
+    ASSERT_NE(Open(wc, 3), far::INVALID_HANDLE_VALUE);
+    const PanelInfoCopy info = Info();
+    auto needed = [](const console::ColumnSpec& column) {
+        using console::ColumnKind;
+        switch (column.kind) {
+            case ColumnKind::Custom: return column.custom == 0 ? 3 : column.custom == 3 ? 8 : 5;
+            case ColumnKind::Size: return 9;
+            case ColumnKind::Date: return 8;
+            case ColumnKind::DateTime: return 14;
+            default: return 1;
+        }
+    };
+    for (int terminal : {80, 120, 200}) {
+        for (int i = 0; i < info.raw.PanelModesNumber; ++i) {
+            const far::PanelMode& mode = info.raw.PanelModesArray[i];
+            const int width = (mode.FullScreen ? terminal : terminal / 2) - 2;
+            for (const auto& [types, widths] : {std::pair{mode.ColumnTypes, mode.ColumnWidths},
+                                                std::pair{mode.StatusColumnTypes, mode.StatusColumnWidths}}) {
+                for (const auto& stripe : console::SplitStripes(console::ParseColumns(types, widths))) {
+                    const std::vector<int> laid = console::ColumnWidths(stripe, width);
+                    for (std::size_t c = 0; c < stripe.size(); ++c) {
+                        SCOPED_TRACE(std::to_string(terminal) + " columns, mode " + std::to_string(i) + ": " + types +
+                                     " #" + std::to_string(c));
+                        if (stripe[c].kind == console::ColumnKind::Name) EXPECT_GE(laid[c], 6);
+                        else EXPECT_GE(laid[c], needed(stripe[c]));
+                    }
+                }
+            }
+        }
     }
     RemoveTree(wc);
 }

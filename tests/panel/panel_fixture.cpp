@@ -81,6 +81,15 @@ void PanelTest::ShowPanel(const std::string& cursorName, std::initializer_list<c
 
 std::string PanelTest::Full(const std::string& name) const { return platform::JoinPath(folder, name); }
 
+// svn status --xml's answer for the named entries, for the helper to say.
+std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string xml = "<?xml version=\"1.0\"?><status><target path=\".\">";
+    for (const auto& [name, item] : entries)
+        xml += "<entry path=\"" + name + "\"><wc-status item=\"" + item +
+               "\" props=\"none\" revision=\"1\"></wc-status></entry>";
+    return "say '" + xml + "</target></status>\\n'";
+}
+
 std::string PanelTest::MakeMixedWorkingCopy() {
     const std::string url = sandbox.CreateRepository("repo", {{"main.c", "int main;\n"},
                                                               {"lib.c", "lib\n"},

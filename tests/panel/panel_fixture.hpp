@@ -32,6 +32,9 @@ struct PanelInfoCopy {
     std::string title, curDir;
 };
 
+// svn status --xml's answer for the named entries, for the helper to say.
+std::string StatusXml(const std::vector<std::pair<std::string, std::string>>& entries);
+
 class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -145,6 +145,8 @@ struct TestHost::Services {
             host.menuScript.pop_front();
             result = answer(call);
         }
+        if (breakCode) *breakCode = host.pendingMenuBreak;
+        host.pendingMenuBreak = -1;
         host.menus.push_back(std::move(call));
         return result;
     }
@@ -446,6 +448,15 @@ void TestHost::ChooseMenuText(const std::string& text) {
 
 void TestHost::EscapeMenu() {
     menuScript.push_back([](const MenuCall&) { return -1; });
+}
+
+void TestHost::PressMenuBreakKey(int index) {
+    menuScript.push_back([this, index](const MenuCall& call) {
+        pendingMenuBreak = index;
+        for (std::size_t i = 0; i < call.items.size(); ++i)
+            if (call.items[i].Selected) return static_cast<int>(i);
+        return 0;
+    });
 }
 
 void TestHost::AnswerMessage(int button) { messageScript.push_back(button); }

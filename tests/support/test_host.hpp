@@ -184,6 +184,9 @@ public:
     // Picks the entry whose text is exactly text; fails the test when absent.
     void ChooseMenuText(const std::string& text);
     void EscapeMenu();
+    // The next menu is closed by its break key number index.
+    void PressMenuBreakKey(int index);
+    int pendingMenuBreak = -1;
     void AnswerMessage(int button);
     // Presses the given button; fill edits/check boxes through the function first.
     void AnswerDialog(int button, std::function<void(std::span<far::FarDialogItem>)> fill = {});

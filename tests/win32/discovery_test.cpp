@@ -1,6 +1,6 @@
 // Locating svn and the diff probe on Windows, through the plugin's own code:
-// SVN wins over the search, PATHEXT decides between extensions, and a client
-// library that cannot be loaded leaves the external diff configured.
+// SVN wins over the search, PATHEXT decides between extensions, and the external diff is
+// configured in the system's or the user's Subversion configuration file.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -90,11 +90,21 @@ TEST_F(Win32Discovery, SvnIsNeverTakenFromTheCurrentFolder) {
     ASSERT_TRUE(platform::ChangeFolder(previous).ok());
 }
 
-TEST_F(Win32Discovery, UnloadableClientLibraryKeepsTheExternalDiff) {
-    WriteBytes(bin.File("libsvn_client-1.dll"), "not a library");
-    ScopedVariable svn("SVN", bin.File("svn.exe"));
-    SvnCommand command;
-    EXPECT_FALSE(quibel::Setup().ClientLibrary);
+TEST_F(Win32Discovery, DiffCommandIsReadFromTheSystemsAndTheUsersConfiguration) {
+    TemporaryFolder common;
+    TemporaryFolder roaming;
+    ASSERT_TRUE(platform::MakeFolder(common.File("Subversion")).ok());
+    ASSERT_TRUE(platform::MakeFolder(roaming.File("Subversion")).ok());
+    ScopedVariable allUsers("ALLUSERSPROFILE", common.Path());
+    ScopedVariable appData("APPDATA", roaming.Path());
+    ProbeDiffConfiguration();
+    EXPECT_FALSE(quibel::Setup().ExternalDiffConfigured);
+    WriteBytes(common.File("Subversion\\config"), "[helpers]\r\ndiff-cmd = C:\\tools\\diff.exe\r\n");
+    ProbeDiffConfiguration();
+    EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
+    WriteBytes(common.File("Subversion\\config"), "[helpers]\r\n");
+    WriteBytes(roaming.File("Subversion\\config"), "[Helpers]\r\nDiff-Cmd = diff.exe\r\n");
+    ProbeDiffConfiguration();
     EXPECT_TRUE(quibel::Setup().ExternalDiffConfigured);
 }
 

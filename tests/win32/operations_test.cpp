@@ -27,25 +27,38 @@ struct Expected {
     std::vector<std::string> wholeFolder;
     std::vector<std::string> selection;  // what the selection below is given
     std::function<void(test::TestHost&)> answer;
+    const char* title;               // of the output's window
+    bool confirmsItemsOnly = false;  // reading the whole folder asks nothing
 };
 
 void Confirm(test::TestHost& host) { host.AnswerMessage(0); }
 
 const std::vector<Expected>& Expectations() {
     static const std::vector<Expected> expectations = {
-        {"&Update...", {"update"}, {"."}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
+        {"&Update...",
+         {"update"},
+         {"."},
+         {"sub", "a b.c", "x@y.c@"},
+         [](test::TestHost& h) { h.AnswerDialog(1); },
+         "SVN update"},
         // One log per item: the helper keeps the last one's arguments.
-        {"&Log", {"log"}, {"."}, {"x@y.c@"}, Confirm},
-        {"&Stat", {"status"}, {"."}, {"sub", "a b.c", "x@y.c@"}, Confirm},
+        {"&Log", {"log"}, {"."}, {"x@y.c@"}, Confirm, "SVN log", true},
+        {"&Stat", {"status"}, {"."}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN status", true},
         {"&Differences",
          {"diff", "--internal-diff"},
          {"."},
          {"sub", "a b.c", "x@y.c"},
-         [](test::TestHost& h) { h.AnswerDialog(10); }},
-        {"Bla&me", {"blame"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+         [](test::TestHost& h) { h.AnswerDialog(10); },
+         "SVN diff"},
+        {"Bla&me", {"blame"}, {kRefused}, {kRefused}, [](test::TestHost&) {}, "SVN blame"},
         // The whole folder's Add asks svn status first: a test of its own.
-        {"&Add", {"add"}, {kOwnTest}, {"sub", "a b.c", "x@y.c@"}, [](test::TestHost& h) { h.AnswerDialog(1); }},
-        {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm},
+        {"&Add",
+         {"add"},
+         {kOwnTest},
+         {"sub", "a b.c", "x@y.c@"},
+         [](test::TestHost& h) { h.AnswerDialog(1); },
+         "SVN add"},
+        {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN remove"},
     };
     return expectations;
 }
@@ -102,7 +115,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             host.ChooseMenuText(expected.entry);
             const std::vector<std::string>& operands = selection ? expected.selection : expected.wholeFolder;
             const bool refused = operands == std::vector<std::string>{kRefused};
-            if (!refused) expected.answer(host);
+            if (!refused && (selection || !expected.confirmsItemsOnly)) expected.answer(host);
             EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
 
             auto args = platform::ReadWholeFile(argsFile);
@@ -112,6 +125,7 @@ TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFo
             if (refused) wanted = {"info", "--non-interactive"};
             EXPECT_EQ(SplitAtNul(args.value()), wanted);
             EXPECT_EQ(host.editors.empty(), refused);
+            if (!refused && !host.editors.empty()) { EXPECT_EQ(host.editors[0].title, expected.title); }
             EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
         }
     }
@@ -130,11 +144,14 @@ TEST_F(Win32Operations, AddOfTheWholeFolderPassesTheUnversionedEntries) {
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
     host.ChooseMenuText("&Add");
     host.AnswerDialog(1);
+    host.AnswerMessage(0);  // the names, shown first
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "a b.c", "sub"}));
-    EXPECT_TRUE(host.dialogScript.empty());
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd 2 items?\na b.c\nsub\n");
+    EXPECT_TRUE(host.dialogScript.empty() && host.messageScript.empty());
 }
 
 // svn writes names in UTF-8; the panel and svn's operands take the ANSI code
@@ -161,11 +178,15 @@ TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
     host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
     host.ChooseMenuText("&Add");
     host.AnswerDialog(1);
+    host.messages.clear();
+    host.AnswerMessage(0);  // the names, shown first in the code page
     EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
     auto args = platform::ReadWholeFile(argsFile);
     ASSERT_TRUE(args.ok());
     // The name the code page has no form of is not passed as another name.
     EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"add", "m\xFCller.c"}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd m\xFCller.c?\n");
 }
 
 // Outside any working copy svn is asked about each folder above, up to the

@@ -151,8 +151,7 @@ TEST(Win32Child, BatchFileRunsWithPlainArgumentsOnly) {
 // that one file, and no part of it may run as a command of its own.
 TEST(Win32Child, NamesQuotedForTheCommandInterpreterStayOneFile) {
     TemporaryFolder folder;
-    const std::vector<std::string> names = {"plain.txt", "y&ver",   "a b.txt", "(x).txt", "a^b",
-                                            "a!b",       "a;b,c=d", "x)y",     "a'b"};
+    const std::vector<std::string> names = {"plain.txt", "y&ver", "a b.txt", "(x).txt", "a^b", "a;b,c=d", "x)y", "a'b"};
     char system[MAX_PATH];
     const UINT length = ::GetSystemDirectoryA(system, MAX_PATH);
     ASSERT_GT(length, 0u);
@@ -171,7 +170,8 @@ TEST(Win32Child, NamesQuotedForTheCommandInterpreterStayOneFile) {
         EXPECT_EQ(run.outcome.exitCode, 0u) << run.sink.error;
     }
     ASSERT_TRUE(platform::ChangeFolder(previous).ok());
-    for (const char* unquotable : {"50%", "%PATH%", "a%b%c"})
+    // cmd expands %VAR% between quotes, and !VAR! too where delayed expansion is on.
+    for (const char* unquotable : {"50%", "%PATH%", "a%b%c", "a!b", "!PATH!"})
         EXPECT_FALSE(platform::QuoteForCommandInterpreter(unquotable)) << unquotable;
 }
 

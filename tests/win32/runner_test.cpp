@@ -134,7 +134,7 @@ TEST_F(Win32Run, BreakEndsTheRunAndShowsTheOutputSoFar) {
         << testing::PrintToString(result);
     ASSERT_EQ(host.editors.size(), 1u);
     EXPECT_EQ(host.editors[0].content, "U    a.c\n");
-    EXPECT_EQ(host.editors[0].title.value_or(""), "SVN log");
+    EXPECT_EQ(host.editors[0].title.value_or(""), "SVN update");  // titled for the operation
     // Run deletes the capture itself after a break.
     EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
     ASSERT_EQ(host.messages.size(), 1u);

@@ -142,7 +142,7 @@ TEST_F(Win32Warning, EveryReaderOfSvnsAnswerComesToTheSameResult) {
              CleanUpWorkingCopy(work.Path(), false);
              return Recorded();
          },
-         "cleanup C:/wc root "},
+         "cleanup --include-externals C:/wc root "},
         {"Log of several items", "say 'https://server/repo\\n' args '" + recorded + "'",
          [&] {
              host.AnswerDialog(11);  // OK
