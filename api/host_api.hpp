@@ -112,6 +112,7 @@ enum : int {
     DM_GETDLGITEM = 5,   // Param1: the item; Param2: a FarDialogItem filled with it
     DM_SETDLGITEM = 12,  // Param1: the item; Param2: a FarDialogItem that replaces it
     DM_SETTEXTPTR = 22,
+    DM_ADDHISTORY = 24,  // Param1: the edit item; Param2: the text its history list gets first
     DN_BTNCLICK = 0x1001,
     DN_EDITCHANGE = 0x1007,  // Param1: the edit item whose text changed
     DN_ENTERIDLE = 0x1008,

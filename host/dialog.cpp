@@ -551,6 +551,13 @@ far::intptr DialogRun::Send(int message, int param1, far::intptr param2) {
             const char* text = reinterpret_cast<const char*>(param2);
             return model_.SetText(param1, text ? text : "") ? 1 : 0;
         }
+        case DM_ADDHISTORY: {
+            const char* text = reinterpret_cast<const char*>(param2);
+            const std::string name = model_.HistoryName(param1);
+            if (name.empty() || !text || !*text) return 0;
+            history_.Add(name, text);
+            return 1;
+        }
         default: return 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "operations/move_copy.hpp"
 
 #include "operations/svn_run.hpp"
+#include "operations/targets.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/dialog_items.hpp"
@@ -28,21 +29,10 @@ const TransferTexts& TextsOf(Transfer transfer) {
     return transfer == Transfer::Move ? kMove : kCopy;
 }
 
-// The other panel's folder when it shows another folder of the file system;
-// "" otherwise.
-std::string OtherPanelFolder(const std::string& folder) {
-    far::PanelInfo other{};
-    if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
-    if (other.PanelType != far::PTYPE_FILEPANEL || other.Plugin) return {};
-    std::string otherFolder(other.CurDir);
-    if (otherFolder.empty() || platform::PathTextEqual(otherFolder, folder)) return {};
-    return otherFolder;
-}
-
 // The destination the dialog opens with: the other panel's folder, or the
 // item's own name to be edited into the new one.
 std::string ProposedDestination(const std::string& folder, const std::vector<std::string>& names) {
-    std::string other = OtherPanelFolder(folder);
+    std::string other = OtherPanelFolder(folder, OtherPanels::FilePanelsOnly);
     if (!other.empty() || names.size() > 1) return other;
     return names.front();
 }

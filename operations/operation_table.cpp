@@ -11,10 +11,15 @@
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
+#include "operations/patches.hpp"
 #include "operations/revert.hpp"
+#include "operations/svn_run.hpp"
+#include "operations/switch_relocate.hpp"
 #include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "panel/properties_panel.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
@@ -80,6 +85,41 @@ HandlerOutcome Mark(const OperationContext&) {
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
     MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
     return {};
+}
+
+// The operations of one item refuse several.
+bool OneItem(const char* operation, const PanelTargets& targets) {
+    if (targets.items.size() <= 1) return true;
+    ShowText(far::FMSG_WARNING | far::FMSG_MB_OK, FormatMessage(1023, MessageId::OneItemOnly, operation));
+    return false;
+}
+
+// The panel of one item's properties: the selection stays as it was.
+HandlerOutcome Properties(const OperationContext& context) {
+    const PanelTargets& targets = context.targets;
+    if (!OneItem("Properties", targets)) return {};
+    PropertyOwner owner;
+    owner.folder = targets.folder;
+    owner.item = targets.WholeFolder() ? std::string(".") : targets.items.front().name;
+    owner.isFolder = targets.WholeFolder() || targets.items.front().folder;
+    owner.label = targets.WholeFolder() ? targets.FolderName() : owner.item;
+    return {.handle = OpenPropertiesPanel(std::move(owner))};
+}
+
+HandlerOutcome Switch(const OperationContext& context) {
+    if (!OneItem("Switch", context.targets)) return {};
+    return {.handled = SwitchTarget(context.targets.folder, context.targets.Names())};
+}
+
+HandlerOutcome Relocate(const OperationContext& context) {
+    RelocateWorkingCopy(context.targets.folder);
+    return {};
+}
+
+// Each entry of the submenu is carried out, and its selection handled, as
+// the operations menu's own.
+HandlerOutcome Branches(const OperationContext& context) {
+    return {.handle = RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context)};
 }
 
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
@@ -150,8 +190,30 @@ const OperationRow kOperations[] = {
      .changesWorkingCopy = true},
     {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
-    {.menuText = "&Browse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
+    {.menuText = "Bro&wse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
+    // Apply patch works from any folder that holds a patch file.
+    {.menuText = "&Branches >", .name = "Branches", .handler = &Branches, .places = kEverywhere},
+};
+
+// The Branches submenu: the operations on branches, properties and patches.
+// Properties and Switch act on one item; the folder as a whole is one too.
+const OperationRow kBranchOperations[] = {
+    {.menuText = "&Properties", .name = "Properties", .handler = &Properties},
+    {.menuText = "&Switch...", .name = "Switch", .handler = &Switch, .changesWorkingCopy = true},
+    {.menuText = "Re&locate...", .name = "Relocate", .handler = &Relocate, .changesWorkingCopy = true},
+    {.menuText = "&Create patch...",
+     .name = "Create patch",
+     .handler = &OnNames<&CreatePatch>,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "&Apply patch...",
+     .name = "Apply patch",
+     .handler = &OnNames<&ApplyPatch>,
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .places = kEverywhere,
+     .changesWorkingCopy = true},
 };
 
 const MarkEntry kMarkEntries[] = {
@@ -170,6 +232,7 @@ const PlaceMenu kPlaceMenus[] = {
 }  // namespace
 
 std::span<const OperationRow> Operations() { return kOperations; }
+std::span<const OperationRow> BranchOperations() { return kBranchOperations; }
 std::span<const MarkEntry> MarkEntries() { return kMarkEntries; }
 std::span<const PlaceMenu> PlaceMenus() { return kPlaceMenus; }
 

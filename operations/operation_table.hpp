@@ -64,6 +64,9 @@ struct OperationRow {
 };
 
 std::span<const OperationRow> Operations();
+// The rows of the Branches submenu, offered and carried out as the
+// operations menu's own.
+std::span<const OperationRow> BranchOperations();
 
 struct MarkEntry {
     const char* menuText;

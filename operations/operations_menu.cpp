@@ -64,11 +64,11 @@ std::string MenuTitle(const PanelTargets& targets) {
     return FormatMessage(kTitleLength, MessageId::MenuTitleItems, static_cast<int>(targets.items.size()));
 }
 
-// The operations offered in place, or nullptr for Esc.
-const OperationRow* ChooseOperation(Place place, const PanelTargets& targets) {
+// The rows offered in place, or nullptr for Esc.
+const OperationRow* ChooseRow(std::span<const OperationRow> table, const char* title, Place place) {
     std::vector<far::FarMenuItem> items;
     std::vector<const OperationRow*> rows;
-    for (const OperationRow& row : Operations()) {
+    for (const OperationRow& row : table) {
         if ((row.places & PlaceBit(place)) == 0) continue;
         if (row.separatorBefore && !items.empty()) {
             items.push_back(MenuItemOf("", false, true));
@@ -81,8 +81,8 @@ const OperationRow* ChooseOperation(Place place, const PanelTargets& targets) {
     constexpr int kBreakKeys[] = {far::VK_F1, 0};
     while (true) {
         int broken = -1;
-        const int chosen = ShowMenu(kMenuFlags, MenuTitle(targets).c_str(), BottomLine(place), items.data(),
-                                    static_cast<int>(items.size()), kBreakKeys, &broken);
+        const int chosen = ShowMenu(kMenuFlags, title, BottomLine(place), items.data(), static_cast<int>(items.size()),
+                                    kBreakKeys, &broken);
         if (broken == 0) {
             ShowLegend();
             for (std::size_t i = 0; i < items.size(); ++i) items[i].Selected = static_cast<int>(i) == chosen ? 1 : 0;
@@ -259,10 +259,20 @@ far::HANDLE RunOperationsMenu() {
     }
     const std::optional<Place> place = ProbePlace(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
+    const std::string title = MenuTitle(targets);
     while (true) {
-        const OperationRow* row = ChooseOperation(*place, targets);
+        const OperationRow* row = ChooseRow(Operations(), title.c_str(), *place);
         if (!row) return far::INVALID_HANDLE_VALUE;
         if (const std::optional<far::HANDLE> result = Carry(*row, {targets, *place})) return *result;
+    }
+}
+
+std::optional<far::HANDLE> RunSubmenu(const char* title, std::span<const OperationRow> rows,
+                                      const OperationContext& context) {
+    while (true) {
+        const OperationRow* row = ChooseRow(rows, title, context.place);
+        if (!row) return std::nullopt;
+        if (const std::optional<far::HANDLE> result = Carry(*row, context)) return *result;
     }
 }
 

@@ -100,11 +100,6 @@ bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture
     return CleanUpWorkingCopy(folder, false) && RepeatAfterCleanup();
 }
 
-int ShowText(far::DWORD flags, const std::string& text) {
-    // With FMSG_ALLINONE the items pointer is the one text itself.
-    return ShowMessage(flags | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text.c_str()), 0, 0);
-}
-
 std::string FirstLine(std::string_view text) {
     std::string_view line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "api/host_api.hpp"
+#include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 
@@ -48,9 +49,6 @@ bool CleanUpToRepeat(const std::string& folder, const RunResult& result, Capture
 // working-copy lock, an unfinished operation, or a command broken off in the
 // middle.
 bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool changesWorkingCopy);
-
-// A message box from one text whose first line is the title.
-int ShowText(far::DWORD flags, const std::string& text);
 
 // The text of the first line of svn's output, without its line end.
 std::string FirstLine(std::string_view text);

@@ -1,11 +1,13 @@
 #include "operations/targets.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
@@ -73,6 +75,17 @@ PanelTargets CollectTargets(const far::PanelInfo& info) {
     }
     targets.NoSelection = false;
     return targets;
+}
+
+std::string OtherPanelFolder(const std::string& folder, OtherPanels panels) {
+    far::PanelInfo other{};
+    if (!ControlPanel(far::INVALID_HANDLE_VALUE, far::FCTL_GETANOTHERPANELINFO, &other)) return {};
+    if (other.PanelType != far::PTYPE_FILEPANEL) return {};
+    if (other.Plugin && panels == OtherPanels::FilePanelsOnly) return {};
+    std::string otherFolder(other.CurDir, strnlen(other.CurDir, sizeof other.CurDir));
+    if (otherFolder.empty() || !platform::IsAbsolutePath(otherFolder)) return {};
+    if (platform::PathTextEqual(otherFolder, folder)) return {};
+    return otherFolder;
 }
 
 }  // namespace quibel

@@ -8,6 +8,7 @@
 
 #include "panel/folder_path.hpp"
 #include "panel/history_panel.hpp"
+#include "panel/properties_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/text.hpp"
@@ -32,6 +33,8 @@ constexpr HistoryMenuRow kMenuRows[] = {
      true},
     {HistoryAction::RevertChange, static_cast<int>(MessageId::HistoryMenuRevert), HistoryOffer::WorkingCopy, true},
     {HistoryAction::EditMessage, static_cast<int>(MessageId::HistoryMenuMessage), HistoryOffer::Revision, false},
+    {HistoryAction::RevisionProperties, static_cast<int>(MessageId::HistoryMenuProperties), HistoryOffer::Revision,
+     false},
     {HistoryAction::Find, static_cast<int>(MessageId::HistoryMenuFind), HistoryOffer::Always, false},
     {HistoryAction::StopOnCopy, static_cast<int>(MessageId::HistoryMenuStopOnCopy), HistoryOffer::Always, false},
     {HistoryAction::MergeHistory, static_cast<int>(MessageId::HistoryMenuMergeHistory), HistoryOffer::Always, false},
@@ -351,6 +354,21 @@ void FindInHistory(HistoryPanel& panel, far::HANDLE handle) {
     ReloadWith(panel, handle, choices);
 }
 
+// The revision's properties over the history, under the same handle; ".."
+// there comes back.
+void ShowRevisionProperties(HistoryPanel& panel, far::HANDLE handle, std::size_t index) {
+    const RepositoryPlace* place = PlaceOf(panel);
+    if (!place) return;
+    PropertyOwner owner;
+    owner.folder = panel.Folder;
+    owner.revision = Revision(panel.Revisions[index].revision);
+    owner.url = place->root;
+    owner.label = "r" + owner.revision;
+    panel.OpenOver(MakePropertiesPanel(std::move(owner)));
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+}
+
 void Carry(HistoryPanel& panel, far::HANDLE handle, HistoryAction action, const Pointed& pointed) {
     switch (action) {
         case HistoryAction::ViewDiff: return ViewDiff(panel, pointed);
@@ -362,6 +380,7 @@ void Carry(HistoryPanel& panel, far::HANDLE handle, HistoryAction action, const 
         case HistoryAction::MergeSelected: return Merge(panel, pointed.selected, false);
         case HistoryAction::RevertChange: return Merge(panel, {RevisionPointed(panel, pointed)}, true);
         case HistoryAction::EditMessage: return EditMessage(panel, handle, *pointed.revision);
+        case HistoryAction::RevisionProperties: return ShowRevisionProperties(panel, handle, *pointed.revision);
         case HistoryAction::Find: return FindInHistory(panel, handle);
         case HistoryAction::StopOnCopy: {
             HistoryChoices choices = panel.Choices;

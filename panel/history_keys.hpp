@@ -26,6 +26,7 @@ enum class HistoryAction {
     MergeSelected,
     RevertChange,
     EditMessage,
+    RevisionProperties,
     Find,
     StopOnCopy,
     MergeHistory,

@@ -13,7 +13,7 @@
 
 namespace quibel {
 
-enum class PanelKind { WorkingCopy, History };
+enum class PanelKind { WorkingCopy, History, Properties };
 
 class PluginPanel {
 public:

@@ -10,6 +10,8 @@
 #include "operations/operations_menu.hpp"
 #include "panel/history_panel.hpp"
 #include "panel/panel_entry.hpp"
+#include "panel/plugin_panel.hpp"
+#include "panel/properties_panel.hpp"
 #include "services/host_context.hpp"
 #include "services/host_services.hpp"
 #include "svn/show_result.hpp"
@@ -102,12 +104,14 @@ namespace {
 
 // Each panel call goes to the kind of panel the handle is.
 bool IsHistory(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::History); }
+bool IsProperties(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Properties); }
 
 }  // namespace
 
 QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* itemsNumber, int opMode) {
     const int found = Guarded(0, [&] {
         if (IsHistory(plugin)) return quibel::HistoryGetFindData(plugin, items, itemsNumber, opMode);
+        if (IsProperties(plugin)) return quibel::PropertiesGetFindData(plugin, items, itemsNumber);
         return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
     });
     if (!found) {
@@ -121,6 +125,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
 QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int itemsNumber) {
     Guarded([&] {
         if (quibel::HistoryFreeFindData(plugin, items, itemsNumber)) return;
+        if (IsProperties(plugin)) return quibel::PropertiesFreeFindData(plugin, items);
         quibel::PanelFreeFindData(plugin, items, itemsNumber);
     });
 }
@@ -128,6 +133,7 @@ QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int items
 QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
     Guarded([&] {
         if (IsHistory(plugin)) return quibel::HistoryGetOpenPluginInfo(plugin, info);
+        if (IsProperties(plugin)) return quibel::PropertiesGetOpenPluginInfo(plugin, info);
         quibel::PanelGetOpenPluginInfo(plugin, info);
     });
 }
@@ -135,6 +141,7 @@ QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
 QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
     return Guarded(0, [&] {
         if (IsHistory(plugin)) return quibel::HistorySetDirectory(plugin, dir, opMode);
+        if (IsProperties(plugin)) return quibel::PropertiesSetDirectory(plugin, dir);
         return quibel::PanelSetDirectory(plugin, dir, opMode);
     });
 }
@@ -144,6 +151,7 @@ QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
 QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
     return Guarded(1, [&] {
         if (IsHistory(plugin)) return quibel::HistoryProcessKey(plugin, key, controlState);
+        if (IsProperties(plugin)) return quibel::PropertiesProcessKey(plugin, key, controlState);
         return quibel::PanelProcessKey(plugin, key, controlState);
     });
 }

@@ -1,5 +1,6 @@
 #include "services/host_services.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -112,6 +113,25 @@ std::size_t NameOffset(const std::string& path) {
             return static_cast<std::size_t>(name - copy.data());
     }
     return path.size() - platform::FileNamePart(path).size();
+}
+
+int ShowText(far::DWORD flags, const std::string& text) {
+    // With FMSG_ALLINONE the items pointer is the one text itself.
+    return ShowMessage(flags | far::FMSG_ALLINONE, reinterpret_cast<const char* const*>(text.c_str()), 0, 0);
+}
+
+int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_list<MessageId> buttons) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<const char*> items;
+    items.reserve(lines.size() + buttons.size());
+    for (const std::string& line : lines) items.push_back(line.c_str());
+    for (MessageId button : buttons) items.push_back(MessageText(button));
+    return ShowMessage(flags, items.data(), static_cast<int>(items.size()), static_cast<int>(buttons.size()));
 }
 
 }  // namespace quibel

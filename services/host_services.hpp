@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -224,6 +225,60 @@ enum class MessageId : int {
     Legend,
     FolderChangeNote,  // format: its state (string)
     StatesNotCurrent,
+    BranchesMenuTitle,
+    OneItemOnly,              // format: operation (string)
+    PropertiesTitle,          // format: the item (string)
+    RevisionPropertiesTitle,  // format: the revision (string)
+    PropertyColumnName,
+    PropertyColumnValue,
+    PropertyEditorTitle,  // format: property name (string)
+    PropertyAddTitle,
+    PropertyNameLabel,
+    PropertyValueLabel,
+    PropertyInEditor,
+    PropertyRecursive,
+    PropertyNameRequired,
+    PropertySetWhere,  // format: property (string), folder (string)
+    ThisFolderButton,
+    RecursivelyButton,
+    PropertyDeleteOne,   // format: property (string), item (string)
+    PropertyDeleteSome,  // format: count (int), item (string)
+    DeleteButton,
+    RevisionPropertyConfirm,  // format: property (string), revision (string)
+    PropertiesUnreadable,     // format: reason (string)
+    SwitchTitle,
+    SwitchUrl,
+    SwitchRevision,
+    SwitchDepth,
+    DepthAsIs,
+    DepthInfinity,
+    DepthImmediates,
+    DepthFiles,
+    DepthEmpty,
+    SwitchIgnoreAncestry,
+    SwitchConfirm,          // format: item (string), URL (string)
+    SwitchAncestryConfirm,  // format: item (string)
+    NotAUrl,                // format: the text (string)
+    RelocateTitle,
+    RelocateFrom,
+    RelocateTo,
+    RelocateConfirm,  // format: root folder, old URL, new URL (strings)
+    RelocateSame,
+    PatchCreateTitle,
+    PatchFileLabel,  // format: targets (string)
+    PatchExists,     // format: file (string)
+    OverwriteButton,
+    PatchNoDifferences,
+    PatchWritten,      // format: file (string)
+    PatchWriteFailed,  // format: reason (string)
+    PatchNotAPatch,    // format: file (string)
+    PatchNoWorkingCopy,
+    PatchDryRunTitle,
+    PatchApplyConfirm,  // format: patch (string), folder (string)
+    ApplyButton,
+    PatchRejects,
+    RelocateDone,  // format: root folder (string), new URL (string)
+    HistoryMenuProperties,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,
@@ -247,6 +302,10 @@ int ShowDialogWithProcedure(int width, int height, far::FarDialogItem* items, in
 far::intptr SendDialogMessage(far::HANDLE dialog, int message, int param1, far::intptr param2);
 far::intptr DefaultDialogProc(far::HANDLE dialog, int message, int param1, far::intptr param2);
 int ShowMessage(far::DWORD flags, const char* const* items, int itemsNumber, int buttonsNumber);
+// A message box from one text whose first line is the title.
+int ShowText(far::DWORD flags, const std::string& text);
+// The same with these buttons; the index of the one chosen, or -1 for Esc.
+int AskWithButtons(far::DWORD flags, const std::string& text, std::initializer_list<MessageId> buttons);
 int ControlPanel(far::HANDLE panel, int command, void* param);
 int OpenEditor(const std::string& file, const char* title, far::DWORD flags);
 int OpenViewer(const std::string& file, const char* title, far::DWORD flags);

@@ -108,11 +108,11 @@ void ShowResultLine(far::DWORD flags, const std::string& line) {
     ShowMessage(flags, items, 3, 1);
 }
 
-void ShowCapture(Capture& capture, CaptureWindow window) {
+void ShowCapture(Capture& capture, CaptureWindow window, const char* givenTitle) {
     // Where the view cannot be completed, standard output is still there.
     auto view = capture.ViewPath();
     const std::string path = view ? view.value() : capture.OutputPath();
-    const std::string title = OutputTitle(capture.Subcommand());
+    const std::string title = givenTitle ? std::string(givenTitle) : OutputTitle(capture.Subcommand());
     if (window == CaptureWindow::Viewer) {
         OpenViewer(path, title.c_str(), far::VF_DISABLEHISTORY);
         return;

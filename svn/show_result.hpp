@@ -25,8 +25,8 @@ void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const cha
 // cancelled log-in) when no note is given; nothing when Run has shown it itself.
 void ShowResult(const RunResult& result, Capture& capture, bool direct, const char* note = nullptr);
 // Opens the capture's view, locked, in the host's editor (or in its viewer),
-// titled for the subcommand that wrote it.
-void ShowCapture(Capture& capture, CaptureWindow window = CaptureWindow::Editor);
+// titled for the subcommand that wrote it unless a title is given.
+void ShowCapture(Capture& capture, CaptureWindow window = CaptureWindow::Editor, const char* title = nullptr);
 // The title of the window that shows what svn wrote for the subcommand.
 std::string OutputTitle(std::string_view subcommand);
 // svn's last error line ("E155015: ... remains in conflict"), without the

@@ -114,7 +114,7 @@ TEST_F(ConsoleE2E, BrowseShowsTheStatusLettersAndShiftEscLeavesThroughItsFallbac
     session.Start(workingCopy);
     ASSERT_SCREEN(session, "README.txt");
     OpenOperationsMenu();
-    session.Keys("b");
+    session.Keys("w");
     ASSERT_SCREEN(session, "SVN:" + workingCopy);
     const std::string screen = session.Screen();
     for (const char* line : {"README.txt", "added.txt", "conflict.txt", "unversioned.txt"})

@@ -162,7 +162,8 @@ protected:
         session.Keys("F11");
         ASSERT_SCREEN(session, "Quibel: Subversion");
         session.Keys("Enter");
-        ASSERT_SCREEN(session, "SVN: the whole folder");
+        // The title names the target: "SVN: NAME", "SVN: 3 items", "SVN: the whole folder NAME".
+        ASSERT_SCREEN(session, "SVN: ");
     }
 
     // svn log of the working copy through the plugin, shown in the editor;

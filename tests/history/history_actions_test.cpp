@@ -131,6 +131,30 @@ TEST_F(HistoryActionTest, EditsALogMessageWhereTheHookAllowsItAndShowsTheHooksWo
     EXPECT_TRUE(sandbox.TmpLeftovers().empty());
 }
 
+TEST_F(HistoryActionTest, ARevisionsPropertiesOpenOverTheHistoryAndAreChangedAfterAQuestion) {
+    MakeRepository();
+    ASSERT_NE(OpenLog(url, sandbox.Root()), far::INVALID_HANDLE_VALUE);
+    List("250");
+    host.ChooseMenuText("Revision &properties");
+    ASSERT_EQ(Key(kMenuKey), 1);
+    EXPECT_EQ(Title(), "SVN properties of revision 250");
+    const std::vector<HistoryItem> items = List("svn:log");
+    EXPECT_EQ(NamesOf(items), (std::vector<std::string>{"svn:author", "svn:date", "svn:log"}));
+    EXPECT_EQ(items.at(2).description, "change 250");
+
+    WriteHook(repository, "exit 0\n");
+    host.EditorTypeFirstLineAndSave("Reworded\n");
+    host.AnswerMessage(kOk);
+    ASSERT_EQ(Key(far::VK_F4), 1);
+    EXPECT_EQ(LastMessage(), "Subversion\nChange svn:log of revision 250 in the repository?\n");
+    EXPECT_EQ(SvnOut(sandbox, {"propget", "--revprop", "-r", "250", "svn:log", url}), "Reworded\nchange 250\n");
+
+    // ".." goes back to the history, which lists its revisions again.
+    ASSERT_EQ(SetDirectory(".."), 1);
+    EXPECT_EQ(List().front().name, "250");
+    EXPECT_TRUE(sandbox.TmpLeftovers().empty());
+}
+
 TEST_F(HistoryActionTest, F5CopiesAFileAsItWasIntoTheOtherPanelsFolderAskingBeforeItOverwrites) {
     MakeRepository();
     const std::string target = MakeTemporaryFolder();

@@ -66,17 +66,21 @@ const std::vector<Expected>& Expectations() {
 
 // Add's whole-folder rule, the menus' own entries and the operations with
 // dialogs of their own are tested on their own.
-const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "&Browse", "Mar&k >",
+const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&Add", "Bro&wse", "Mar&k >",
                                                 // the everyday operations' suite (tests/newops)
                                                 "Log o&ptions...", "Mo&ve or rename...", "Cop&y...", "&Ignore...",
                                                 "Uni&gnore...", "In&fo", "Clea&nup", "R&esolved", "Rever&t",
                                                 // the history panel's suite (tests/history)
-                                                "&History"};
+                                                "&History",
+                                                // and the Branches submenu's (tests/newops/branches_*)
+                                                "&Branches >", "&Properties", "&Switch...", "Re&locate...",
+                                                "&Create patch...", "&Apply patch..."};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
+    for (const OperationRow& row : BranchOperations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 }
 
 struct Shape {
@@ -323,7 +327,7 @@ TEST_F(HelperDispatchTest, FullPathsLoseTheFolderPrefixOnlyWhereTheFolderEnds) {
 }
 
 TEST_F(HelperDispatchTest, BrowseReturnsThePanelHandle) {
-    host.ChooseMenuText("&Browse");
+    host.ChooseMenuText("Bro&wse");
     const far::HANDLE panel = OpenFromPluginsMenu();
     EXPECT_NE(panel, far::INVALID_HANDLE_VALUE);
     if (panel != far::INVALID_HANDLE_VALUE) host.Plugin().ClosePlugin(panel);

@@ -90,6 +90,10 @@ TEST(OperationMenus, EveryEntryOfEveryMenuHasAHotkeyOfItsOwn) {
     std::vector<std::string> mark;
     for (const MarkEntry& entry : MarkEntries()) mark.emplace_back(entry.menuText);
     ExpectUniqueHotkeys(mark);
+    // The submenu is offered whole in a working copy.
+    std::vector<std::string> branches;
+    for (const OperationRow& row : BranchOperations()) branches.emplace_back(row.menuText);
+    ExpectUniqueHotkeys(branches);
 }
 
 TEST_F(OperationsTest, WorkingCopyGetsTheFullMenuAfterOneProbe) {
@@ -151,7 +155,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
     }
     EXPECT_TRUE(host.messages.empty());
     // What the places must offer at least, whatever else the table adds.
-    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport..."}));
+    EXPECT_EQ(EntriesOf(Place::Outside), (std::set<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
     const std::set<std::string> unversioned = EntriesOf(Place::UnversionedFolder);
     for (const char* entry : {"&Add", "Check&out...", "E&xport..."}) EXPECT_TRUE(unversioned.count(entry)) << entry;
     EXPECT_EQ(EntriesOf(Place::WorkingCopy).size(), Operations().size());

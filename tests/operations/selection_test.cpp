@@ -123,9 +123,11 @@ const std::vector<SelectionCase>& Cases() {
         {"Uni&gnore...", "", {"n1.txt", "n2.txt"}, Ignored, [](TestHost& host) { host.AnswerDialog(kDialogOk); }, none},
         {"In&fo", "", {"a.c", "b.c"}, nothing, [](TestHost&) {}, none},
         {"Clea&nup", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
-        {"&Browse", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        {"Bro&wse", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // The history follows the first item alone.
         {"&History", "the first item only", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        // Esc in the submenu: nothing ran (its entries are tested in tests/newops).
+        {"&Branches >", "left with Esc", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // Mark makes a selection of its own.
         {"Mar&k >",
          "Modified",

@@ -34,6 +34,8 @@
 //                        hold USER and PASSWORD; without either, svn's error
 //                        for missing credentials
 //   exit CODE            end with CODE (default 0)
+//   for WORD             the steps after it, up to the next "for", run only
+//                        when one of the arguments is WORD (a subcommand)
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -207,6 +209,23 @@ std::vector<std::string> Steps(int argc, char** argv) {
     return steps;
 }
 
+// The steps without the "for WORD" sections whose WORD is not among the
+// arguments.
+std::vector<std::string> ForThisCommand(const std::vector<std::string>& steps, int argc, char** argv) {
+    std::vector<std::string> kept;
+    bool active = true;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] == "for" && i + 1 < steps.size()) {
+            active = false;
+            for (int a = 1; a < argc; ++a) active = active || steps[i + 1] == argv[a];
+            ++i;
+            continue;
+        }
+        if (active) kept.push_back(steps[i]);
+    }
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,7 +234,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    const std::vector<std::string> steps = Steps(argc, argv);
+    const std::vector<std::string> steps = ForThisCommand(Steps(argc, argv), argc, argv);
     std::size_t outPosition = 0, errPosition = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string& step = steps[i];

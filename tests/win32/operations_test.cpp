@@ -94,11 +94,11 @@ protected:
 
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
-    // all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "&Browse",
+    // the Branches submenu in branches_test.cpp, all of them on Linux with real svn.
+    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "Bro&wse",
                                      "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
                                      "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "&History"};
+                                     "Clea&nup", "Log o&ptions...", "&History",     "&Branches >"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 
@@ -189,8 +189,6 @@ TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
     EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd m\xFCller.c?\n");
 }
 
-// Outside any working copy svn is asked about each folder above, up to the
-// drive's root, before the menu of what works there is shown.
 // One svn info in the panel's folder tells the place: svn finds the working
 // copy above the folder itself, and its error code tells an unversioned
 // folder inside one from a folder outside any.
@@ -216,7 +214,9 @@ TEST_F(Win32Operations, OneProbeInTheFolderTellsItsPlace) {
         ASSERT_EQ(host.menus.size(), 1u);
         const std::vector<std::string> texts = host.menus[0].Texts();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "&Add"), c.unversionedFolder ? 1 : 0);
-        if (!c.unversionedFolder) { EXPECT_EQ(texts, (std::vector<std::string>{"Check&out...", "E&xport..."})); }
+        if (!c.unversionedFolder) {
+            EXPECT_EQ(texts, (std::vector<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
+        }
         EXPECT_EQ(host.runningDialogs.size(), 1u);
         auto args = platform::ReadWholeFile(argsFile);
         ASSERT_TRUE(args.ok());
