@@ -1,5 +1,6 @@
 #include "operations/commit.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "operations/svn_run.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -50,7 +52,20 @@ std::string ChangeLine(const StatusRecord& record) {
     return line;
 }
 
-std::string MessageFileText(const std::string& keptMessage, const std::vector<std::string>& changes) {
+struct Change {
+    std::string line;
+    std::string changelist;
+};
+
+// What svn status says of the targets for a commit.
+struct CommitScan {
+    std::vector<Change> changes;
+    std::vector<std::string> changelists;  // of the changes, sorted, each once
+    bool anyLock = false;                  // a lock held here that the commit would release
+    std::vector<std::string> paths;        // of the changes, as svn named them
+};
+
+std::string MessageFileText(const std::string& keptMessage, const std::vector<Change>& changes) {
     std::string text = keptMessage;
     if (!text.empty() && text.back() != '\n') text += kTextLineEnd;
     auto line = [&text](std::string_view content) {
@@ -61,7 +76,24 @@ std::string MessageFileText(const std::string& keptMessage, const std::vector<st
     line(kMarkerLine);
     line(kRuleLine);
     line(kListHeading);
-    for (const std::string& change : changes) line(change);
+    const bool grouped =
+        std::any_of(changes.begin(), changes.end(), [](const Change& c) { return !c.changelist.empty(); });
+    if (!grouped) {
+        for (const Change& change : changes) line(change.line);
+        return text;
+    }
+    // Each changelist's changes under its name, those in none last.
+    std::vector<std::string> lists;
+    for (const Change& change : changes)
+        if (std::find(lists.begin(), lists.end(), change.changelist) == lists.end()) lists.push_back(change.changelist);
+    std::sort(lists.begin(), lists.end(),
+              [](const std::string& a, const std::string& b) { return !a.empty() && (b.empty() || a < b); });
+    for (const std::string& list : lists) {
+        line(list.empty() ? std::string(MessageText(MessageId::CommitNoChangelistHeading))
+                          : FormatMessage(600, MessageId::CommitChangelistHeading, list.c_str()));
+        for (const Change& change : changes)
+            if (change.changelist == list) line(change.line);
+    }
     return text;
 }
 
@@ -85,22 +117,76 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     return file && file->WriteAll(text) && file->Close();
 }
 
-// The changes svn commit would send for targets, as list lines; nullopt when
-// svn status failed (it has said why).
-std::optional<std::vector<std::string>> ChangesToCommit(const std::string& folder,
-                                                        const std::vector<std::string>& targets,
-                                                        std::vector<std::string>& paths) {
+// The changes svn commit would send for targets; nullopt when svn status
+// failed (it has said why).
+std::optional<CommitScan> ChangesToCommit(const std::string& folder, const std::vector<std::string>& targets) {
     StatusQuery query;
     query.folder = folder;
     if (!targets.empty()) query.targets = targets;
-    std::vector<std::string> changes;
-    const StatusOutcome outcome = RunStatus(query, [&](const StatusRecord& record) {
+    CommitScan scan;
+    const StatusOutcome outcome = RunStatus(query, [&scan](const StatusRecord& record) {
+        scan.anyLock = scan.anyLock || !record.lockToken.empty();
         if (!WillBeCommitted(record)) return;
-        changes.push_back(ChangeLine(record));
-        paths.push_back(record.path);
+        scan.changes.push_back({ChangeLine(record), record.changelist});
+        if (!record.changelist.empty()) scan.changelists.push_back(record.changelist);
+        scan.paths.push_back(record.path);
     });
     if (!outcome.ok()) return std::nullopt;
-    return changes;
+    std::sort(scan.changelists.begin(), scan.changelists.end());
+    scan.changelists.erase(std::unique(scan.changelists.begin(), scan.changelists.end()), scan.changelists.end());
+    return scan;
+}
+
+// How the commit treats changelists and locks, where there are any.
+struct CommitChoices {
+    std::string onlyChangelist;  // "" for every change
+    bool keepChangelists = false;
+    bool keepLocks = false;
+};
+
+// The box offers a few changelists; more are committed by naming their items.
+constexpr std::size_t kMostChangelistsOffered = 8;
+
+// The choices, asked only where there is a changelist or a lock; nullopt
+// when the user cancelled.
+std::optional<CommitChoices> AskCommitChoices(const CommitScan& scan) {
+    CommitChoices choices;
+    if (scan.changelists.empty() && !scan.anyLock) return choices;
+    const std::size_t lists = std::min(scan.changelists.size(), kMostChangelistsOffered);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lists; ++i)
+        texts.push_back(FormatMessage(500, MessageId::CommitOnlyChangelist, scan.changelists[i].c_str()));
+    std::vector<far::FarDialogItem> items;
+    int y = 2;
+    items.push_back(
+        MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 0, 0, 0, 0, MessageText(MessageId::CommitOptionsTitle)));
+    const std::size_t firstList = items.size();
+    if (lists > 0) {
+        items.push_back(MakeDialogItem(far::DI_RADIOBUTTON, 5, y++, 60, 0, 1, far::DIF_GROUP, 0,
+                                       MessageText(MessageId::CommitAllChanges)));
+        for (const std::string& text : texts)
+            items.push_back(MakeDialogItem(far::DI_RADIOBUTTON, 5, y++, 60, 0, 0, 0, 0, text.c_str()));
+    }
+    const std::size_t keepLists = items.size();
+    if (lists > 0)
+        items.push_back(
+            MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepChangelists)));
+    const std::size_t keepLocks = items.size();
+    if (scan.anyLock)
+        items.push_back(MakeDialogItem(far::DI_CHECKBOX, 5, y++, 60, 0, 0, 0, 0, MessageText(MessageId::KeepLocks)));
+    items.push_back(MakeDialogItem(far::DI_TEXT, 4, y++, 61, 0, 0, far::DIF_SEPARATOR, 0, ""));
+    const auto ok = static_cast<int>(items.size());
+    items.push_back(
+        MakeDialogItem(far::DI_BUTTON, 0, y, 0, 0, 0, far::DIF_CENTERGROUP, 1, MessageText(MessageId::OkButton)));
+    items.push_back(
+        MakeDialogItem(far::DI_BUTTON, 0, y, 0, 0, 0, far::DIF_CENTERGROUP, 0, MessageText(MessageId::CancelButton)));
+    items[0].Y2 = y + 1;
+    if (ShowDialog(66, y + 3, items.data(), static_cast<int>(items.size())) != ok) return std::nullopt;
+    for (std::size_t i = 0; i < lists; ++i)
+        if (items[firstList + 1 + i].Selected) choices.onlyChangelist = scan.changelists[i];
+    choices.keepChangelists = lists > 0 && items[keepLists].Selected != 0;
+    choices.keepLocks = scan.anyLock && items[keepLocks].Selected != 0;
+    return choices;
 }
 
 bool ConfirmedByDefault(const std::string& folder, const std::vector<std::string>& targets) {
@@ -155,13 +241,17 @@ bool UpdateTargets(const std::string& folder, const std::vector<std::string>& ta
 
 bool CommitWithMessage(const std::string& folder, const std::vector<std::string>& targets,
                        const std::function<bool()>& confirmed) {
-    std::vector<std::string> changedPaths;
-    const auto changes = ChangesToCommit(folder, targets, changedPaths);
-    if (!changes) return false;
-    if (changes->empty()) {
+    auto scan = ChangesToCommit(folder, targets);
+    if (!scan) return false;
+    if (scan->changes.empty()) {
         ShowResultLine(0, MessageText(MessageId::NothingToCommit));
         return false;
     }
+    const std::optional<CommitChoices> choices = AskCommitChoices(*scan);
+    if (!choices) return false;
+    std::vector<Change>* changes = &scan->changes;
+    if (!choices->onlyChangelist.empty())
+        std::erase_if(*changes, [&](const Change& change) { return change.changelist != choices->onlyChangelist; });
 
     auto message = TemporaryFile::Create();
     if (!message) return false;
@@ -185,10 +275,13 @@ bool CommitWithMessage(const std::string& folder, const std::vector<std::string>
 
     SvnCommand command("commit", folder);
     command.AddOption("--file", SafePathOperand(message->Path(), PegRevisions::Literal));
+    if (!choices->onlyChangelist.empty()) command.AddOption("--changelist", choices->onlyChangelist);
+    if (choices->keepChangelists) command.AddOption("--keep-changelists");
+    if (choices->keepLocks) command.AddOption("--no-unlock");
     // svn commit of the whole folder stops at a name it cannot read: the
     // changes listed go by name instead.
     const bool byName = targets.empty() && ReadableEntriesBesideUnreadable(folder).has_value();
-    for (const std::string& target : byName ? changedPaths : targets) command.AddPath(target);
+    for (const std::string& target : byName ? scan->paths : targets) command.AddPath(target);
 
     const char* note = kept ? MessageText(MessageId::CommitMessageKept) : nullptr;
     while (true) {

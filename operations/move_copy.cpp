@@ -1,11 +1,15 @@
 #include "operations/move_copy.hpp"
 
+#include <cstring>
+
 #include "operations/svn_run.hpp"
 #include "operations/targets.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
+#include "svn/log_message.hpp"
+#include "svn/log_reader.hpp"
 
 namespace quibel {
 
@@ -32,7 +36,7 @@ const TransferTexts& TextsOf(Transfer transfer) {
 // The destination the dialog opens with: the other panel's folder, or the
 // item's own name to be edited into the new one.
 std::string ProposedDestination(const std::string& folder, const std::vector<std::string>& names) {
-    std::string other = OtherPanelFolder(folder, OtherPanels::FilePanelsOnly);
+    std::string other = OtherPanelFolder(folder, OtherPanels::WithRepositories);
     if (!other.empty() || names.size() > 1) return other;
     return names.front();
 }
@@ -92,6 +96,33 @@ bool DestinationIsFree(const std::string& folder, const std::vector<std::string>
     return true;
 }
 
+bool IsUrlTarget(const std::string& destination) {
+    return destination.find("://") != std::string::npos || destination.rfind("^/", 0) == 0;
+}
+
+// To a URL: a branch or a tag, committed at once with a message from the
+// editor. svn moves nothing between a working copy and the repository, so a
+// move moves the items' URLs.
+bool TransferToUrl(Transfer transfer, const std::string& folder, const std::vector<std::string>& names,
+                   const std::string& destination) {
+    const TransferTexts& texts = TextsOf(transfer);
+    SvnCommand command(texts.subcommand, folder);
+    for (const std::string& name : names) {
+        if (transfer == Transfer::Copy) {
+            command.AddPath(name);
+            continue;
+        }
+        const std::optional<RepositoryPlace> place = FindRepositoryPlace(platform::JoinPath(folder, name), folder);
+        if (!place) return false;
+        command.AddOperand(place->url);
+    }
+    const auto message = EditLogMessage();
+    if (!message) return false;
+    command.AddOption("-F", message->Path());
+    command.AddOperand(destination);
+    return RunAndShowResult(command);
+}
+
 }  // namespace
 
 bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<std::string>& names) {
@@ -99,6 +130,7 @@ bool MoveOrCopy(Transfer transfer, const std::string& folder, const std::vector<
     if (names.empty()) return false;
     const TransferTexts& texts = TextsOf(transfer);
     const auto destination = AskDestination(transfer, folder, names);
+    if (destination && IsUrlTarget(*destination)) return TransferToUrl(transfer, folder, names, *destination);
     if (!destination || !DestinationIsFree(folder, names, *destination)) return false;
     SvnCommand command(texts.subcommand, folder);
     for (const std::string& name : names) command.AddPath(name);

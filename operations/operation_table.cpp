@@ -1,5 +1,6 @@
 #include "operations/operation_table.hpp"
 
+#include "operations/changelists.hpp"
 #include "operations/checkout_export.hpp"
 #include "operations/cleanup.hpp"
 #include "operations/commit.hpp"
@@ -7,7 +8,9 @@
 #include "operations/conflict_choice.hpp"
 #include "operations/ignore.hpp"
 #include "operations/info.hpp"
+#include "operations/locks.hpp"
 #include "operations/log_options.hpp"
+#include "operations/merge.hpp"
 #include "operations/move_copy.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/option_dialogs.hpp"
@@ -20,6 +23,8 @@
 #include "panel/properties_panel.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
+#include "svn/log_reader.hpp"
+#include "svn/show_result.hpp"
 
 namespace quibel {
 
@@ -57,6 +62,22 @@ HandlerOutcome History(const OperationContext& context) {
     return {.handle = OpenHistoryOf(target, target, targets.folder)};
 }
 
+// The working copy's URL opened in the other panel: the host is handed the
+// keys a user would press there (Tab, "svn:URL" on the command line, Enter).
+HandlerOutcome Repository(const OperationContext& context) {
+    const std::optional<RepositoryPlace> place = FindRepositoryPlace(context.targets.folder, context.targets.folder);
+    if (!place) return {.handle = std::nullopt};
+    std::vector<far::DWORD> keys{far::DWORD{9}};
+    for (char c : "svn:" + place->url) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(far::DWORD{13});
+    far::KeySequence sequence{0, static_cast<int>(keys.size()), keys.data()};
+    if (!AdvancedControl(far::ACTL_POSTKEYSEQUENCE, &sequence)) {
+        ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::RepositoryOpenFailed));
+        return {.handle = std::nullopt};
+    }
+    return {};
+}
+
 // The operations with a flow of their own take the panel's folder, where svn
 // runs, and the targets' names in it; none stands for the whole folder.
 using Names = std::vector<std::string>;
@@ -83,7 +104,9 @@ HandlerOutcome Mark(const OperationContext&) {
     for (const MarkEntry& entry : MarkEntries()) items.push_back(MenuItemOf(entry.menuText, items.empty()));
     const int chosen = ShowPluginMenu("SVN: Mark", nullptr, items);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= MarkEntries().size()) return {.handle = std::nullopt};
-    MarkByStatus(MarkEntries()[static_cast<std::size_t>(chosen)].kind);
+    const MarkEntry& entry = MarkEntries()[static_cast<std::size_t>(chosen)];
+    if (entry.mark) entry.mark();
+    else MarkByStatus(entry.kind);
     return {};
 }
 
@@ -122,6 +145,8 @@ HandlerOutcome Branches(const OperationContext& context) {
     return {.handle = RunSubmenu(MessageText(MessageId::BranchesMenuTitle), BranchOperations(), context)};
 }
 
+HandlerOutcome Merge(const OperationContext& context) { return {.handled = MergeInto(context.targets)}; }
+
 constexpr unsigned kInAnyVersionedPlace = kInWorkingCopy | kInUnversionedFolder;
 
 const OperationRow kOperations[] = {
@@ -143,6 +168,7 @@ const OperationRow kOperations[] = {
     {.menuText = "&Log", .name = "Log", .subcommand = "log", .onePerItem = true, .confirmTitle = "Show log for"},
     {.menuText = "Log o&ptions...", .name = "Log", .handler = &OnNames<&LogWithOptions>},
     {.menuText = "&History", .name = "History", .handler = &History},
+    {.menuText = "Repository browser (&Z)", .name = "Repository", .handler = &Repository},
     {.menuText = "&Stat", .name = "Stat", .subcommand = "status", .confirmTitle = "Show stat for"},
     {.menuText = "&Differences", .name = "Differences", .subcommand = "diff", .dialog = &AskDiffOptions},
     {.menuText = "Bla&me",
@@ -188,7 +214,24 @@ const OperationRow kOperations[] = {
      .handler = &OnNames<&Unignore>,
      .wholeFolder = WholeFolderRule::Refused,
      .changesWorkingCopy = true},
-    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>},
+    {.menuText = "Lock (&Q)...",
+     .name = "Lock",
+     .subcommand = "lock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Lock",
+     .dialog = &AskLockOptions,
+     .changesWorkingCopy = true,
+     .separatorBefore = true},
+    {.menuText = "Unlock (&J)...",
+     .name = "Unlock",
+     .subcommand = "unlock",
+     .wholeFolder = WholeFolderRule::Refused,
+     .filesOnly = true,
+     .confirmTitle = "Unlock",
+     .dialog = &AskUnlockOptions,
+     .changesWorkingCopy = true},
+    {.menuText = "In&fo", .name = "Info", .handler = &OnNames<&ShowInfo>, .separatorBefore = true},
     {.menuText = "Clea&nup", .name = "Cleanup", .handler = &Cleanup, .changesWorkingCopy = true},
     {.menuText = "Bro&wse", .name = "Browse", .handler = &Browse, .separatorBefore = true},
     {.menuText = "Mar&k >", .name = "Mark", .handler = &Mark},
@@ -214,6 +257,15 @@ const OperationRow kBranchOperations[] = {
      .filesOnly = true,
      .places = kEverywhere,
      .changesWorkingCopy = true},
+    {.menuText = "&Merge...", .name = "Merge", .handler = &Merge, .changesWorkingCopy = true, .separatorBefore = true},
+    // Folders are never in a changelist: svn passes them by.
+    {.menuText = "C&hangelist...",
+     .name = "Changelist",
+     .subcommand = "changelist",
+     .wholeFolder = WholeFolderRule::Recursive,
+     .confirmTitle = "Changelist of",
+     .dialog = &AskChangelistOptions,
+     .changesWorkingCopy = true},
 };
 
 const MarkEntry kMarkEntries[] = {
@@ -221,6 +273,7 @@ const MarkEntry kMarkEntries[] = {
     {"&Conflicts", MarkKind::Conflicts},
     {"&Out-of-date", MarkKind::OutOfDate},
     {"&Not in repository", MarkKind::NotInRepository},
+    {"C&hangelist...", MarkKind::Modified, &MarkByChangelist},
 };
 
 const PlaceMenu kPlaceMenus[] = {

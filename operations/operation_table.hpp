@@ -71,6 +71,7 @@ std::span<const OperationRow> BranchOperations();
 struct MarkEntry {
     const char* menuText;
     MarkKind kind;
+    void (*mark)() = nullptr;  // a flow of its own instead of the kind's scan
 };
 
 std::span<const MarkEntry> MarkEntries();

@@ -83,6 +83,8 @@ std::string OtherPanelFolder(const std::string& folder, OtherPanels panels) {
     if (other.PanelType != far::PTYPE_FILEPANEL) return {};
     if (other.Plugin && panels == OtherPanels::FilePanelsOnly) return {};
     std::string otherFolder(other.CurDir, strnlen(other.CurDir, sizeof other.CurDir));
+    if (other.Plugin && panels == OtherPanels::WithRepositories)
+        return otherFolder.find("://") != std::string::npos ? otherFolder : std::string();
     if (otherFolder.empty() || !platform::IsAbsolutePath(otherFolder)) return {};
     if (platform::PathTextEqual(otherFolder, folder)) return {};
     return otherFolder;

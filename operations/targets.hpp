@@ -36,10 +36,11 @@ PanelTargets CollectTargets(const far::PanelInfo& info);
 // full paths gives names that begin with the folder.
 std::string RelativeToFolder(const std::string& name, const std::string& folder);
 
-enum class OtherPanels { FilePanelsOnly, WithRealFolders };
+enum class OtherPanels { FilePanelsOnly, WithRealFolders, WithRepositories };
 // The other panel's folder when it shows another folder of the file system
 // than folder: a file panel's, or with WithRealFolders also a plugin panel's
-// that names a folder in full (the working-copy panel); "" otherwise.
+// that names a folder in full (the working-copy panel), or with
+// WithRepositories a repository panel's URL; "" otherwise.
 std::string OtherPanelFolder(const std::string& folder, OtherPanels panels);
 
 }  // namespace quibel

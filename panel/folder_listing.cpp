@@ -30,7 +30,8 @@ namespace quibel {
 
 namespace {
 
-constexpr int kColumnCount = 4;
+constexpr int kColumnCount = 6;
+constexpr int kChangelistColumn = 5;
 // From this many files whose time alone changed, the panel's title offers
 // Cleanup, which records their times: each costs a comparison on every
 // listing until then.
@@ -46,6 +47,9 @@ struct Row {
     const FolderStatus* source = nullptr;  // the status holds its texts
     StatusKind kind = StatusKind::Unknown;
     bool outOfDate = false;
+    // The lock as the last repository check found it, where that still holds.
+    const EntryStatus* lockMark = nullptr;
+    const FolderStatus* lockSource = nullptr;
 };
 
 far::FILETIME SplitTime(platform::FileTime time) {
@@ -132,6 +136,18 @@ bool ChangedAndOutOfDate(const Row& row) {
            row.kind != StatusKind::Unknown;
 }
 
+// The lock as the row shows it: the repository check's where there is one.
+struct RowLock {
+    LockState state = LockState::None;
+    std::string_view note;
+};
+
+RowLock LockOf(const Row& row) {
+    if (row.lockMark) return {row.lockMark->lock, row.lockSource->LockNote(*row.lockMark)};
+    if (!row.status) return {};
+    return {row.status->lock, row.source->LockNote(*row.status)};
+}
+
 std::size_t TextBytesOf(const Row& row) {
     std::size_t bytes = 0;
     if (ChangedAndOutOfDate(row)) {
@@ -141,7 +157,20 @@ std::size_t TextBytesOf(const Row& row) {
     }
     if (!row.status) return bytes;
     return bytes + RevisionText(row.status->revision).length + RevisionText(row.status->changedRevision).length +
-           row.status->authorLength + 3;
+           row.status->authorLength + row.status->changelistLength + LockOf(row).note.size() + 5;
+}
+
+// A file svn:needs-lock keeps read-only: svn makes it writable while this
+// working copy holds its lock.
+constexpr const char* kReadOnlyUntilLocked = "Read-only until locked";
+
+// The lock's words, or the read-only note, in place of an unchanged entry's.
+const char* LockDescription(const Row& row, const RowLock& lock, TextArea& texts) {
+    const bool unchanged = row.kind == StatusKind::Normal || row.kind == StatusKind::Locked;
+    if (!unchanged || row.outOfDate) return nullptr;
+    if (lock.state != LockState::None) return texts.Put(lock.note);
+    if (row.disk && row.disk->isReadOnly && !row.disk->isDirectory) return kReadOnlyUntilLocked;
+    return nullptr;
 }
 
 // Every file svn said nothing about shows these; texts the host only reads.
@@ -166,6 +195,11 @@ void FillTexts(const Row& row, far::PluginPanelItem& item, char** columns, TextA
         columns[1] = revision.length == 0 ? nullptr : texts.Put(revision.View());
         columns[2] = changed.length == 0 ? nullptr : texts.Put(changed.View());
         columns[3] = row.status->authorLength == 0 ? nullptr : texts.Put(row.source->Author(*row.status));
+        const RowLock lock = LockOf(row);
+        columns[4] = Shared(InfoOf(lock.state).column);
+        const std::string_view changelist = row.source->Changelist(*row.status);
+        columns[kChangelistColumn] = changelist.empty() ? nullptr : texts.Put(changelist);
+        if (const char* description = LockDescription(row, lock, texts)) item.Description = Shared(description);
     }
     item.UserData = UserDataOf(info.letter);
     far::DWORD& attributes = item.FindData.dwFileAttributes;
@@ -400,13 +434,29 @@ private:
         row.source = &status_;
         row.kind = row.status->kind;
         row.outOfDate = MarkedNewer(SvnName(i));
+        MarkLock(row, SvnName(i));
         return row;
+    }
+
+    // The repository check's lock while this working copy's own still agrees
+    // with it: O while none is held here, T and B while one is.
+    void MarkLock(Row& row, std::string_view name) const {
+        const EntryStatus* mark = FindStatus(panel_.Marks.locks, name);
+        if (!mark) return;
+        const bool heldHere = row.status->lock != LockState::None;
+        if ((mark->lock == LockState::Other) != heldHere) {
+            row.lockMark = mark;
+            row.lockSource = &panel_.Marks.locks;
+        }
     }
 
     void KeepMarks() {
         panel_.Marks.newer = FolderStatus{};
         for (const EntryStatus& entry : status_.entries)
             if (entry.outOfDate) panel_.Marks.newer.Add(status_, entry);
+        panel_.Marks.locks = FolderStatus{};
+        for (const EntryStatus& entry : status_.entries)
+            if (entry.lock != LockState::None && entry.lock != LockState::Here) panel_.Marks.locks.Add(status_, entry);
         panel_.Marks.checkedAt = LocalTimeOfDay();
         panel_.Marks.stamp = StampOfWorkingCopy(panel_.Folder);
     }
@@ -559,6 +609,21 @@ enum class Listing { Done, AgainAfterSvn };
 // One listing into the host's array; where mayAsk, what came and went since
 // the last listing is offered to svn first, and once svn ran the listing is
 // to be read again.
+// The changelist column's text, nullptr for none.
+const char* ChangelistOf(const far::PluginPanelItem& item) {
+    return item.CustomColumnNumber > kChangelistColumn ? item.CustomColumnData[kChangelistColumn] : nullptr;
+}
+
+// By changelist, those in none last; the name order stays within each.
+void GroupByChangelist(far::PluginPanelItem* items, std::size_t count) {
+    std::stable_sort(items, items + count, [](const far::PluginPanelItem& a, const far::PluginPanelItem& b) {
+        const char* left = ChangelistOf(a);
+        const char* right = ChangelistOf(b);
+        if (!left || !right) return left && !right;
+        return std::strcmp(left, right) < 0;
+    });
+}
+
 Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* itemsNumber, bool mayAsk) {
     FolderListing listing(panel);
     if (!listing.Read()) return Listing::Done;
@@ -567,6 +632,7 @@ Listing ListInto(WorkingCopyPanel& panel, far::PluginPanelItem** items, int* ite
     const BuiltItems built = BuildItems(panel.Folder, listing);
     listing.KeepStatus();
     if (built.outOfMemory) panel.ListingProblem = "cannot list: not enough memory";
+    if (panel.OrderByChangelist) GroupByChangelist(built.items, built.count);
     *items = built.items;
     *itemsNumber = static_cast<int>(built.count);
     return Listing::Done;

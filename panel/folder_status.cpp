@@ -49,6 +49,14 @@ std::uint32_t Keep(FolderStatus& status, std::string_view text) {
     return offset;
 }
 
+// A text kept right after the one before it, cut to what its length field
+// holds; its length.
+std::uint16_t KeepFollowing(FolderStatus& status, std::string_view text) {
+    text = text.substr(0, UINT16_MAX);
+    Keep(status, text);
+    return static_cast<std::uint16_t>(text.size());
+}
+
 // Authors repeat from entry to entry: a run of one author keeps one text.
 std::uint32_t KeepAuthor(FolderStatus& status, std::string_view author) {
     if (!status.entries.empty() && status.Author(status.entries.back()) == author)
@@ -71,6 +79,9 @@ void Collect(const StatusRecord& record, FolderStatus& status) {
     EntryStatus entry;
     entry.nameOffset = Keep(status, path);
     entry.nameLength = static_cast<std::uint16_t>(path.size());
+    entry.lock = LockStateOf(record);
+    entry.changelistLength = KeepFollowing(status, record.changelist);
+    entry.lockNoteLength = KeepFollowing(status, LockNoteOf(record, entry.lock));
     entry.authorOffset = KeepAuthor(status, record.lastChangedAuthor);
     entry.authorLength = static_cast<std::uint32_t>(record.lastChangedAuthor.size());
     entry.kind = KindOfSvnStatus(record);
@@ -349,6 +360,8 @@ FolderStatus ReadNamedStatus(const std::string& folder, RepositoryCheck check, c
 void FolderStatus::Add(const FolderStatus& from, const EntryStatus& entry) {
     EntryStatus copy = entry;
     copy.nameOffset = Keep(*this, from.Name(entry));
+    KeepFollowing(*this, from.Changelist(entry));
+    KeepFollowing(*this, from.LockNote(entry));
     copy.authorOffset = Keep(*this, from.Author(entry));
     entries.push_back(copy);
 }

@@ -23,10 +23,14 @@ struct EntryStatus {
     std::uint32_t authorOffset = 0;              // the last-changed revision's author
     std::uint32_t authorLength = 0;
     std::uint16_t nameLength = 0;  // a name of the folder: no system allows one this long
+    // The changelist's name and the lock's note follow the name in the texts.
+    std::uint16_t changelistLength = 0;
+    std::uint16_t lockNoteLength = 0;
     StatusKind kind = StatusKind::Unknown;
+    LockState lock = LockState::None;
     bool outOfDate = false;  // the repository holds a newer one (status -u)
 };
-static_assert(sizeof(EntryStatus) <= 32, "an entry of a 100,000-entry folder stays small");
+static_assert(sizeof(EntryStatus) <= 40, "an entry of a 100,000-entry folder stays small");
 
 enum class RepositoryCheck { No, Yes };
 
@@ -45,6 +49,13 @@ struct FolderStatus {
     }
     std::string_view Author(const EntryStatus& entry) const {
         return {texts.data() + entry.authorOffset, entry.authorLength};
+    }
+    std::string_view Changelist(const EntryStatus& entry) const {
+        return {texts.data() + entry.nameOffset + entry.nameLength, entry.changelistLength};
+    }
+    // Who holds the lock and why, where the lock is not this working copy's.
+    std::string_view LockNote(const EntryStatus& entry) const {
+        return {texts.data() + entry.nameOffset + entry.nameLength + entry.changelistLength, entry.lockNoteLength};
     }
     // A copy of entry, from another FolderStatus, with its texts.
     void Add(const FolderStatus& from, const EntryStatus& entry);

@@ -15,6 +15,7 @@
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/merge_run.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
 
@@ -135,20 +136,6 @@ std::optional<std::string> UrlAt(HistoryPanel& panel, const HistoryPath& path, s
     return UrlOfRepositoryPath(place->root, panel.Text(path, kPathName)) + "@" + Revision(peg);
 }
 
-// Runs the command into a capture and shows it in the viewer under title;
-// svn's failure in the result box.
-void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
-    auto capture = Capture::Create();
-    if (!capture) return;
-    const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return;
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
-    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
-}
-
 void ViewDiff(HistoryPanel& panel, const Pointed& pointed) {
     if (!pointed.revision) return;
     const std::int64_t revision = RevisionPointed(panel, pointed);
@@ -228,11 +215,15 @@ void Merge(HistoryPanel& panel, const std::vector<std::int64_t>& revisions, bool
     const MessageId question = reverse ? MessageId::HistoryConfirmRevert : MessageId::HistoryConfirmMerge;
     if (!Confirm(FormatMessage(1024, question, list.c_str(), panel.ShownTarget.c_str(), panel.WorkingCopy.c_str())))
         return;
-    SvnCommand command("merge", panel.Folder);
-    command.AddOption("-c", RevisionList(revisions, reverse));
-    command.AddOperand(place->url + "@" + Revision(newest));
-    command.AddPath(panel.WorkingCopy);
-    if (RunChange(command)) RefreshBothPanels();
+    // The merge of the operations menu: conflicts left for Resolved, the
+    // result with the mergeinfo it changed.
+    MergeSpec spec;
+    spec.folder = panel.Folder;
+    spec.target = panel.WorkingCopy;
+    spec.source = place->url + "@" + Revision(newest);
+    spec.revisionOption = "-c";
+    spec.revisions = RevisionList(revisions, reverse);
+    if (MergeAndShow(spec)) RefreshBothPanels();
 }
 
 void UpdateTo(HistoryPanel& panel, std::int64_t revision) {

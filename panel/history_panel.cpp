@@ -165,11 +165,6 @@ struct ModeSet {
     far::PanelMode paths[10];
 };
 
-far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, const char* statusTypes,
-                    const char* statusWidths, int fullScreen) {
-    return far::PanelMode{types, widths, titles, fullScreen, 0, 0, 0, statusTypes, statusWidths, {0, 0}};
-}
-
 const ModeSet& Modes() {
     static const ModeSet modes = [] {
         ModeSet set{};
@@ -186,9 +181,10 @@ const ModeSet& Modes() {
         set.pathTitles[2] = MessageText(MessageId::HistoryColumnCopiedFrom);
         for (int i = 0; i < 10; ++i) {
             const bool brief = i == 1 || i == 6;
-            set.revisions[i] = brief ? Mode("N,Z", "7,0", set.messageTitles, "N,O,DM,C1", "0,10,14,4", i == 6)
-                                     : Mode("N,C0,DM,C1,C2", "7,10,14,5,0", set.revisionTitles, "Z", "0", i == 5);
-            set.paths[i] = Mode("C0,N,C1", "1,0,0", set.pathTitles, "N,C1", "0,0", i == 5);
+            set.revisions[i] =
+                brief ? MakePanelMode("N,Z", "7,0", set.messageTitles, "N,O,DM,C1", "0,10,14,4", i == 6)
+                      : MakePanelMode("N,C0,DM,C1,C2", "7,10,14,5,0", set.revisionTitles, "Z", "0", i == 5);
+            set.paths[i] = MakePanelMode("C0,N,C1", "1,0,0", set.pathTitles, "N,C1", "0,0", i == 5);
         }
         return set;
     }();
@@ -440,12 +436,7 @@ bool FreeBlockOf(PluginPanel* panel, far::PluginPanelItem* items) {
 
 bool HistoryFreeFindData(far::HANDLE handle, far::PluginPanelItem* items, int) {
     // The items may be of a history the host has just stepped out of.
-    for (PluginPanel* panel = RootOfHandle(handle); panel; panel = panel->Over.get()) {
-        if (FreeBlockOf(panel, items)) return true;
-        for (auto& gone : panel->SteppedOut)
-            if (FreeBlockOf(gone.get(), items)) return true;
-    }
-    return false;
+    return FreeItemsOfHandle(handle, items, FreeBlockOf);
 }
 
 void HistoryGetOpenPluginInfo(far::HANDLE handle, far::OpenPluginInfo* info) {

@@ -36,6 +36,9 @@ constexpr std::size_t kMenuTextLength = sizeof(far::FarMenuItem::Text) - 1;
 // Checks the repository (svn status -u): a key the host leaves to panels.
 constexpr int kCheckRepositoryKey = far::VK_F7;
 constexpr unsigned kCheckRepositoryModifiers = far::PKF_SHIFT;
+// Groups the items by changelist, or back to name order.
+constexpr int kChangelistOrderKey = far::VK_F12;
+constexpr unsigned kChangelistOrderModifiers = far::PKF_SHIFT;
 
 // What the cursor item is, as far as the quick menu cares.
 struct CursorItem {
@@ -286,6 +289,13 @@ bool RunQuickMenu(WorkingCopyPanel& panel, far::HANDLE handle) {
 }
 
 // Shift+F7: the next listing checks the repository, and the host lists at once.
+int ToggleChangelistOrder(WorkingCopyPanel& panel, far::HANDLE handle) {
+    panel.OrderByChangelist = !panel.OrderByChangelist;
+    ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
+    ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
+    return 1;
+}
+
 int CheckRepository(WorkingCopyPanel& panel, far::HANDLE handle) {
     if (!panel.IsWorkingCopy) return 0;
     panel.CheckRepository = true;
@@ -322,6 +332,8 @@ int ProcessPanelKey(WorkingCopyPanel& panel, far::HANDLE handle, int key, unsign
             ShowLegend();
             return 1;
         case kCheckRepositoryKey: return controlState == kCheckRepositoryModifiers ? CheckRepository(panel, handle) : 0;
+        case kChangelistOrderKey:
+            return controlState == kChangelistOrderModifiers ? ToggleChangelistOrder(panel, handle) : 0;
         default: return 0;
     }
 }

@@ -13,7 +13,7 @@
 
 namespace quibel {
 
-enum class PanelKind { WorkingCopy, History, Properties };
+enum class PanelKind { WorkingCopy, History, Properties, Repository };
 
 class PluginPanel {
 public:
@@ -55,6 +55,25 @@ inline PluginPanel* PanelOfHandle(far::HANDLE handle) {
     while (panel && panel->Over) panel = panel->Over.get();
     return panel;
 }
+// Hands items back to whichever panel of the handle made them: the one on
+// top, one under it, or one stepped out of. free(panel, items) says whether
+// they were that panel's.
+template <class Free>
+bool FreeItemsOfHandle(far::HANDLE handle, far::PluginPanelItem* items, Free free) {
+    for (PluginPanel* panel = RootOfHandle(handle); panel; panel = panel->Over.get()) {
+        if (free(panel, items)) return true;
+        for (auto& gone : panel->SteppedOut)
+            if (free(gone.get(), items)) return true;
+    }
+    return false;
+}
+
+// A view mode of a plugin panel; the texts must live as long as the panel.
+inline far::PanelMode MakePanelMode(const char* types, const char* widths, const char* const* titles,
+                                    const char* statusTypes, const char* statusWidths, int fullScreen) {
+    return far::PanelMode{types, widths, titles, fullScreen, 0, 0, 0, statusTypes, statusWidths, {0, 0}};
+}
+
 inline bool IsPanelOfKind(far::HANDLE handle, PanelKind kind) {
     const PluginPanel* panel = PanelOfHandle(handle);
     return panel && panel->Kind == kind;

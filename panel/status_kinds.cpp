@@ -61,9 +61,49 @@ constexpr std::array<std::pair<ItemStatus, StatusKind>, 14> kItemKinds = {{
     {ItemStatus::Unversioned, StatusKind::Unversioned},
 }};
 
+// In the order of the enumeration.
+constexpr std::array<LockKindInfo, 5> kLockKinds = {{
+    {LockState::None, " ", ""},
+    {LockState::Here, "K", "Locked here"},
+    {LockState::Other, "O", "Locked by"},
+    {LockState::Stolen, "T", "Lock stolen by"},
+    {LockState::Broken, "B", "Lock broken"},
+}};
+
+constexpr bool LocksInEnumerationOrder() {
+    for (std::size_t i = 0; i < kLockKinds.size(); ++i)
+        if (static_cast<std::size_t>(kLockKinds[i].state) != i) return false;
+    return true;
+}
+static_assert(LocksInEnumerationOrder());
+
+// A description is one line.
+void AppendOneLine(std::string& text, std::string_view part) {
+    for (char c : part) text += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+}
+
 }  // namespace
 
 const StatusKindInfo& InfoOf(StatusKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+const LockKindInfo& InfoOf(LockState state) { return kLockKinds[static_cast<std::size_t>(state)]; }
+
+std::string LockNoteOf(const StatusRecord& record, LockState state) {
+    std::string note = InfoOf(state).description;
+    // The repository's lock where it is not this working copy's, else ours.
+    const bool theirs = state == LockState::Other || state == LockState::Stolen;
+    const std::string& owner = theirs ? record.repositoryLockOwner : std::string();
+    const std::string& comment = theirs ? record.repositoryLockComment : record.lockComment;
+    if (!owner.empty()) {
+        note += ' ';
+        AppendOneLine(note, owner);
+    }
+    if (state != LockState::None && state != LockState::Broken && !comment.empty()) {
+        note += ": ";
+        AppendOneLine(note, comment);
+    }
+    return note;
+}
 
 StatusKind KindOfSvnStatus(const StatusRecord& record) {
     StatusKind kind = StatusKind::Unknown;

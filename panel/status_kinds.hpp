@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "api/host_api.hpp"
@@ -54,6 +55,20 @@ inline constexpr const char* kOutOfDateMark = "*";
 inline constexpr const char* kAlsoOutOfDate = ", out of date";
 inline constexpr far::DWORD kOutOfDateHighlight = far::FILE_ATTRIBUTE_ENCRYPTED;
 inline constexpr far::DWORD kHighlightBits = far::FILE_ATTRIBUTE_COMPRESSED | far::FILE_ATTRIBUTE_ENCRYPTED;
+
+// The lock column's letter and the description a lock gives an entry whose
+// text and properties are unchanged, one row per state.
+struct LockKindInfo {
+    LockState state;
+    const char* column;
+    const char* description;  // followed by the owner and comment where the lock is someone else's
+};
+
+const LockKindInfo& InfoOf(LockState state);
+
+// The entry's description for its lock: the state's words, the owner and
+// the comment (on one line); "" for no lock.
+std::string LockNoteOf(const StatusRecord& record, LockState state);
 
 // The state that svn's item and property states, tree conflict, copy,
 // switch and lock make of one entry.

@@ -14,12 +14,13 @@ namespace quibel {
 
 namespace {
 
-constexpr const char* kTitles0[] = {"Name", "St", "WRev", "Author", "Date"};
+constexpr const char* kTitles0[] = {"Name", "St", "L", "WRev", "Author", "Date"};
 constexpr const char* kTitles1[] = {"Name", "St", "Name", "St", "Name", "St"};
 constexpr const char* kTitles2[] = {"Name", "St", "Name", "St"};
 constexpr const char* kTitles3[] = {"Name", "St", "WRev", "Author", "Size"};
 constexpr const char* kTitles4[] = {"St", "Name", "Revision"};
-constexpr const char* kTitles5[] = {"Name", "St", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author"};
+constexpr const char* kTitles5[] = {"Name",     "St",      "L",      "Status", "Size",
+                                    "Modified", "WorkRev", "RepRev", "Author", "Changelist"};
 
 constexpr far::PanelMode Mode(const char* types, const char* widths, const char* const* titles, int fullScreen,
                               int alignExtensions, const char* statusTypes, const char* statusWidths) {
@@ -27,16 +28,17 @@ constexpr far::PanelMode Mode(const char* types, const char* widths, const char*
 }
 
 // Z is the status text, C0 svn's status columns (" M", "MM", "M*"), C1 the
-// working revision, C2 the last-changed revision, C3 its author. The status
-// letters, sizes and dates keep their whole width at every panel width; the
-// names and the status text share what is left.
+// working revision, C2 the last-changed revision, C3 its author, C4 the lock
+// letter, C5 the changelist. The status letters, sizes and dates keep their
+// whole width at every panel width; the names and the status text share what
+// is left.
 constexpr far::PanelMode kPanelModes[kPanelModeCount] = {
-    Mode("NOM,C0,C1,C3,D", "0,3,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
+    Mode("NOM,C0,C4,C1,C3,D", "0,3,1,5,8,0", kTitles0, 0, 1, "NOR,Z", "0,0"),
     Mode("NO,C0,NO,C0,NO,C0", "0,3,0,3,0,3", kTitles1, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
     Mode("NO,C0,NO,C0", "0,3,0,3", kTitles2, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
     Mode("NO,C0,C1,C3,S", "0,3,5,8,0", kTitles3, 0, 1, "C0,NOR,D,T", "3,0,0,5"),
     Mode("C0,NO,C1", "3,0,8", kTitles4, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"),
-    Mode("NO,C0,Z,S,DM,C1,C2,C3", "0,3,0,0,0,7,7,10", kTitles5, 1, 1, "C0,NR", "3,0"),
+    Mode("NO,C0,C4,Z,S,DM,C1,C2,C3,C5", "0,3,1,0,0,0,5,5,8,10", kTitles5, 1, 1, "C0,NR", "3,0"),
 };
 
 // The host keeps its own key bar labels.

@@ -46,6 +46,9 @@ public:
     // it was busy, or many files wait for Cleanup to record their times.
     std::string ListingNote;
 
+    // The items come grouped by changelist (those in none last), each group
+    // in name order; the host shows that order when it leaves them unsorted.
+    bool OrderByChangelist = false;
     // The next listing checks the repository too (svn status -u).
     bool CheckRepository = false;
     // What the last check found, kept for plain re-reads of the same folder.
@@ -56,6 +59,7 @@ public:
         // changes in the working copy (an update, a commit, a revert) writes
         // it, and the marks no longer hold.
         std::optional<WorkingCopyStamp> stamp;
+        FolderStatus locks;  // the entries whose lock the repository told of (O, T, B), by name
     } Marks;
     // How large the last listing's status was, and whether the folder held
     // names svn cannot read, for the next listing of the same folder.

@@ -12,6 +12,7 @@
 #include "panel/panel_entry.hpp"
 #include "panel/plugin_panel.hpp"
 #include "panel/properties_panel.hpp"
+#include "panel/repository_panel.hpp"
 #include "services/host_context.hpp"
 #include "services/host_services.hpp"
 #include "svn/show_result.hpp"
@@ -85,8 +86,9 @@ QUIBEL_EXPORT HANDLE OpenPlugin(int openFrom, intptr item) {
             case OPEN_COMMANDLINE: {
                 // "svn:log TARGET" opens a history; any other text the working copy.
                 const char* text = reinterpret_cast<const char*>(item);
-                return quibel::IsHistoryCommand(text) ? quibel::OpenHistoryFromCommandLine(text)
-                                                      : quibel::OpenWorkingCopyPanel();
+                if (quibel::IsHistoryCommand(text)) return quibel::OpenHistoryFromCommandLine(text);
+                if (quibel::IsRepositoryCommand(text)) return quibel::OpenRepositoryFromCommandLine(text);
+                return quibel::OpenWorkingCopyPanel();
             }
             case OPEN_PLUGINSMENU: return quibel::RunOperationsMenu();
             default: return INVALID_HANDLE_VALUE;
@@ -105,6 +107,7 @@ namespace {
 // Each panel call goes to the kind of panel the handle is.
 bool IsHistory(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::History); }
 bool IsProperties(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Properties); }
+bool IsRepository(HANDLE plugin) { return quibel::IsPanelOfKind(plugin, quibel::PanelKind::Repository); }
 
 }  // namespace
 
@@ -112,6 +115,7 @@ QUIBEL_EXPORT int GetFindData(HANDLE plugin, PluginPanelItem** items, int* items
     const int found = Guarded(0, [&] {
         if (IsHistory(plugin)) return quibel::HistoryGetFindData(plugin, items, itemsNumber, opMode);
         if (IsProperties(plugin)) return quibel::PropertiesGetFindData(plugin, items, itemsNumber);
+        if (IsRepository(plugin)) return quibel::RepositoryGetFindData(plugin, items, itemsNumber, opMode);
         return quibel::PanelGetFindData(plugin, items, itemsNumber, opMode);
     });
     if (!found) {
@@ -126,6 +130,7 @@ QUIBEL_EXPORT void FreeFindData(HANDLE plugin, PluginPanelItem* items, int items
     Guarded([&] {
         if (quibel::HistoryFreeFindData(plugin, items, itemsNumber)) return;
         if (IsProperties(plugin)) return quibel::PropertiesFreeFindData(plugin, items);
+        if (quibel::RepositoryFreeFindData(plugin, items, itemsNumber)) return;
         quibel::PanelFreeFindData(plugin, items, itemsNumber);
     });
 }
@@ -134,6 +139,7 @@ QUIBEL_EXPORT void GetOpenPluginInfo(HANDLE plugin, OpenPluginInfo* info) {
     Guarded([&] {
         if (IsHistory(plugin)) return quibel::HistoryGetOpenPluginInfo(plugin, info);
         if (IsProperties(plugin)) return quibel::PropertiesGetOpenPluginInfo(plugin, info);
+        if (IsRepository(plugin)) return quibel::RepositoryGetOpenPluginInfo(plugin, info);
         quibel::PanelGetOpenPluginInfo(plugin, info);
     });
 }
@@ -142,6 +148,7 @@ QUIBEL_EXPORT int SetDirectory(HANDLE plugin, const char* dir, int opMode) {
     return Guarded(0, [&] {
         if (IsHistory(plugin)) return quibel::HistorySetDirectory(plugin, dir, opMode);
         if (IsProperties(plugin)) return quibel::PropertiesSetDirectory(plugin, dir);
+        if (IsRepository(plugin)) return quibel::RepositorySetDirectory(plugin, dir, opMode);
         return quibel::PanelSetDirectory(plugin, dir, opMode);
     });
 }
@@ -152,6 +159,7 @@ QUIBEL_EXPORT int ProcessKey(HANDLE plugin, int key, unsigned controlState) {
     return Guarded(1, [&] {
         if (IsHistory(plugin)) return quibel::HistoryProcessKey(plugin, key, controlState);
         if (IsProperties(plugin)) return quibel::PropertiesProcessKey(plugin, key, controlState);
+        if (IsRepository(plugin)) return quibel::RepositoryProcessKey(plugin, key, controlState);
         return quibel::PanelProcessKey(plugin, key, controlState);
     });
 }

@@ -185,6 +185,59 @@ enum class MessageId : int {
     HistoryKeyFile,
     HistoryKeyCopy,
     HistoryKeyFind,
+    RepositoryUnreadable,  // format: the reader's reason (string)
+    RepositoryTitle,       // format: URL@REV (string)
+    RepositoryColumnName,
+    RepositoryColumnSize,
+    RepositoryColumnDate,
+    RepositoryColumnRevision,
+    RepositoryColumnAuthor,
+    RepositoryColumnLock,
+    RepositoryKeyMenu,
+    RepositoryKeyView,
+    RepositoryKeyEdit,
+    RepositoryKeyCopy,
+    RepositoryKeyMove,
+    RepositoryKeyMkdir,
+    RepositoryKeyDelete,
+    RepositoryKeyRevision,
+    RepositoryNoWorkingCopy,
+    RepositoryMenuHistory,
+    RepositoryMenuBlame,
+    RepositoryMenuInfo,
+    RepositoryMenuProperties,
+    RepositoryMenuRevision,
+    RepositoryMenuCheckout,
+    RepositoryMenuSwitch,
+    RepositoryMenuMerge,
+    RepositoryMenuCompare,
+    RepositoryMenuImport,
+    RepositoryConfirmTitle,
+    RepositoryMessageTitle,
+    RepositoryMessagePrompt,
+    RepositoryRevisionTitle,
+    RepositoryRevisionPrompt,
+    RepositoryBadRevision,  // format: what was typed (string)
+    RepositoryOverwrite,    // format: destination (string)
+    RepositoryOverwriteButton,
+    RepositorySkipButton,
+    RepositoryConfirmCopyInto,  // format: names, revision, working-copy folder (string)
+    RepositoryConfirmCopy,      // format: names, folder URL, revision, target (string)
+    RepositoryConfirmMove,      // format: names, folder URL, revision, target (string)
+    RepositoryCopyTitle,
+    RepositoryMoveTitle,
+    RepositoryTargetPrompt,
+    RepositoryMoveNeedsUrl,
+    RepositoryNoSuchFolder,  // format: path (string)
+    RepositoryMkdirTitle,
+    RepositoryMkdirPrompt,
+    RepositoryConfirmDelete,  // format: folder URL, names (string)
+    RepositoryConfirmImport,  // format: names, folder, URL (string)
+    RepositoryMergePreview,
+    RepositoryConfirmMerge,     // format: source, working copy (string)
+    RepositoryConfirmCheckout,  // format: source, destination (string)
+    RepositoryConfirmSwitch,    // format: working copy, URL (string)
+    RepositoryOpenFailed,
     FolderChangedTitle,
     AddNewOne,       // format: the item's name (string)
     AddNewSome,      // format: item count (int)
@@ -279,6 +332,48 @@ enum class MessageId : int {
     PatchRejects,
     RelocateDone,  // format: root folder (string), new URL (string)
     HistoryMenuProperties,
+    LockStealOption,
+    UnlockBreakOption,
+    LockMessageTitle,
+    ChangelistTitle,
+    ChangelistNameLabel,
+    ChangelistAdd,
+    ChangelistRemove,
+    ChangelistNameRequired,
+    MarkChangelistTitle,
+    NoChangelists,
+    CommitOptionsTitle,
+    CommitAllChanges,
+    CommitOnlyChangelist,  // format: changelist (string)
+    KeepChangelists,
+    KeepLocks,
+    CommitChangelistHeading,  // format: changelist (string)
+    CommitNoChangelistHeading,
+    MergeTitle,
+    MergeSourceLabel,
+    MergeEligible,
+    MergeRevisions,
+    MergeReverse,
+    MergeRecordOnly,
+    MergeIgnoreAncestry,
+    MergeTryFirst,
+    MergeSourceRequired,
+    MergeRevisionsInvalid,
+    MergeReverseNeedsRevisions,
+    MergeNothingEligible,  // format: source (string)
+    MergePickTitle,
+    MergePickBottom,
+    MergePickDone,  // format: count (int)
+    MergeNonePicked,
+    MergeNowQuestion,
+    MergeNowButton,
+    MergeConflictsLeft,
+    MergeinfoBefore,  // format: target (string)
+    MergeinfoAfter,   // format: target (string)
+    MergeOneTarget,
+    LockTitle,
+    UnlockTitle,
+    MarkChangelistBottom,
     // Not a message: the number of lines the language file holds. New
     // messages go above it, in the order of their lines.
     Count,

@@ -121,6 +121,7 @@ struct Lock {
     std::string path;
     std::string token;
     std::string owner;
+    std::string comment;
 };
 
 // Everything read in the one read transaction.
@@ -373,10 +374,11 @@ private:
     // A working copy holds few locks: all are read.
     void ReadLocks(Snapshot& snapshot) {
         platform::Statement rows = Prepare(
-            "SELECT repos_id, repos_relpath, lock_token, lock_owner FROM lock ORDER BY repos_id, repos_relpath");
+            "SELECT repos_id, repos_relpath, lock_token, lock_owner, lock_comment FROM lock "
+            "ORDER BY repos_id, repos_relpath");
         while (Step(rows))
-            snapshot.locks.push_back(
-                Lock{rows.Integer(0), std::string(rows.Text(1)), std::string(rows.Text(2)), std::string(rows.Text(3))});
+            snapshot.locks.push_back(Lock{rows.Integer(0), std::string(rows.Text(1)), std::string(rows.Text(2)),
+                                          std::string(rows.Text(3)), std::string(rows.Text(4))});
     }
 
     // The properties of a path as they are now (its local changes, else its
@@ -895,10 +897,12 @@ void FillRecord(const Snapshot& snapshot, const Entry& entry, StatusRecord& reco
     record.lastChangedAuthor.assign(snapshot.View(answer.author));
     record.lockToken.clear();
     record.lockOwner.clear();
+    record.lockComment.clear();
     if (answer.lock >= 0) {
         const Lock& lock = snapshot.locks[static_cast<std::size_t>(answer.lock)];
         record.lockToken = lock.token;
         record.lockOwner = lock.owner;
+        record.lockComment = lock.comment;
     }
     record.changelist.assign(snapshot.View(answer.changelist));
 }

@@ -9,6 +9,7 @@
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/xml_fields.hpp"
 
 namespace quibel {
 
@@ -19,19 +20,6 @@ char ActionLetter(PathAction action) {
 }
 
 namespace {
-
-std::optional<std::int64_t> NumberFrom(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
-
-std::string_view Attribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
-    for (const auto& attribute : attributes)
-        if (attribute.name == name) return attribute.value;
-    return {};
-}
 
 bool HasAttribute(std::span<const platform::XmlAttribute> attributes, std::string_view name) {
     for (const auto& attribute : attributes)
@@ -140,15 +128,15 @@ private:
         }
         OpenEntry next;
         next.entry.depth = static_cast<int>(open_.size());
-        const std::string_view revision = Attribute(attributes, "revision");
-        if (auto number = NumberFrom(revision)) next.entry.revision = *number;
+        const std::string_view revision = AttributeValue(attributes, "revision");
+        if (auto number = WholeNumberFrom(revision)) next.entry.revision = *number;
         else Fail("a revision \"" + std::string(revision) + "\"");
         open_.push_back(std::move(next));
     }
 
     void StartPath(std::span<const platform::XmlAttribute> attributes) {
         ChangedPath path;
-        const std::string_view action = Attribute(attributes, "action");
+        const std::string_view action = AttributeValue(attributes, "action");
         bool knownAction = false;
         for (const PathActionName& row : kPathActionNames) {
             if (action.size() == 1 && action[0] == row.letter) {
@@ -157,7 +145,7 @@ private:
             }
         }
         if (!knownAction) Fail("an action \"" + std::string(action) + "\"");
-        const std::string_view kind = Attribute(attributes, "kind");
+        const std::string_view kind = AttributeValue(attributes, "kind");
         bool knownKind = false;
         for (const NodeKindName& row : kNodeKindNames) {
             if (row.xmlName == kind) {
@@ -167,9 +155,9 @@ private:
         }
         if (!knownKind) Fail("a kind \"" + std::string(kind) + "\"");
         if (HasAttribute(attributes, "copyfrom-path")) {
-            path.copyFromPath = std::string(Attribute(attributes, "copyfrom-path"));
-            const std::string_view from = Attribute(attributes, "copyfrom-rev");
-            if (auto number = NumberFrom(from)) path.copyFromRevision = *number;
+            path.copyFromPath = std::string(AttributeValue(attributes, "copyfrom-path"));
+            const std::string_view from = AttributeValue(attributes, "copyfrom-rev");
+            if (auto number = WholeNumberFrom(from)) path.copyFromRevision = *number;
             else Fail("a copy source revision \"" + std::string(from) + "\"");
         }
         std::vector<ChangedPath>& paths = open_.back().entry.paths;
@@ -223,7 +211,7 @@ std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text) {
     if (text.size() < 20 || text.back() != 'Z' || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':')
         return std::nullopt;
-    const auto field = [&](std::size_t at, std::size_t length) { return NumberFrom(text.substr(at, length)); };
+    const auto field = [&](std::size_t at, std::size_t length) { return WholeNumberFrom(text.substr(at, length)); };
     const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
     if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
@@ -234,7 +222,7 @@ std::optional<platform::FileTime> TimeFromSvnDate(std::string_view text) {
     if (!fraction.empty()) {
         if (fraction.front() != '.' || fraction.size() < 2 || fraction.size() > 10) return std::nullopt;
         fraction.remove_prefix(1);
-        const auto digits = NumberFrom(fraction);
+        const auto digits = WholeNumberFrom(fraction);
         if (!digits) return std::nullopt;
         nanoseconds = *digits;
         for (std::size_t i = fraction.size(); i < 9; ++i) nanoseconds *= 10;
@@ -289,7 +277,7 @@ public:
         if (entries_ > 1) return;
         if (name == "info") sawLog_ = true;
         if (name == "entry" && ++entries_ == 1) {
-            const std::string_view kind = Attribute(attributes, "kind");
+            const std::string_view kind = AttributeValue(attributes, "kind");
             bool known = false;
             for (const NodeKindName& row : kNodeKindNames) {
                 if (row.xmlName == kind) {

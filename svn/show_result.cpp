@@ -4,6 +4,7 @@
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_attempt.hpp"
+#include "svn/svn_command.hpp"
 
 namespace quibel {
 
@@ -106,6 +107,18 @@ void ShowResult(std::uint32_t exitCode, Capture& capture, bool direct, const cha
 void ShowResultLine(far::DWORD flags, const std::string& line) {
     const char* items[] = {MessageText(MessageId::ResultTitle), line.c_str(), MessageText(MessageId::SuccessLine)};
     ShowMessage(flags, items, 3, 1);
+}
+
+void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
+    auto capture = Capture::Create();
+    if (!capture) return;
+    const RunResult result = command.Run(*capture);
+    if (result.ShownByRun()) return;
+    if (!result.Succeeded()) {
+        ShowResult(result, *capture, true);
+        return;
+    }
+    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
 }
 
 void ShowCapture(Capture& capture, CaptureWindow window, const char* givenTitle) {

@@ -32,6 +32,10 @@ std::string OutputTitle(std::string_view subcommand);
 // svn's last error line ("E155015: ... remains in conflict"), without the
 // program's name: the most particular of its reasons; "" when it gave none.
 std::string LastErrorLine(std::string_view errorText);
+class SvnCommand;
+// Runs command and shows what it wrote on standard output in the viewer
+// under title; svn's failure in the result box instead.
+void ViewCommandOutput(const SvnCommand& command, const std::string& title);
 // A box titled as the result box with one line and OK.
 void ShowResultLine(far::DWORD flags, const std::string& line);
 // The first count lines of svn's standard error that hold anything, each

@@ -28,6 +28,18 @@ char StatusLetter(ItemStatus status) {
     return ' ';
 }
 
+char LockLetter(LockState state) {
+    for (const LockStateName& row : kLockStateNames)
+        if (row.state == state) return row.letter;
+    return ' ';
+}
+
+LockState LockStateOf(const StatusRecord& record) {
+    if (record.lockToken.empty()) return record.repositoryLockToken.empty() ? LockState::None : LockState::Other;
+    if (!record.repositoryChecked || record.repositoryLockToken == record.lockToken) return LockState::Here;
+    return record.repositoryLockToken.empty() ? LockState::Broken : LockState::Stolen;
+}
+
 namespace {
 
 std::optional<std::int64_t> RevisionFrom(std::string_view text) {
@@ -81,13 +93,27 @@ bool Within(std::string_view path, std::string_view target) {
 // The elements of svn's status document the reader takes values from. Where
 // an element sits decides what it means: <lock> and <commit> inside
 // <wc-status> describe the working copy, <lock> inside <repos-status> the
-// repository, whose lock the record does not keep.
-enum class Place { Outside, Status, Target, Changelist, Entry, WorkingStatus, Commit, Lock, RepositoryStatus, Other };
+// repository.
+enum class Place {
+    Outside,
+    Status,
+    Target,
+    Changelist,
+    Entry,
+    WorkingStatus,
+    Commit,
+    Lock,
+    RepositoryStatus,
+    RepositoryLock,
+    Other
+};
 
 class StatusDocument final : public platform::XmlEvents {
 public:
-    StatusDocument(const StatusVisitor& visit, std::vector<std::string> targets)
-        : visit_(visit), targets_(std::move(targets)) {}
+    // repositoryAsked: svn was run with --show-updates, which leaves out the
+    // repository's part of an entry it has nothing to say of.
+    StatusDocument(const StatusVisitor& visit, std::vector<std::string> targets, bool repositoryAsked = false)
+        : visit_(visit), targets_(std::move(targets)), repositoryAsked_(repositoryAsked) {}
 
     void OnStartElement(std::string_view name, std::span<const platform::XmlAttribute> attributes) override {
         text_ = nullptr;
@@ -100,6 +126,7 @@ public:
             case Place::Commit: record_.lastChangedRevision = Revision(attributes, "revision"); break;
             case Place::RepositoryStatus: ReadRepositoryStatus(attributes); break;
             case Place::Lock:
+            case Place::RepositoryLock:
             case Place::Status:
             case Place::Target:
             case Place::Outside:
@@ -148,9 +175,10 @@ private:
             case Place::WorkingStatus:
                 if (name == "commit") return Place::Commit;
                 return name == "lock" ? Place::Lock : Place::Other;
+            case Place::RepositoryStatus: return name == "lock" ? Place::RepositoryLock : Place::Other;
             case Place::Commit:
             case Place::Lock:
-            case Place::RepositoryStatus:
+            case Place::RepositoryLock:
             case Place::Other: return Place::Other;
         }
         return Place::Other;
@@ -161,12 +189,17 @@ private:
         if (parent == Place::Commit && name == "author") return &record_.lastChangedAuthor;
         if (parent == Place::Lock && name == "token") return &record_.lockToken;
         if (parent == Place::Lock && name == "owner") return &record_.lockOwner;
+        if (parent == Place::Lock && name == "comment") return &record_.lockComment;
+        if (parent == Place::RepositoryLock && name == "token") return &record_.repositoryLockToken;
+        if (parent == Place::RepositoryLock && name == "owner") return &record_.repositoryLockOwner;
+        if (parent == Place::RepositoryLock && name == "comment") return &record_.repositoryLockComment;
         return nullptr;
     }
 
     void StartEntry(std::span<const platform::XmlAttribute> attributes) {
         record_ = StatusRecord{};
         record_.changelist = changelist_;
+        record_.repositoryChecked = repositoryAsked_;
         bool hasPath = false;
         for (const auto& attribute : attributes)
             if (attribute.name == "path") {
@@ -234,6 +267,7 @@ private:
 
     const StatusVisitor& visit_;
     std::vector<std::string> targets_;
+    bool repositoryAsked_;
     std::vector<Place> places_;
     StatusRecord record_;
     std::string changelist_;
@@ -320,11 +354,12 @@ struct StatusRun::State final : OutputFollower {
           capture(Capture::Create()),
           showFailure(query.showFailure),
           visitor(query.svnPaths ? std::move(visit) : InUserForm(std::move(visit))),
-          targets(query.targets) {}
+          targets(query.targets),
+          repositoryAsked(query.askRepository) {}
 
     void Follow(const std::string& outputPath, const std::atomic<bool>& written,
                 const std::atomic<bool>& stop) override {
-        StatusDocument document(visitor, targets);
+        StatusDocument document(visitor, targets, repositoryAsked);
         read = CheckedDocument(platform::ReadXmlFileAsWritten(outputPath, document, written, &stop), document);
     }
 
@@ -333,6 +368,7 @@ struct StatusRun::State final : OutputFollower {
     bool showFailure;
     StatusVisitor visitor;
     std::vector<std::string> targets;
+    bool repositoryAsked;
     platform::Result<void> read = platform::Error{0, "svn status wrote no status"};
 };
 

@@ -66,6 +66,22 @@ char StatusLetter(ItemStatus status);
 
 inline constexpr std::int64_t kNoRevision = -1;
 
+// What a lock on an entry is, from here and (after a repository check) from
+// the repository, as svn status shows it in its sixth column.
+enum class LockState : std::uint8_t { None, Here, Other, Stolen, Broken };
+
+struct LockStateName {
+    LockState state;
+    char letter;
+};
+
+inline constexpr LockStateName kLockStateNames[] = {
+    {LockState::None, ' '},   {LockState::Here, 'K'},   {LockState::Other, 'O'},
+    {LockState::Stolen, 'T'}, {LockState::Broken, 'B'},
+};
+
+char LockLetter(LockState state);
+
 struct StatusRecord {
     // As svn prints it: relative to svn's current folder, or as the target
     // was given. RunStatus gives it in the user's character set (what the
@@ -86,11 +102,23 @@ struct StatusRecord {
     bool outOfDate = false;  // with askRepository: the repository has a newer item or properties
     std::string lockToken;   // the lock this working copy holds, "" when none
     std::string lockOwner;
+    std::string lockComment;
+    // Run with askRepository, and the lock the repository holds on the
+    // entry ("" token when none).
+    bool repositoryChecked = false;
+    std::string repositoryLockToken;
+    std::string repositoryLockOwner;
+    std::string repositoryLockComment;
     std::int64_t workingRevision = kNoRevision;
     std::int64_t lastChangedRevision = kNoRevision;
     std::string lastChangedAuthor;
     std::string changelist;  // "" when in none
 };
+
+// K with a token here that the repository holds too (or was not asked
+// about), T when the repository holds another, B when it holds none; O for
+// the repository's lock on an entry this working copy holds no lock on.
+LockState LockStateOf(const StatusRecord& record);
 
 using StatusVisitor = std::function<void(const StatusRecord&)>;
 

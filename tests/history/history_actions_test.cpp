@@ -58,6 +58,10 @@ TEST_F(HistoryActionTest, MergesARevisionOrTheSelectedOnesIntoTheWorkingCopyTheH
               std::string::npos);
     const std::string diff = SvnOut(sandbox, {"diff", "merge.txt"}, branch);
     EXPECT_NE(diff.find("-two\n+TWO\n"), std::string::npos) << diff;
+    // The result is the operations menu's merge result: with the mergeinfo it recorded.
+    ASSERT_FALSE(host.viewers.empty());
+    EXPECT_NE(host.viewers.back().content.find("after the merge:\n/trunk:200\n"), std::string::npos)
+        << host.viewers.back().content;
     sandbox.Svn({"revert", "-R", "-q", "."}, branch);
 
     List("210");

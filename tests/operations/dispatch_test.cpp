@@ -74,7 +74,11 @@ const std::set<std::string> kTestedElsewhere = {"Check&out...", "E&xport...", "&
                                                 "&History",
                                                 // and the Branches submenu's (tests/newops/branches_*)
                                                 "&Branches >", "&Properties", "&Switch...", "Re&locate...",
-                                                "&Create patch...", "&Apply patch..."};
+                                                "&Create patch...", "&Apply patch...", "&Merge...", "C&hangelist...",
+                                                // locks (tests/panel)
+                                                "Lock (&Q)...", "Unlock (&J)...",
+                                                // the repository panel's suite (tests/repository)
+                                                "Repository browser (&Z)"};
 
 TEST(OperationTable, EveryOperationIsCoveredByATest) {
     std::set<std::string> covered = kTestedElsewhere;

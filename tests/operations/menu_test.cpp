@@ -186,9 +186,9 @@ TEST_F(OperationsTest, EscapeInMarkMenuReturnsToTheMainMenu) {
     ExpectMenuShownAsTheHostWants(mark);
     EXPECT_EQ(mark.title, "SVN: Mark");
     EXPECT_FALSE(mark.bottom.has_value());
-    EXPECT_EQ(mark.Texts(),
-              (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository"}));
-    EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0}));
+    EXPECT_EQ(mark.Texts(), (std::vector<std::string>{"&Modified", "&Conflicts", "&Out-of-date", "&Not in repository",
+                                                      "C&hangelist..."}));
+    EXPECT_EQ(SelectedFlags(mark), std::vector<int>({1, 0, 0, 0, 0}));
     ExpectMenu(host.menus[2], Place::WorkingCopy, "SVN: the whole folder " + FolderNameOf(wc));
     EXPECT_EQ(Runs(), 1u);  // only the probe
 }

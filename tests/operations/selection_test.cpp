@@ -124,10 +124,53 @@ const std::vector<SelectionCase>& Cases() {
         {"In&fo", "", {"a.c", "b.c"}, nothing, [](TestHost&) {}, none},
         {"Clea&nup", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         {"Bro&wse", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        {"Repository browser (&Z)", "not on the selection", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // The history follows the first item alone.
         {"&History", "the first item only", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
         // Esc in the submenu: nothing ran (its entries are tested in tests/newops).
         {"&Branches >", "left with Esc", {"a.c", "b.c"}, nothing, [](TestHost&) {}, both},
+        {"Lock (&Q)...",
+         "",
+         {"a.c", "b.c"},
+         nothing,
+         [](TestHost& host) {
+             host.AnswerDialog(3);
+             host.EditorTypeFirstLineAndSave("mine");
+             host.AnswerMessage(kConfirmOk);
+         },
+         none},
+        {"Lock (&Q)...",
+         "the message left unsaved",
+         {"a.c", "b.c"},
+         nothing,
+         [](TestHost& host) {
+             host.AnswerDialog(3);
+             host.EditorLeaveUnsaved();
+         },
+         both},
+        {"Unlock (&J)...",
+         "",
+         {"a.c", "b.c"},
+         [](SvnSandbox& sandbox, const std::string&, const std::string& wc) {
+             sandbox.Svn({"lock", "-q", "a.c", "b.c"}, wc);
+         },
+         [](TestHost& host) {
+             host.AnswerDialog(3);
+             host.AnswerMessage(kConfirmOk);
+         },
+         none},
+        {"&Branches >",
+         "Changelist",
+         {"a.c", "b.c"},
+         nothing,
+         [](TestHost& host) {
+             host.ChooseMenuText("C&hangelist...");
+             host.AnswerDialog(6, [](std::span<far::FarDialogItem> items) {
+                 std::snprintf(items[2].Data, sizeof items[2].Data, "%s", "review");
+             });
+             host.AnswerMessage(kConfirmOk);
+         },
+         none},
         // Mark makes a selection of its own.
         {"Mar&k >",
          "Modified",

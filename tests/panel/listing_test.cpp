@@ -124,7 +124,7 @@ const StateRow kEveryState[] = {
     {"extsrc", ' ', " ", "Normal", "3", "1", true, 0},
     {"gone.c", 'D', "D", "Deleted", "3", "1", true, 0, false},
     {"kept.c", 'D', "D", "Deleted", "3", "1", true, 0},
-    {"locked.c", 'K', "K", "Locked", "3", "1", true, 0},
+    {"locked.c", 'K', "K", "Locked here", "3", "1", true, 0},
     {"missing.c", '!', "!", "Missing", "3", "1", true, 0, false},
     {"mod.c", 'M', "M", "Modified", "3", "1", true, kCompressed},
     {"normal.c", ' ', " ", "Normal", "3", "1", true, 0},
@@ -170,8 +170,10 @@ TEST_F(ListingTest, EveryStateIsToldApart) {
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->description, row.description);
             EXPECT_EQ(item->userData, static_cast<far::uintptr>(row.letter));
-            ASSERT_EQ(item->columns.size(), 4u);
+            ASSERT_EQ(item->columns.size(), 6u);
             EXPECT_EQ(item->columns[0], row.column);
+            EXPECT_EQ(item->columns[4], row.letter == 'K' ? "K" : " ");
+            EXPECT_EQ(item->columns[5], std::nullopt);
             EXPECT_EQ(item->columns[1], Text(row.revision));
             EXPECT_EQ(item->columns[2], Text(row.changed));
             EXPECT_EQ(item->columns[3],

@@ -51,7 +51,7 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         std::string statusTypes, statusWidths;
     };
     const Mode expected[] = {
-        {"NOM,C0,C1,C3,D", "0,3,5,8,0", {"Name", "St", "WRev", "Author", "Date"}, 0, 1, "NOR,Z", "0,0"},
+        {"NOM,C0,C4,C1,C3,D", "0,3,1,5,8,0", {"Name", "St", "L", "WRev", "Author", "Date"}, 0, 1, "NOR,Z", "0,0"},
         {"NO,C0,NO,C0,NO,C0",
          "0,3,0,3,0,3",
          {"Name", "St", "Name", "St", "Name", "St"},
@@ -62,9 +62,9 @@ TEST_F(NavigationTest, OpenPluginInfoDescribesThePanel) {
         {"NO,C0,NO,C0", "0,3,0,3", {"Name", "St", "Name", "St"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
         {"NO,C0,C1,C3,S", "0,3,5,8,0", {"Name", "St", "WRev", "Author", "Size"}, 0, 1, "C0,NOR,D,T", "3,0,0,5"},
         {"C0,NO,C1", "3,0,8", {"St", "Name", "Revision"}, 0, 0, "NOR,C1,S,D,T", "0,5,0,0,0"},
-        {"NO,C0,Z,S,DM,C1,C2,C3",
-         "0,3,0,0,0,7,7,10",
-         {"Name", "St", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author"},
+        {"NO,C0,C4,Z,S,DM,C1,C2,C3,C5",
+         "0,3,1,0,0,0,5,5,8,10",
+         {"Name", "St", "L", "Status", "Size", "Modified", "WorkRev", "RepRev", "Author", "Changelist"},
          1,
          1,
          "C0,NR",
@@ -101,7 +101,8 @@ TEST_F(NavigationTest, StatusSizeDateAndAuthorAreNotCutAtOrdinaryWidths) {
     auto needed = [](const console::ColumnSpec& column) {
         using console::ColumnKind;
         switch (column.kind) {
-            case ColumnKind::Custom: return column.custom == 0 ? 3 : column.custom == 3 ? 8 : 5;
+            case ColumnKind::Custom:
+                return column.custom == 0 ? 3 : column.custom == 3 ? 8 : column.custom == 4 ? 1 : 5;
             case ColumnKind::Size: return 9;
             case ColumnKind::Date: return 8;
             case ColumnKind::DateTime: return 14;

@@ -170,5 +170,47 @@ TEST_F(Win32Commit, AStateFolderEverybodyMayWriteIsRefused) {
     EXPECT_TRUE(Drafts().empty());
 }
 
+// A changelist and a lock: the choices box, the message file grouped by
+// changelist with CR LF line ends, and svn told to commit that changelist
+// alone and keep it and the lock.
+TEST_F(Win32Commit, OneChangelistKeptWithTheLock) {
+    const std::string argsFile = work.File("args");
+    ScopedVariable script("QBHELPER_SCRIPT",
+                          "say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                          "<entry path=\"loose.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\"/></entry>"
+                          "</target><changelist name=\"fix one\">"
+                          "<entry path=\"a.c\"><wc-status item=\"modified\" props=\"none\" revision=\"3\">"
+                          "<lock><token>opaquelocktoken:1</token><owner>me</owner></lock></wc-status></entry>"
+                          "</changelist></status>' args '" +
+                              argsFile + "'");
+    constexpr int kAll = 1, kOnlyFixOne = 2, kKeepChangelists = 3, kKeepLocks = 4, kOk = 6;
+    host.AnswerDialog(kOk, [](std::span<far::FarDialogItem> items) {
+        items[kAll].Selected = 0;
+        items[kOnlyFixOne].Selected = 1;
+        items[kKeepChangelists].Selected = 1;
+        items[kKeepLocks].Selected = 1;
+    });
+    host.EditorTypeFirstLineAndSave("Fix one");
+    host.AnswerMessage(0);
+
+    CommitWithMessage(work.Path(), {});
+
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_STREQ(host.dialogs[0].before[kOnlyFixOne].Data, "Only the changelist fix one");
+    ASSERT_GE(host.editors.size(), 1u);
+    EXPECT_EQ(host.editors[0].content,
+              "\r\n--This line, and those below, will be ignored--\r\n"
+              ": ----------------------------------------------------------------------\r\n"
+              ": Changes to commit:\r\n"
+              ": Changelist fix one:\r\n"
+              ":     M  a.c\r\n");
+    auto args = platform::ReadWholeFile(argsFile);
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(SplitAtNul(args.value()),
+              (std::vector<std::string>{"commit", "--file", host.editors[0].path, "--changelist", "fix one",
+                                        "--keep-changelists", "--no-unlock"}));
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
 }  // namespace
 }  // namespace quibel::win32test

@@ -59,6 +59,9 @@ const std::vector<Expected>& Expectations() {
          [](test::TestHost& h) { h.AnswerDialog(1); },
          "SVN add"},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN remove"},
+        // Files only: the selection holds the folder sub.
+        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
     };
     return expectations;
 }
@@ -95,10 +98,23 @@ protected:
 TEST_F(Win32Operations, EveryOperationOfTheCommonFlowOnASelectionAndOnTheWholeFolder) {
     // Rows with flows of their own: Revert, Move and Resolved in newops_test.cpp,
     // the Branches submenu in branches_test.cpp, all of them on Linux with real svn.
-    std::set<std::string> covered = {"&Commit",  "Check&out...",    "E&xport...",   "Bro&wse",
-                                     "Mar&k >",  "R&esolved",       "Rever&t",      "Mo&ve or rename...",
-                                     "Cop&y...", "&Ignore...",      "Uni&gnore...", "In&fo",
-                                     "Clea&nup", "Log o&ptions...", "&History",     "&Branches >"};
+    std::set<std::string> covered = {"&Commit",
+                                     "Check&out...",
+                                     "E&xport...",
+                                     "Bro&wse",
+                                     "Mar&k >",
+                                     "R&esolved",
+                                     "Rever&t",
+                                     "Mo&ve or rename...",
+                                     "Cop&y...",
+                                     "&Ignore...",
+                                     "Uni&gnore...",
+                                     "In&fo",
+                                     "Clea&nup",
+                                     "Log o&ptions...",
+                                     "&History",
+                                     "&Branches >",
+                                     "Repository browser (&Z)"};
     for (const Expected& expected : Expectations()) covered.insert(expected.entry);
     for (const OperationRow& row : Operations()) EXPECT_TRUE(covered.count(row.menuText)) << row.menuText;
 

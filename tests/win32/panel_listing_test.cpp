@@ -68,8 +68,9 @@ TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(std::string(item.FindData.cFileName), platform::JoinPath(work.Path(), expected[i].name));
         EXPECT_EQ(Text(item.Description), expected[i].description);
-        ASSERT_EQ(item.CustomColumnNumber, 4);
+        ASSERT_EQ(item.CustomColumnNumber, 6);
         EXPECT_EQ(Text(item.CustomColumnData[1]), expected[i].revision);
+        EXPECT_EQ(Text(item.CustomColumnData[5]), "(none)") << "in no changelist";
         EXPECT_EQ(item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY, expected[i].directory);
         EXPECT_EQ(item.FindData.nFileSizeLow, expected[i].size);
         if (std::string(expected[i].name) != "gone.c") { EXPECT_NE(item.FindData.ftLastWriteTime.dwHighDateTime, 0u); }

@@ -1,0 +1,119 @@
+#include "svn/merge_run.hpp"
+
+#include <optional>
+
+#include "platform/files.hpp"
+#include "services/host_services.hpp"
+#include "svn/capture.hpp"
+#include "svn/show_result.hpp"
+#include "svn/status_reader.hpp"
+
+namespace quibel {
+
+namespace {
+
+struct Output {
+    RunResult result;
+    std::string text;  // standard output
+    Capture capture;
+};
+
+// nullopt when there is no capture, or the run was broken off or never
+// started (Run has said so).
+std::optional<Output> RunForText(const SvnCommand& command) {
+    auto capture = Capture::Create();
+    if (!capture) return std::nullopt;
+    const RunResult result = command.Run(*capture);
+    if (!result.Exited()) {
+        ShowResult(result, *capture, true);
+        return std::nullopt;
+    }
+    auto text = platform::ReadWholeFile(capture->OutputPath());
+    if (!text) return std::nullopt;
+    return Output{result, std::move(text).value(), std::move(*capture)};
+}
+
+// svn propget svn:mergeinfo of the target; "" when it has none.
+std::string Mergeinfo(const MergeSpec& spec) {
+    SvnCommand propget("propget", spec.folder);
+    propget.AddOperand("svn:mergeinfo");
+    propget.AddPath(spec.target);
+    auto output = RunForText(propget);
+    return output && output->result.Succeeded() ? output->text : std::string();
+}
+
+bool AnyConflict(const MergeSpec& spec) {
+    StatusQuery query;
+    query.folder = spec.folder;
+    query.targets = {spec.target};
+    bool conflict = false;
+    RunStatus(query, [&conflict](const StatusRecord& record) {
+        conflict = conflict || record.item == ItemStatus::Conflicted || record.properties == ItemStatus::Conflicted ||
+                   record.treeConflict;
+    });
+    return conflict;
+}
+
+void ShowTextInViewer(const std::string& text, const char* title) {
+    auto file = TemporaryFile::Create();
+    if (!file) return;
+    auto out = platform::File::OpenTruncated(file->Path());
+    if (!out || !out->WriteAll(text) || !out->Close()) return;
+    OpenViewer(file->Path(), title, 0);
+}
+
+std::string MergeinfoChange(const std::string& target, const std::string& before, const std::string& after) {
+    std::string text = "\n";
+    text += FormatMessage(600, MessageId::MergeinfoBefore, target.c_str());
+    text += '\n';
+    text += before;
+    if (!before.empty() && before.back() != '\n') text += '\n';
+    text += FormatMessage(600, MessageId::MergeinfoAfter, target.c_str());
+    text += '\n';
+    text += after;
+    return text;
+}
+
+}  // namespace
+
+SvnCommand MergeCommandOf(const MergeSpec& spec) {
+    SvnCommand command("merge", spec.folder);
+    command.AddOption(spec.revisionOption, spec.revisions);
+    if (spec.recordOnly) command.AddOption("--record-only");
+    if (spec.ignoreAncestry) command.AddOption("--ignore-ancestry");
+    // Conflicts stay for Resolved: svn never asks here.
+    command.AddOption("--accept", "postpone");
+    command.AddOperand(spec.source);
+    command.AddPath(spec.target);
+    return command;
+}
+
+bool TriedAndConfirmed(SvnCommand command) {
+    command.AddOption("--dry-run");
+    auto output = RunForText(command);
+    if (!output) return false;
+    if (!output->result.Succeeded()) {
+        ShowResult(output->result, output->capture, true);
+        return false;
+    }
+    ShowCapture(output->capture, CaptureWindow::Viewer, MessageText(MessageId::MergeTitle));
+    const char* lines[] = {MessageText(MessageId::ResultTitle), MessageText(MessageId::MergeNowQuestion),
+                           MessageText(MessageId::MergeNowButton), MessageText(MessageId::CancelButton)};
+    return ShowMessage(0, lines, 4, 2) == 0;
+}
+
+bool MergeAndShow(const MergeSpec& spec) {
+    const std::string before = Mergeinfo(spec);
+    auto output = RunForText(MergeCommandOf(spec));
+    if (!output) return false;
+    if (!output->result.Succeeded()) {
+        ShowResult(output->result, output->capture, true);
+        return false;
+    }
+    ShowTextInViewer(output->text + MergeinfoChange(spec.target, before, Mergeinfo(spec)),
+                     MessageText(MessageId::MergeTitle));
+    if (AnyConflict(spec)) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::MergeConflictsLeft));
+    return true;
+}
+
+}  // namespace quibel
