@@ -60,8 +60,8 @@ const std::vector<Expected>& Expectations() {
          "SVN add"},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN remove"},
         // Files only: the selection holds the folder sub.
-        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
-        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}, "SVN lock"},
+        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}, "SVN unlock"},
     };
     return expectations;
 }
