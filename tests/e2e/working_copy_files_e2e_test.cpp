@@ -44,7 +44,9 @@ protected:
         const std::string line = Svn("status " + Quoted(workingCopy + "/" + name));
         return line.empty() ? "" : line.substr(0, 1);
     }
-    // The panel's status column for a name, as drawn.
+    // The panel's status column for a name, as drawn. svn runs after the
+    // question has gone: the panel shows its end, so this is waited for
+    // before svn is asked.
     bool PanelShows(const std::string& name, char letter) {
         // The status column is three wide: svn's two status columns and the out-of-date mark.
         const std::string cell = name + std::string(34 - name.size(), ' ') + "│" + letter + "  │";
@@ -63,8 +65,8 @@ TEST_F(WorkingCopyFilesE2E, CopyInOffersAddAndCopyOutLeavesTheWorkingCopyAlone) 
     ASSERT_SCREEN(session, "Add the new item brought.txt to svn?");
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitUntilGone("Add the new item"));
-    EXPECT_EQ(StatusOf("brought.txt"), "A");
     EXPECT_TRUE(PanelShows("brought.txt", 'A')) << session.Screen();
+    EXPECT_EQ(StatusOf("brought.txt"), "A");
 
     // Out of the panel: a versioned file copied to the plain folder; nothing to offer.
     session.Keys("Tab");
@@ -87,8 +89,8 @@ TEST_F(WorkingCopyFilesE2E, DeleteOffersRemoveAndLeavingItKeepsItMissing) {
     ASSERT_SCREEN(session, "Remove the deleted item notes.txt from svn?");
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitUntilGone("Remove the deleted item"));
-    EXPECT_EQ(StatusOf("notes.txt"), "D");
     EXPECT_TRUE(PanelShows("notes.txt", 'D')) << session.Screen();
+    EXPECT_EQ(StatusOf("notes.txt"), "D");
 
     // Declined: svn keeps it missing, and the next readings do not ask again.
     OnItem("outdated.txt", "F8");
@@ -97,8 +99,8 @@ TEST_F(WorkingCopyFilesE2E, DeleteOffersRemoveAndLeavingItKeepsItMissing) {
     ASSERT_SCREEN(session, "Remove the deleted item outdated.txt from svn?");
     session.Keys("Right Enter");
     ASSERT_TRUE(session.WaitUntilGone("Remove the deleted item"));
-    EXPECT_EQ(StatusOf("outdated.txt"), "!");
     EXPECT_TRUE(PanelShows("outdated.txt", '!')) << session.Screen();
+    EXPECT_EQ(StatusOf("outdated.txt"), "!");
     session.Keys("C-r");
     EXPECT_FALSE(session.WaitFor("SVN: the folder changed", std::chrono::milliseconds(1500)));
 }
@@ -138,6 +140,7 @@ TEST_F(WorkingCopyFilesE2E, RenameOffersBothAndMakeFolderOffersAdd) {
     ASSERT_SCREEN(session, "Add the new item made to svn?");
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitUntilGone("SVN: the folder changed"));
+    EXPECT_TRUE(PanelShows("made", 'A')) << session.Screen();
     EXPECT_EQ(StatusOf("made"), "A");
     EXPECT_EQ(StatusOf("made/deeper"), "A");
 }
@@ -150,6 +153,7 @@ TEST_F(WorkingCopyFilesE2E, MoveOutOffersRemove) {
     ASSERT_SCREEN(session, "Remove the deleted item notes.txt from svn?");
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitUntilGone("SVN: the folder changed"));
+    EXPECT_TRUE(PanelShows("notes.txt", 'D')) << session.Screen();
     EXPECT_EQ(StatusOf("notes.txt"), "D");
     EXPECT_TRUE(platform::PathExists(outside + "/notes.txt"));
 }
