@@ -19,6 +19,7 @@
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -125,7 +126,7 @@ std::vector<std::string> SelectedNames(const far::PanelInfo& info) {
 }
 
 void WriteMenuText(far::FarMenuItem& item, const char* prefix, const std::string& name) {
-    const std::string text = prefix + KeepEnd(name, kMenuTextLength - std::strlen(prefix));
+    const std::string text = prefix + platform::KeepEnd(name, kMenuTextLength - std::strlen(prefix));
     std::snprintf(item.Text, sizeof item.Text, "%s", text.c_str());
 }
 
@@ -173,7 +174,7 @@ bool RunOnNames(const std::string& folder, const char* subcommand, const std::ve
 }
 
 void SayRenameFailed(const std::string& why) {
-    const std::string line = KeepEnd(why, kMenuTextLength);
+    const std::string line = platform::KeepEnd(why, kMenuTextLength);
     const char* lines[] = {"Rename", line.c_str(), "OK"};
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
@@ -194,7 +195,7 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     };
     items[kEdit].Focus = 1;
     std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", ReadableProposal(*name).c_str());
-    const std::string prompt = "A name svn can read, for " + KeepEnd(shownName, 40) + ":";
+    const std::string prompt = "A name svn can read, for " + platform::KeepEnd(shownName, 40) + ":";
     std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
     const int chosen = ShowDialog(76, 8, items, kCount);
     if (chosen != kOk) return true;
@@ -256,7 +257,7 @@ int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<cons
     }
     if (items.empty()) return -1;
     items.front().Selected = 1;
-    const std::string title = "View " + KeepEnd(shownName, kMenuTitleLength - 5);
+    const std::string title = "View " + platform::KeepEnd(shownName, kMenuTitleLength - 5);
     const int chosen =
         ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return -1;
