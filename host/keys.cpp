@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/text.hpp"
+
 namespace quibel::console {
 
 using far::PKF_ALT;
@@ -125,15 +127,6 @@ std::optional<Key> ControlSequenceKey(std::string_view parameters, char final) {
     if (final == 'Z') return Special(far::VK_TAB, PKF_SHIFT | mods);
     if (const int vk = LetterKey(final)) return Special(vk, mods);
     return std::nullopt;
-}
-
-// Length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
 }
 
 Key KeyForControlByte(unsigned char byte) {
@@ -324,7 +317,7 @@ KeyDecoder::Parse KeyDecoder::ParseOne(std::string_view bytes, std::size_t& used
         key = KeyForControlByte(byte);
         return Parse::Done;
     }
-    const std::size_t length = Utf8Length(byte);
+    const std::size_t length = platform::Utf8LeadLength(byte);
     if (length == 0) {
         used = 1;
         return Parse::Invalid;

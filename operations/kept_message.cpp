@@ -8,6 +8,7 @@
 #include "platform/path.hpp"
 #include "platform/user_files.hpp"
 #include "services/host_services.hpp"
+#include "svn/database_status.hpp"
 #include "svn/show_result.hpp"
 
 namespace quibel {
@@ -16,7 +17,6 @@ namespace {
 
 // A draft longer than this is not one the plugin wrote.
 constexpr std::size_t kMaxMessageBytes = 1 << 20;
-constexpr std::string_view kAdministrativeFolder = ".svn";
 
 std::string ReasonText(const platform::PrivateProblem& problem) {
     using platform::PrivateFault;
@@ -49,16 +49,11 @@ std::uint64_t NameHash(std::string_view text) {
     return hash;
 }
 
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && platform::IsPathSeparator(path.back())) path.pop_back();
-    return path;
-}
-
 // "commit-NAME-HASH-": the root's own name, so that the user can tell the
 // drafts apart, and a hash of its whole path, so that two roots never share
 // drafts.
 std::string DraftPrefix(const std::string& root) {
-    std::string key = WithoutTrailingSeparators(root);
+    std::string key(platform::WithoutTrailingSeparators(root));
     if (platform::kCaseInsensitivePaths)
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string readable;
@@ -85,13 +80,8 @@ bool MayBeDraft(const platform::FolderEntry& entry, std::string_view prefix) {
 }  // namespace
 
 std::string WorkingCopyRootOf(const std::string& folder) {
-    std::string candidate = WithoutTrailingSeparators(folder);
-    while (!candidate.empty()) {
-        if (platform::IsDirectory(platform::JoinPath(candidate, kAdministrativeFolder))) return candidate;
-        std::string above = WithoutTrailingSeparators(std::string(platform::FolderPart(candidate)));
-        if (above.empty() || above == candidate) break;
-        candidate = std::move(above);
-    }
+    // The root as the drafts' names have always held it: a drive root as "C:".
+    if (auto root = FindWorkingCopyRoot(folder)) return std::string(platform::WithoutTrailingSeparators(*root));
     return folder;
 }
 

@@ -24,51 +24,26 @@ namespace {
 
 constexpr far::DWORD kMenuFlags = far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT;
 
-enum class Answer { Yes, No, NoAnswer };
+// svn's codes for a folder it finds no node for: a folder inside a working
+// copy that is not under version control, and a folder in none.
+constexpr std::string_view kUnversionedNode = "W155010";
+constexpr std::string_view kNotAWorkingCopy = "E155007";
 
-// svn info on folder. Its output is not read.
-Answer IsWorkingCopy(const std::string& folder) {
+// Where folder stands, from one svn info: svn looks for the working copy
+// above the folder itself, and its error code tells an unversioned folder
+// inside one from a folder outside any. Its output is not read.
+std::optional<Place> ProbePlace(const std::string& folder) {
     SvnCommand probe("info", folder);
     probe.AddOption("--non-interactive");
     auto capture = Capture::Create();
-    if (!capture) return Answer::NoAnswer;
+    if (!capture) return std::nullopt;
     const RunResult result = probe.Run(*capture);
     // Run has already reported a break or a failed start.
-    if (result.ShownByRun()) return Answer::NoAnswer;
-    return result.Succeeded() ? Answer::Yes : Answer::No;
-}
-
-std::string_view WithoutTrailingSeparators(std::string_view path) {
-    // A root keeps its separator: "/" and "C:\".
-    while (path.size() > 1 && platform::IsPathSeparator(path.back()) && !(path.size() == 3 && path[1] == ':'))
-        path.remove_suffix(1);
-    return path;
-}
-
-// The folder above path; "" at a root.
-std::string ParentFolder(std::string_view path) {
-    path = WithoutTrailingSeparators(path);
-    const std::string_view parent = platform::FolderPart(path);
-    if (parent.empty() || parent.size() == path.size()) return {};
-    return std::string(WithoutTrailingSeparators(parent));
-}
-
-// An unversioned folder is inside a working copy when a folder above it is
-// one; svn keeps its administrative folder at the working copy's root only,
-// so svn itself is asked about each folder above until one is.
-std::optional<Place> ProbePlace(const std::string& folder) {
-    switch (IsWorkingCopy(folder)) {
-        case Answer::Yes: return Place::WorkingCopy;
-        case Answer::NoAnswer: return std::nullopt;
-        case Answer::No: break;
-    }
-    for (std::string parent = ParentFolder(folder); !parent.empty(); parent = ParentFolder(parent)) {
-        switch (IsWorkingCopy(parent)) {
-            case Answer::Yes: return Place::UnversionedFolder;
-            case Answer::NoAnswer: return std::nullopt;
-            case Answer::No: break;
-        }
-    }
+    if (result.ShownByRun()) return std::nullopt;
+    if (result.Succeeded()) return Place::WorkingCopy;
+    const std::string errors = capture->ErrorText();
+    if (errors.find(kUnversionedNode) != std::string::npos && errors.find(kNotAWorkingCopy) == std::string::npos)
+        return Place::UnversionedFolder;
     return Place::Outside;
 }
 

@@ -2,6 +2,7 @@
 
 #include "operations/cleanup.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
@@ -21,7 +22,7 @@ enum class Offer { CleanUp, ShowOutput, Cancel };
 Offer OfferCleanup(std::uint32_t code, std::string_view errorText) {
     constexpr std::size_t kLineLength = 111;
     const std::string exitLine = FormatMessage(kLineLength, MessageId::ExitCodeLine, static_cast<int>(code));
-    const std::string reason = Shortened(LastErrorLine(errorText), kLineLength);
+    const std::string reason = platform::Shortened(LastErrorLine(errorText), kLineLength);
     std::vector<const char*> items = {MessageText(MessageId::ResultTitle), exitLine.c_str()};
     if (!reason.empty()) items.push_back(reason.c_str());
     for (MessageId id :

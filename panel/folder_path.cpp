@@ -8,12 +8,6 @@ namespace quibel {
 
 namespace {
 
-// Trailing separators name the same folder; the root keeps its own.
-std::string_view WithoutTrailingSeparators(std::string_view folder) {
-    while (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.remove_suffix(1);
-    return folder;
-}
-
 std::size_t LastSeparator(std::string_view text) {
     for (std::size_t i = text.size(); i > 0; --i)
         if (platform::IsPathSeparator(text[i - 1])) return i - 1;
@@ -43,7 +37,7 @@ std::vector<std::string_view> SplitSteps(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> ParentFolder(std::string_view folder) {
-    folder = WithoutTrailingSeparators(folder);
+    folder = platform::WithoutTrailingSeparators(folder);
     const std::size_t cut = LastSeparator(folder);
     if (cut == std::string_view::npos) return std::nullopt;
 #if defined(_WIN32)
@@ -104,20 +98,6 @@ std::string JoinResolved(std::string_view folder, std::string_view relative) {
     if (steps.empty() && !prefix.empty()) joined.pop_back();
 #endif
     return joined;
-}
-
-std::string KeepEnd(std::string_view text, std::size_t maxLength) {
-    if (text.size() <= maxLength) return std::string(text);
-    constexpr std::string_view kEllipsis = "...";
-    if (maxLength <= kEllipsis.size()) return std::string(kEllipsis.substr(0, maxLength));
-    std::size_t cut = text.size() - (maxLength - kEllipsis.size());
-#if !defined(_WIN32)
-    // Texts are UTF-8 here: never start inside a character.
-    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-#endif
-    std::string shortened(kEllipsis);
-    shortened += text.substr(cut);
-    return shortened;
 }
 
 }  // namespace quibel

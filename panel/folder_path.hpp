@@ -24,8 +24,4 @@ bool IsAbsoluteDir(std::string_view dir);
 // at the root stays at the root).
 std::string JoinResolved(std::string_view folder, std::string_view relative);
 
-// text when it has at most maxLength bytes; else "..." and as much of its end
-// as fits, cut where a character begins.
-std::string KeepEnd(std::string_view text, std::size_t maxLength);
-
 }  // namespace quibel

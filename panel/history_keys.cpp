@@ -11,6 +11,7 @@
 #include "panel/properties_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -65,8 +66,8 @@ std::optional<std::size_t> PathOfItem(const HistoryPanel& panel, const far::Plug
     const HistoryRevision& revision = panel.Revisions[*panel.Opened];
     const std::size_t index = item.UserData;
     if (index >= revision.pathCount) return std::nullopt;
-    const std::string name =
-        KeepEnd(panel.Text(panel.Paths[revision.firstPath + index], kPathName), sizeof item.FindData.cFileName - 1);
+    const std::string name = platform::KeepEnd(panel.Text(panel.Paths[revision.firstPath + index], kPathName),
+                                               sizeof item.FindData.cFileName - 1);
     if (NameOf(item) != name) return std::nullopt;
     return index;
 }

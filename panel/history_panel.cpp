@@ -9,6 +9,7 @@
 #include "panel/working_copy_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
 
 namespace quibel {
@@ -145,7 +146,7 @@ void WriteTitle(HistoryPanel& panel) {
         const HistoryRevision& row = panel.Revisions[*panel.Opened];
         range = FormatMessage(200, MessageId::HistoryRevisionRange, static_cast<long long>(row.revision));
     }
-    const std::string target = KeepEnd(panel.ShownTarget, sizeof panel.Title - 1 - range.size() - 16);
+    const std::string target = platform::KeepEnd(panel.ShownTarget, sizeof panel.Title - 1 - range.size() - 16);
     const std::string title =
         FormatMessage(sizeof panel.Title - 1, MessageId::HistoryTitle, target.c_str(), range.c_str());
     std::snprintf(panel.Title, sizeof panel.Title, "%s", title.c_str());
@@ -227,7 +228,7 @@ void FillRevisionItem(const HistoryPanel& panel, std::size_t index, far::PluginP
 void FillPathItem(const HistoryPanel& panel, const HistoryRevision& revision, std::size_t index,
                   far::PluginPanelItem& item, const char** columns, const char* letters) {
     const HistoryPath& path = panel.Paths[revision.firstPath + index];
-    const std::string name = KeepEnd(panel.Text(path, kPathName), sizeof item.FindData.cFileName - 1);
+    const std::string name = platform::KeepEnd(panel.Text(path, kPathName), sizeof item.FindData.cFileName - 1);
     std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", name.c_str());
     if (path.kind == NodeKind::Folder) item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_DIRECTORY;
     item.FindData.ftLastWriteTime = {static_cast<far::DWORD>(revision.date & 0xFFFFFFFFu),

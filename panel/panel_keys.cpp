@@ -19,6 +19,7 @@
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -125,7 +126,7 @@ std::vector<std::string> SelectedNames(const far::PanelInfo& info) {
 }
 
 void WriteMenuText(far::FarMenuItem& item, const char* prefix, const std::string& name) {
-    const std::string text = prefix + KeepEnd(name, kMenuTextLength - std::strlen(prefix));
+    const std::string text = prefix + platform::KeepEnd(name, kMenuTextLength - std::strlen(prefix));
     std::snprintf(item.Text, sizeof item.Text, "%s", text.c_str());
 }
 
@@ -173,7 +174,7 @@ bool RunOnNames(const std::string& folder, const char* subcommand, const std::ve
 }
 
 void SayRenameFailed(const std::string& why) {
-    const std::string line = KeepEnd(why, kMenuTextLength);
+    const std::string line = platform::KeepEnd(why, kMenuTextLength);
     const char* lines[] = {MessageText(MessageId::RenameTitle), line.c_str(), MessageText(MessageId::OkButton)};
     ShowMessage(far::FMSG_WARNING, lines, 3, 1);
 }
@@ -194,8 +195,8 @@ bool RenameUnreadable(const WorkingCopyPanel& panel, far::HANDLE handle, const s
     };
     items[kEdit].Focus = 1;
     std::snprintf(items[kEdit].Data, sizeof items[kEdit].Data, "%s", ReadableProposal(*name).c_str());
-    const std::string prompt =
-        FormatMessage(sizeof items[kPrompt].Data - 1, MessageId::RenamePrompt, KeepEnd(shownName, 40).c_str());
+    const std::string prompt = FormatMessage(sizeof items[kPrompt].Data - 1, MessageId::RenamePrompt,
+                                             platform::KeepEnd(shownName, 40).c_str());
     std::snprintf(items[kPrompt].Data, sizeof items[kPrompt].Data, "%s", prompt.c_str());
     const int chosen = ShowDialog(76, 8, items, kCount);
     if (chosen != kOk) return true;
@@ -259,7 +260,8 @@ int ShowQuickMenu(const std::optional<std::string>& name, const std::vector<cons
     if (items.empty()) return -1;
     items.front().Selected = 1;
     const std::string prefix = MessageText(MessageId::QuickMenuTitle);
-    const std::string title = prefix + KeepEnd(shownName, kMenuTitleLength - std::min(prefix.size(), kMenuTitleLength));
+    const std::string title =
+        prefix + platform::KeepEnd(shownName, kMenuTitleLength - std::min(prefix.size(), kMenuTitleLength));
     const int chosen =
         ShowMenu(far::FMENU_WRAPMODE, title.c_str(), nullptr, items.data(), static_cast<int>(items.size()));
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= items.size()) return -1;

@@ -13,6 +13,7 @@
 #include "panel/working_copy_panel.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -497,8 +498,8 @@ void RunMenu(RepositoryPanel& panel, far::HANDLE handle) {
         rows.push_back(&row);
     }
     const std::string title = CursorTarget(panel, pointed);
-    const int chosen = ShowMenu(far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT, KeepEnd(title, 120).c_str(), nullptr,
-                                items.data(), static_cast<int>(items.size()));
+    const int chosen = ShowMenu(far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT, platform::KeepEnd(title, 120).c_str(),
+                                nullptr, items.data(), static_cast<int>(items.size()));
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= rows.size()) return;
     Carry(panel, handle, rows[static_cast<std::size_t>(chosen)]->action, pointed);
 }

@@ -7,6 +7,7 @@
 #include "panel/folder_path.hpp"
 #include "panel/repository_keys.hpp"
 #include "panel/working_copy_panel.hpp"
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/list_reader.hpp"
 #include "svn/show_result.hpp"
@@ -95,7 +96,7 @@ std::optional<std::shared_ptr<const RepositoryListing>> ReadListing(const std::s
 }
 
 void WriteTitle(RepositoryPanel& panel) {
-    const std::string target = KeepEnd(panel.Target(), sizeof panel.Title - 32);
+    const std::string target = platform::KeepEnd(panel.Target(), sizeof panel.Title - 32);
     const std::string title = FormatMessage(sizeof panel.Title - 1, MessageId::RepositoryTitle, target.c_str());
     std::snprintf(panel.Title, sizeof panel.Title, "%s", title.c_str());
 }

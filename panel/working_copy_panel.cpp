@@ -7,7 +7,9 @@
 #include "platform/files.hpp"
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
+#include "svn/database_status.hpp"
 
 namespace quibel {
 
@@ -75,8 +77,8 @@ void WriteTitle(WorkingCopyPanel& panel) {
         note +=
             FormatMessage(kNoteLength, MessageId::FolderChangeNote, MessageText(InfoOf(panel.FolderKind).description));
     const std::size_t room = sizeof panel.Title - 1 - (sizeof kTitlePrefix - 1);
-    note = KeepEnd(note, room / 2);
-    const std::string folder = KeepEnd(panel.Folder, room - note.size());
+    note = platform::KeepEnd(note, room / 2);
+    const std::string folder = platform::KeepEnd(panel.Folder, room - note.size());
     std::snprintf(panel.Title, sizeof panel.Title, "%s%s%s", kTitlePrefix, folder.c_str(), note.c_str());
 }
 
@@ -105,27 +107,14 @@ void FillViewModes(WorkingCopyPanel& panel) {
 
 std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
-    std::string candidate = folder;
-    while (!platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) {
-        auto parent = ParentFolder(candidate);
-        if (!parent) return std::nullopt;
-        candidate = std::move(*parent);
-    }
-    const auto status = platform::GetFileStatus(platform::JoinPath(platform::JoinPath(candidate, ".svn"), "wc.db"));
+    const auto root = FindWorkingCopyRoot(folder);
+    if (!root) return std::nullopt;
+    const auto status = platform::GetFileStatus(platform::JoinPath(platform::JoinPath(*root, ".svn"), "wc.db"));
     if (!status) return std::nullopt;
     return WorkingCopyStamp{status->writeTime, status->size};
 }
 
-bool IsInsideWorkingCopy(const std::string& folder) {
-    if (folder.empty()) return false;
-    std::string candidate = folder;
-    while (true) {
-        if (platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) return true;
-        auto parent = ParentFolder(candidate);
-        if (!parent) return false;
-        candidate = std::move(*parent);
-    }
-}
+bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
 
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.IsWorkingCopy = false;

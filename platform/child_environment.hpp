@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.hpp"
 #include "platform/xml_reader.hpp"
 
 namespace platform {
@@ -37,34 +38,6 @@ private:
     struct Converter;
     std::unique_ptr<Converter> converter_;  // none: the children read UTF-8
 };
-
-// The length of the well-formed UTF-8 sequence that starts at text[at], or 0
-// when none does (a stray byte, an overlong form, a surrogate, a cut end).
-constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-    }
-    return length;
-}
 
 // ASCII reads the same in UTF-8 and in every character set the children
 // may have.

@@ -46,6 +46,11 @@ std::string_view FolderPart(std::string_view path) {
     return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
 }
 
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+    while (path.size() > 1 && IsPathSeparator(path.back())) path.remove_suffix(1);
+    return path;
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string joined(folder);
     if (!joined.empty() && !IsPathSeparator(joined.back())) joined += kPathSeparator;

@@ -25,6 +25,10 @@ std::string_view FileNamePart(std::string_view path);
 // Everything up to and including the last separator ("" when there is none).
 std::string_view FolderPart(std::string_view path);
 
+// path without the separators it ends with, which name the same folder; a
+// text of one character (the root "/") keeps it.
+std::string_view WithoutTrailingSeparators(std::string_view path);
+
 // A path that names the same file whatever the current folder is: "/..." on
 // POSIX; "X:\...", "X:/..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);

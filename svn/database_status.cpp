@@ -938,6 +938,12 @@ private:
 
 }  // namespace
 
+std::optional<std::string> FindWorkingCopyRoot(const std::string& folder) {
+    auto place = FindWorkingCopy(folder);
+    if (!place) return std::nullopt;
+    return std::move(place->root);
+}
+
 namespace {
 
 DatabaseStatusOutcome ReadAndVisit(const std::string& folder, FolderEntries& disk, const StatusVisitor& visit) {

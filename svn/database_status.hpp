@@ -56,6 +56,11 @@ protected:
 // complete.
 DatabaseStatusOutcome ReadDatabaseStatus(const std::string& folder, FolderEntries& entries, const StatusVisitor& visit);
 
+// The root of the working copy folder lies in: the nearest folder, folder
+// itself included, that holds svn's administrative folder (svn keeps one, at
+// the root); nullopt when none does.
+std::optional<std::string> FindWorkingCopyRoot(const std::string& folder);
+
 // The same, with the folder read here.
 using NameCheck = std::function<bool(std::string_view)>;
 DatabaseStatusOutcome ReadDatabaseStatus(const std::string& folder, const NameCheck& svnReads,

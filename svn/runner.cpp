@@ -20,6 +20,7 @@
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -141,7 +142,7 @@ std::atomic<RunningSvn*> currentRun{nullptr};
 class RunningSvn {
 public:
     RunningSvn(std::vector<std::unique_ptr<ChildRun>>& runs, const std::string& commandLine)
-        : runs_(runs), commandText_(Shortened(commandLine, kTextWidth)), running_(Parts(runs)) {
+        : runs_(runs), commandText_(platform::Shortened(commandLine, kTextWidth)), running_(Parts(runs)) {
         if (auto event = platform::Event::Create()) breakRequest_ = std::move(event).value();
         if (auto event = platform::Event::Create()) terminateRequest_ = std::move(event).value();
         timings_ = TimingsFromEnvironment();
@@ -286,10 +287,10 @@ private:
             return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(at - since).count());
         };
         const auto [output, latest] = Progress();
-        progressText_ = Shortened(
+        progressText_ = platform::Shortened(
             FormatMessage(200, MessageId::ProgressLine, seconds(started_), AmountText(output).c_str()), kTextWidth);
-        latestText_ =
-            stopAt_ ? FormatMessage(200, MessageId::StoppingLine, seconds(*stopAt_)) : Shortened(latest, kTextWidth);
+        latestText_ = stopAt_ ? FormatMessage(200, MessageId::StoppingLine, seconds(*stopAt_))
+                              : platform::Shortened(latest, kTextWidth);
         SendDialogMessage(dialog_, far::DM_SETTEXTPTR, kProgressItem,
                           reinterpret_cast<far::intptr>(progressText_.c_str()));
         SendDialogMessage(dialog_, far::DM_SETTEXTPTR, kLatestLineItem,
@@ -372,17 +373,6 @@ std::optional<std::string> SvnWriteFailure(std::string_view errorText) {
     const std::size_t reason = line.rfind(": ");
     return std::string(line.substr(reason + 2));
 }
-
-}  // namespace
-
-std::string Shortened(std::string_view text, std::size_t width) {
-    if (text.size() <= width) return std::string(text);
-    const std::size_t head = (width - 3) / 2;
-    const std::size_t tail = width - 3 - head;
-    return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
-}
-
-namespace {
 
 // A file of the capture as it was created, or else opened again (on
 // Windows, or for a later attempt): without the truncation of a file that is

@@ -12,6 +12,7 @@
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
@@ -133,8 +134,9 @@ std::optional<std::string> PasswordRefusal(std::string_view password, bool save)
 // refused with the reason, and the dialog asked again.
 bool AskForLogin(const std::string& repository, const std::string& reason, RealmLogin& login) {
     const std::string repositoryLine =
-        Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
-    const std::string realmLine = Shortened(FormatMessage(kLineLength, MessageId::LoginRealm, login.realm.c_str()), 56);
+        platform::Shortened(FormatMessage(kLineLength, MessageId::LoginRepository, repository.c_str()), 56);
+    const std::string realmLine =
+        platform::Shortened(FormatMessage(kLineLength, MessageId::LoginRealm, login.realm.c_str()), 56);
     const std::string reasonLine = reason.substr(0, 56);
     enum { kUserName = 5, kPassword = 7, kSave = 8, kOk = 10 };
     far::FarDialogItem items[] = {
@@ -187,7 +189,7 @@ CertificateAnswer AskAboutCertificate(const ServerCertificate& certificate, bool
     }
     if (!named) lines.emplace_back(MessageText(MessageId::CertificateOther));
     if (acceptedBefore) lines.emplace_back(MessageText(MessageId::CertificateDiffers));
-    for (const std::string& detail : certificate.details) lines.push_back(Shortened(detail, 76));
+    for (const std::string& detail : certificate.details) lines.push_back(platform::Shortened(detail, 76));
     std::vector<const char*> items = {MessageText(MessageId::CertificateTitle)};
     for (const std::string& line : lines) items.push_back(line.c_str());
     items.push_back(MessageText(MessageId::AcceptPermanentlyButton));

@@ -1,5 +1,6 @@
 #include "svn/show_result.hpp"
 
+#include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_attempt.hpp"
@@ -75,7 +76,7 @@ std::vector<std::string> FirstErrorLines(std::string_view text, std::size_t coun
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) lines.push_back(Shortened(line, 100));
+        if (!line.empty()) lines.push_back(platform::Shortened(line, 100));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }

@@ -44,7 +44,4 @@ Attempt RunAttempt(const AttemptCommand& command, Capture& capture, OutputFollow
 std::vector<Attempt> RunAttempts(std::span<const AttemptCommand> commands, std::span<Capture* const> captures,
                                  std::span<OutputFollower* const> followers);
 
-// The middle of a text longer than width gives way to "...".
-std::string Shortened(std::string_view text, std::size_t width);
-
 }  // namespace quibel

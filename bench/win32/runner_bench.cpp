@@ -1,11 +1,12 @@
 // How much Run costs on Windows over the helper child working by itself:
 //   (a) the helper writing 20 MB to standard output through Run, against the
-//       same helper writing 20 MB into a file itself, in the same folder;
+//       same helper started with its standard output on a new file in the
+//       same folder (the fair baseline: the same writes to a handle);
 //   (b) 50 runs of a helper that prints one line, through Run, against 50
 //       direct starts with the output in a file (the cost of starting, of
 //       the pipes and of the watcher, since there is no svn.exe here);
 //   (c) 20 MB and one line of standard error through Run, against the
-//       helper writing each stream into a new file of its own, and the cost
+//       helper started with each stream on a new file of its own, and the cost
 //       of making the view of that capture for the editor.
 // Prints the figures and the ratios; the goal is a ratio of at most 1.05
 // (1.10 for (c)).
@@ -32,20 +33,41 @@ using quibel::win32test::HelperPath;
 using quibel::win32test::ScopedVariable;
 constexpr int kRounds = 3;
 
-// Starts the helper with its own steps on the command line and waits for it.
-void RunDirectly(const std::string& steps) {
+// A new file, truncated, as a handle the child inherits.
+HANDLE NewInheritableFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
+// Starts the helper with its own steps on the command line, its standard
+// output (and standard error, when errorPath is given) on new files, as Run
+// gives svn a handle to write to, and waits for it.
+void RunDirectly(const std::string& steps, const std::string& outputPath, const std::string& errorPath = {}) {
     std::string line = "qbhelper -- " + steps;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessA(HelperPath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &started)) {
-        std::fprintf(stderr, "start failed: %lu\n", ::GetLastError());
-        return;
+    const HANDLE output = NewInheritableFile(outputPath);
+    const HANDLE error = errorPath.empty() ? ::GetStdHandle(STD_ERROR_HANDLE) : NewInheritableFile(errorPath);
+    if (output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "output file failed: %lu\n", ::GetLastError());
+    } else {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+        PROCESS_INFORMATION started{};
+        if (::CreateProcessA(HelperPath().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                             &started)) {
+            ::WaitForSingleObject(started.hProcess, INFINITE);
+            ::CloseHandle(started.hThread);
+            ::CloseHandle(started.hProcess);
+        } else {
+            std::fprintf(stderr, "start failed: %lu\n", ::GetLastError());
+        }
     }
-    ::WaitForSingleObject(started.hProcess, INFINITE);
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+    if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
+    if (!errorPath.empty() && error != INVALID_HANDLE_VALUE) ::CloseHandle(error);
 }
 
 double TimeThroughRun(const std::string& script, int repeats) {
@@ -75,9 +97,10 @@ double TimeView(const std::string& script) {
     return best;
 }
 
-double TimeDirect(const std::string& steps, int repeats) {
+double TimeDirect(const std::string& steps, int repeats, const std::string& outputPath,
+                  const std::string& errorPath = {}) {
     return BestSeconds(kRounds, [&] {
-        for (int i = 0; i < repeats; ++i) RunDirectly(steps);
+        for (int i = 0; i < repeats; ++i) RunDirectly(steps, outputPath, errorPath);
     });
 }
 
@@ -99,17 +122,17 @@ int main() {
     const std::string outputFile = tmp.File("direct-output");
 
     const double pipeRun = TimeThroughRun("out " + size, 1);
-    const double fileDirect = TimeDirect("tofile \"" + outputFile + "\" out " + size, 1);
+    const double fileDirect = TimeDirect("out " + size, 1, outputFile);
     Report("(a) 20 MB to standard output", fileDirect, pipeRun);
 
     const double startsRun = TimeThroughRun("say 'svn, version 1.14'", 50);
-    const double startsDirect = TimeDirect("tofile \"" + outputFile + "\" say version", 50);
+    const double startsDirect = TimeDirect("say version", 50, outputFile);
     Report("(b) 50 short runs of the helper", startsDirect, startsRun);
 
     const std::string errorFile = tmp.File("direct-error");
     const std::string warned = "out " + size + " warn 'svn: warning: W1\\n'";
     const double warnedRun = TimeThroughRun(warned, 1);
-    const double warnedDirect = TimeDirect("tofile \"" + outputFile + "\" errfile \"" + errorFile + "\" " + warned, 1);
+    const double warnedDirect = TimeDirect(warned, 1, outputFile, errorFile);
     Report("(c) 20 MB and a line of stderr", warnedDirect, warnedRun);
     std::printf("%-40s %8.3f ms\n", "(c') the view of one such capture", 1000 * TimeView(warned));
     (void)platform::RemoveFile(outputFile);

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/posix/child_environment.hpp"
 #include "platform/posix/folder_handle.hpp"
@@ -121,6 +124,29 @@ private:
     posix_spawnattr_t attributes_;
 };
 
+// The kernel's record of a process behind a pidfd (PIDFD_GET_INFO, Linux
+// 6.15 and later), as far as the exit status: its first version.
+struct PidFdInfo {
+    std::uint64_t mask;
+    std::uint64_t cgroupId;
+    std::uint32_t ids[11];  // pid, tgid, ppid and the real, effective, saved and file-system user and group
+    std::int32_t exitCode;  // a wait status
+};
+static_assert(sizeof(PidFdInfo) == 64);
+constexpr std::uint64_t kPidFdInfoExit = 1U << 3;
+constexpr unsigned long kPidFdGetInfo = _IOWR(0xFF, 11, PidFdInfo);
+
+// The wait status of a child the system reaped itself (a host that ignores
+// SIGCHLD), which pidfs keeps with the pidfd; nullopt where the kernel keeps
+// none.
+std::optional<int> StatusKeptWith(const UniqueFd& pidfd) {
+    if (!pidfd.IsValid()) return std::nullopt;
+    PidFdInfo info{};
+    info.mask = kPidFdInfoExit;
+    if (::ioctl(pidfd.Get(), kPidFdGetInfo, &info) != 0 || (info.mask & kPidFdInfoExit) == 0) return std::nullopt;
+    return info.exitCode;
+}
+
 UniqueFd OpenPidFd(pid_t pid) {
 #if defined(SYS_pidfd_open)
     return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -196,9 +222,10 @@ Result<RunningChild> RunningChild::Start(const ChildCommand& command) {
     RunningChild child;
     child.state_ = std::make_unique<State>();
     child.state_->pid = pid;
+    // At once: a child the system reaps itself keeps its status with the pidfd.
+    child.state_->pidfd = OpenPidFd(pid);
     // The child is collected by the state's end, should the input fail.
     if (auto written = WriteStandardInput(input->write, command.standardInput); !written) return written.error();
-    child.state_->pidfd = OpenPidFd(pid);
     child.state_->stdoutRead = std::move(output->read);
     child.state_->stderrRead = std::move(error->read);
     // The write end of standard input closes here with input: the child reads
@@ -240,9 +267,15 @@ void Reap(RunningChild::State& child, int flags) {
     if (child.reaped) return;
     const pid_t done = RetryOnInterrupt([&] { return ::waitpid(child.pid, &child.status, flags); });
     // ECHILD: the system reaped the child itself (a host that ignores
-    // SIGCHLD), and its exit status is gone with it.
-    child.statusLost = done < 0 && errno == ECHILD;
-    if (done == child.pid || child.statusLost) child.reaped = true;
+    // SIGCHLD); its exit status is then only where the kernel kept it.
+    if (done < 0 && errno == ECHILD) {
+        const std::optional<int> kept = StatusKeptWith(child.pidfd);
+        child.statusLost = !kept;
+        if (kept) child.status = *kept;
+        child.reaped = true;
+        return;
+    }
+    if (done == child.pid) child.reaped = true;
 }
 
 }  // namespace

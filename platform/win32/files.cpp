@@ -249,20 +249,6 @@ Result<void> MakeFolders(const std::string& path) {
 
 namespace {
 
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 FolderEntry EntryFrom(const WIN32_FIND_DATAA& found) {
     FolderEntry entry;
     entry.name = found.cFileName;
@@ -280,7 +266,7 @@ FolderEntry EntryFrom(const WIN32_FIND_DATAA& found) {
 Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
     const std::string pattern = JoinPath(path, "*");
     WIN32_FIND_DATAA found{};
-    FindHandle search(::FindFirstFileA(pattern.c_str(), &found));
+    win32::FindHandle search(::FindFirstFileA(pattern.c_str(), &found));
     std::vector<FolderEntry> entries;
     if (search.Get() == INVALID_HANDLE_VALUE) {
         // A drive root has no "." entry: an empty one finds nothing at all.

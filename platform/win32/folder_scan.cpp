@@ -7,20 +7,6 @@ namespace platform {
 
 namespace {
 
-class SearchHandle {
-public:
-    explicit SearchHandle(HANDLE handle) : handle_(handle) {}
-    ~SearchHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-    }
-    SearchHandle(const SearchHandle&) = delete;
-    SearchHandle& operator=(const SearchHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 FileTime TimeOf(const FILETIME& time) {
     return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -40,8 +26,8 @@ std::string SystemForm(const std::string& path) {
 Result<FolderScan> ScanFolderNames(const std::string& path) {
     const std::string pattern = SystemForm(JoinPath(path, "*"));
     WIN32_FIND_DATAA found{};
-    SearchHandle search(::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
+    win32::FindHandle search(::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                nullptr, FIND_FIRST_EX_LARGE_FETCH));
     FolderScan scan;
     if (search.Get() == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();

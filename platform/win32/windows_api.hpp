@@ -48,6 +48,21 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// A search of FindFirstFile, closed with FindClose when the object goes.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
 inline HANDLE HandleFrom(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 inline std::intptr_t NativeFrom(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 

@@ -26,6 +26,9 @@ protected:
 
 TEST_F(RepositoryE2E, SvnUrlListsTheRepositoryF3ViewsAFileAndF5ExportsIntoTheFilePanel) {
     session.Start(out);
+    // Keys typed before the host has the terminal would reach it as the
+    // terminal's cooked mode made them (Enter as a line feed).
+    ASSERT_SCREEN(session, "1Help");
     session.Type("svn:" + url + "/trunk");
     session.Keys("Enter");
     ASSERT_SCREEN(session, "SVN " + url + "/trunk@HEAD");

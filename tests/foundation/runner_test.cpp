@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/posix/system_calls.hpp"
@@ -350,14 +353,23 @@ TEST_F(RunnerTest, GrandchildChatteringAfterTheBreakDoesNotHoldTheRun) {
     EXPECT_LT(host.runningDialogs.at(0).closedAt, std::chrono::milliseconds(5000));
 }
 
-TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRun) {
-    // The system reaps the child itself then, and its exit status is lost.
+TEST_F(RunnerTest, HostIgnoringSigchldStillEndsTheRunWithTheChildsCode) {
+    // The system reaps the child itself then; the kernel keeps its exit
+    // status with the pidfd from Linux 6.15 on (before, the run ends with 1).
+    utsname system{};
+    int major = 0, minor = 0;
+    if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
+        std::pair(major, minor) < std::pair(6, 15))
+        GTEST_SKIP() << "the kernel keeps no exit status of a reaped child: " << system.release;
     std::signal(SIGCHLD, SIG_IGN);
     SvnCommand command;
-    const RunResult code = RunScript("say hi exit 0", command);
+    const RunResult success = RunScript("say hi exit 0", command);
+    const std::string output = Output();
+    const RunResult failure = RunScript("exit 3", command);
     std::signal(SIGCHLD, SIG_DFL);
-    EXPECT_EQ(code, RunResult::ExitedWith(1));
-    EXPECT_EQ(Output(), "hi");
+    EXPECT_EQ(success, RunResult::ExitedWith(0));
+    EXPECT_EQ(output, "hi");
+    EXPECT_EQ(failure, RunResult::ExitedWith(3));
 }
 
 TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {

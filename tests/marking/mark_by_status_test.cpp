@@ -42,6 +42,17 @@ TEST_F(MarkByStatusTest, EachKindSelectsItsItemsAndNothingElse) {
     EXPECT_EQ(host.runningDialogs.size(), 4u);
 }
 
+// A versioned folder holding an unversioned file is itself in the repository.
+TEST_F(MarkByStatusTest, NotInRepositorySkipsAVersionedFolderHoldingAnUnversionedFile) {
+    const std::string url = sandbox.CreateRepository("repo", {{"sub/a.c", "a\n"}});
+    const std::string wc = sandbox.Checkout(url, "wc");
+    WriteFile(wc + "/sub/new.c", "new\n");
+    WriteFile(wc + "/loose.c", "loose\n");
+    host.SetActivePanel(PanelState::OfFolder(wc));
+    MarkByStatus(MarkKind::NotInRepository);
+    EXPECT_EQ(SelectedNames(host.ActivePanel()), std::set<std::string>{"loose.c"});
+}
+
 TEST_F(MarkByStatusTest, CleanFolderClearsTheSelection) {
     const std::string url = sandbox.CreateRepository("repo", {{"a.c", "a\n"}, {"b.c", "b\n"}});
     const std::string wc = sandbox.Checkout(url, "wc");

@@ -104,6 +104,8 @@ TEST(CleanupOffer, AfterABreakOnlyForACommandThatChangesTheWorkingCopy) {
         ASSERT_FALSE(host.messages.empty());
         const bool offered = host.messages.back().items.size() == 6 && host.messages.back().items[3] == "Clean up";
         EXPECT_EQ(offered, changes);
+        // The host's code for a break, as a signed number.
+        if (offered) { EXPECT_EQ(host.messages.back().items[1], "svn ended with exit code -1073741510"); }
     }
     unsetenv("SVN");
     unsetenv("QBHELPER_SCRIPT");

@@ -122,6 +122,22 @@ TEST_F(IgnoreTest, CancelAndEscChangeNothing) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// svn:ignore holds one pattern a line: a name with a line break in it cannot
+// be one, and the names beside it are not ignored either.
+TEST_F(IgnoreTest, ANameWithALineBreakIsRefusedWithTheOthers) {
+    for (const char* odd : {"two\nlines.log", "cr\r.log"}) {
+        SCOPED_TRACE(odd);
+        WriteFile(Wc(odd), "unversioned\n");
+        host.messages.clear();
+        ChangeIgnore(IgnoreChange::Add, Shown(), {"build.log", odd});
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].flags & far::FMSG_WARNING, far::FMSG_WARNING);
+    }
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
+    EXPECT_EQ(sandbox.Svn({"proplist", wc}).out, "");
+}
+
 TEST_F(IgnoreTest, ANameWithoutExtensionOffersOnlyItsName) {
     WriteFile(Wc("Makefile"), "all:\n");
     host.AnswerDialog(kDialogOk, [](std::span<far::FarDialogItem> items) {

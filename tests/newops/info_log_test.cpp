@@ -120,18 +120,23 @@ TEST_F(InfoLogTest, AnItemNotYetCommittedGetsAClearMessage) {
 }
 
 TEST_F(InfoLogTest, ABadLimitIsRefusedAndTheDialogComesBackAsLeft) {
-    host.AnswerDialog(kLogOk, [](auto items) {
-        Set(items[kLimit], "-5");
-        Set(items[kSearch], "change");
-    });
-    host.AnswerMessage(0);
-    host.AnswerDialog(kLogCancel);
-    LogWithOptions(Shown(), {"at@x"});
-    ASSERT_EQ(host.dialogs.size(), 2u);
-    EXPECT_STREQ(host.dialogs[1].before[kLimit].Data, "-5");
-    EXPECT_STREQ(host.dialogs[1].before[kSearch].Data, "change");
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{"Error\n The limit must be a whole number above 0, or empty for none"});
+    for (const char* limit : {"-5", "0"}) {
+        SCOPED_TRACE(limit);
+        host.dialogs.clear();
+        host.messages.clear();
+        host.AnswerDialog(kLogOk, [limit](auto items) {
+            Set(items[kLimit], limit);
+            Set(items[kSearch], "change");
+        });
+        host.AnswerMessage(0);
+        host.AnswerDialog(kLogCancel);
+        LogWithOptions(Shown(), {"at@x"});
+        ASSERT_EQ(host.dialogs.size(), 2u);
+        EXPECT_STREQ(host.dialogs[1].before[kLimit].Data, limit);
+        EXPECT_STREQ(host.dialogs[1].before[kSearch].Data, "change");
+        EXPECT_EQ(MessageTexts(),
+                  std::vector<std::string>{"Error\n The limit must be a whole number above 0, or empty for none"});
+    }
     EXPECT_TRUE(host.runningDialogs.empty()) << "svn ran";
 }
 

@@ -13,8 +13,12 @@ class RevertTest : public NewOpsTest {
 protected:
     void SetUp() override {
         NewOpsTest::SetUp();
-        MakeWorkingCopy(
-            {{"my file.txt", "1\n"}, {"at@x", "1\n"}, {"-dash", "1\n"}, {"n\xc3\xb6n", "1\n"}, {"sub/s.txt", "1\n"}});
+        MakeWorkingCopy({{"my file.txt", "1\n"},
+                         {"at@x", "1\n"},
+                         {"-dash", "1\n"},
+                         {"n\xc3\xb6n", "1\n"},
+                         {"sub/s.txt", "1\n"},
+                         {"gone.txt", "1\n"}});
     }
 
     // One change of each kind, and an unversioned file.
@@ -42,16 +46,19 @@ protected:
 
 TEST_F(RevertTest, TheWholeFolderAfterAConfirmationThatNamesItAndEveryChange) {
     ChangeEveryWay();
+    ASSERT_TRUE(platform::RemoveFile(Wc("gone.txt")));
     host.AnswerMessage(kOk);
     RevertChanges(Shown(), {});
     EXPECT_EQ(Confirmation(),
-              "Revert\nRevert all 5 change(s) in the whole folder wc?\n"
+              "Revert\nRevert all 6 change(s) in the whole folder wc?\n"
               "properties  -dash\n"
               "added       added.txt\n"
               "deleted     at@x\n"
+              "missing     gone.txt\n"
               "modified    my file.txt\n"
               "added       sub copy\n"
               "sub copy is a copy added here: reverting removes the folder and everything in it from the disk.\n");
+    EXPECT_EQ(ReadFile(Wc("gone.txt")), "1\n");
     // svn takes an unchanged copy away with its history; an added file stays
     // as an unversioned one, like every file the user had.
     EXPECT_EQ(Status(), "?       added.txt\n?       unversioned.txt\n");

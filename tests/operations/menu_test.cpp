@@ -151,6 +151,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
         SCOPED_TRACE(example.folder);
         for (bool selection : {false, true}) {
             host.menus.clear();
+            host.runningDialogs.clear();
             PanelState panel = PanelState::OfFolder(example.folder);
             if (selection && panel.items.size() > 1) panel.items.back().selected = true;
             ShowPanel(panel);
@@ -161,6 +162,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
                        selection && panel.items.size() > 1 ? "SVN: " + panel.items.back().name
                                                            : "SVN: the whole folder " + FolderNameOf(example.folder));
             EXPECT_EQ(host.menus[0].bottom, example.bottom);
+            EXPECT_EQ(host.runningDialogs.size(), 1u) << "one svn info tells every place";
         }
     }
     EXPECT_TRUE(host.messages.empty());

@@ -39,7 +39,7 @@ TEST_F(CheckAndNamesTest, RepositoryCheckMarksExactlyWhatChangedThere) {
     sandbox.Svn({"commit", "-q", "-m", "newer"}, other);
 
     Open(wc);
-    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Item(List(), "b.c").description, "Normal");
     EXPECT_EQ(Info().title, "SVN:" + wc);
     EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1);
     const auto updates = std::count_if(host.controls.begin(), host.controls.end(),
@@ -67,7 +67,7 @@ TEST_F(CheckAndNamesTest, RepositoryCheckMarksExactlyWhatChangedThere) {
     // Another folder forgets the marks.
     ASSERT_EQ(SetDirectory(".."), 1);
     ASSERT_EQ(SetDirectory("wc"), 1);
-    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Item(List(), "b.c").description, "Normal");
     EXPECT_EQ(Info().title, "SVN:" + wc);
 }
 
@@ -86,17 +86,17 @@ TEST_F(CheckAndNamesTest, ChangedAndNewerShowsBothUntilTheWorkingCopyChanges) {
     List();
     EXPECT_EQ(Key(kCheckKey, kCheckModifiers), 1);
     std::vector<ListedItem> items = List();
-    EXPECT_EQ(Find(items, "b.c")->columns.at(0), "M*");
-    EXPECT_EQ(Find(items, "b.c")->description, "Modified, out of date");
-    EXPECT_EQ(Find(items, "a.c")->columns.at(0), "*");
+    EXPECT_EQ(Item(items, "b.c").columns.at(0), "M*");
+    EXPECT_EQ(Item(items, "b.c").description, "Modified, out of date");
+    EXPECT_EQ(Item(items, "a.c").columns.at(0), "*");
     EXPECT_NE(Info().title.find("(checked "), std::string::npos);
 
     sandbox.Svn({"update", "-q", "--accept", "postpone"}, wc);
     items = List();
-    EXPECT_EQ(Find(items, "b.c")->columns.at(0), "C");
-    EXPECT_EQ(Find(items, "b.c")->description, "Conflicted");
-    EXPECT_EQ(Find(items, "a.c")->columns.at(0), " ");
-    EXPECT_EQ(Find(items, "a.c")->description, "Normal");
+    EXPECT_EQ(Item(items, "b.c").columns.at(0), "C");
+    EXPECT_EQ(Item(items, "b.c").description, "Conflicted");
+    EXPECT_EQ(Item(items, "a.c").columns.at(0), " ");
+    EXPECT_EQ(Item(items, "a.c").description, "Normal");
     EXPECT_EQ(Info().title, "SVN:" + wc);
 }
 
@@ -109,7 +109,7 @@ TEST_F(CheckAndNamesTest, CheckIsBrokenOffWithEsc) {
     host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
     host.AnswerMessage(1);
     const auto items = List();
-    EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
+    EXPECT_EQ(Item(items, "a.c").description, "Unknown");
     EXPECT_EQ(Info().title, "SVN:" + wc);  // no check happened
     ExpectNothingLeftInTmp();
 }
@@ -123,7 +123,7 @@ TEST_F(CheckAndNamesTest, AStoppedListingKeepsTheLastKnownStates) {
     const std::string answer = StatusXml({{"a.c", "modified"}});
     setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
     Open(wc);
-    EXPECT_EQ(Find(List(), "a.c")->description, "Modified");
+    EXPECT_EQ(Item(List(), "a.c").description, "Modified");
     for (bool check : {false, true}) {
         SCOPED_TRACE(check ? "a check" : "a re-read");
         setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
@@ -131,8 +131,8 @@ TEST_F(CheckAndNamesTest, AStoppedListingKeepsTheLastKnownStates) {
         host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
         host.AnswerMessage(1);
         const auto items = List();
-        EXPECT_EQ(Find(items, "a.c")->description, "Modified");
-        EXPECT_EQ(Find(items, "a.c")->columns.at(0), "M");
+        EXPECT_EQ(Item(items, "a.c").description, "Modified");
+        EXPECT_EQ(Item(items, "a.c").columns.at(0), "M");
         EXPECT_EQ(Info().title, "SVN:" + wc + " (states as last known: this listing did not finish)");
     }
     setenv("QBHELPER_SCRIPT", answer.c_str(), 1);
@@ -153,14 +153,14 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     const ListedItem* odd = Find(items, "caf\\xE9.txt");
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->description, "Name not UTF-8");
-    EXPECT_EQ(Find(items, "a.c")->description, "Normal");
-    EXPECT_EQ(Find(items, "b.c")->description, "Modified");
-    EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+    EXPECT_EQ(Item(items, "a.c").description, "Normal");
+    EXPECT_EQ(Item(items, "b.c").description, "Modified");
+    EXPECT_EQ(Item(items, "new.txt").description, "Unversioned");
     // What only svn knows is asked for by name too.
     ASSERT_NE(Find(items, "gone.c"), nullptr);
-    EXPECT_EQ(Find(items, "gone.c")->description, "Deleted");
+    EXPECT_EQ(Item(items, "gone.c").description, "Deleted");
     ASSERT_NE(Find(items, "lost.c"), nullptr);
-    EXPECT_EQ(Find(items, "lost.c")->description, "Missing");
+    EXPECT_EQ(Item(items, "lost.c").description, "Missing");
     EXPECT_EQ(items.size(), 6u);
     EXPECT_TRUE(host.editors.empty());  // svn's conversion error never shows
 
@@ -174,8 +174,8 @@ TEST_F(CheckAndNamesTest, NameSvnCannotReadIsShownEscapedAndRenamed) {
     EXPECT_FALSE(platform::PathExists(wc + "/caf\xE9.txt"));
 
     items = List();
-    EXPECT_EQ(Find(items, "caf\xC3\xA9.txt")->description, "Unversioned");
-    EXPECT_EQ(Find(items, "b.c")->description, "Modified");
+    EXPECT_EQ(Item(items, "caf\xC3\xA9.txt").description, "Unversioned");
+    EXPECT_EQ(Item(items, "b.c").description, "Modified");
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
 }
@@ -264,11 +264,11 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
     Open(wc);
     const std::vector<ListedItem> items = List();
     EXPECT_EQ(items.size(), static_cast<std::size_t>(kManyNames + 2));
-    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
-    for (int i : {7, 1299}) EXPECT_EQ(Find(items, NumberedName(i))->description, "Modified") << i;
-    EXPECT_EQ(Find(items, NumberedName(1250))->description, "Deleted");
-    EXPECT_EQ(Find(items, NumberedName(500))->description, "Missing");
-    EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+    EXPECT_EQ(Item(items, "caf\\xE9.txt").description, "Name not UTF-8");
+    for (int i : {7, 1299}) EXPECT_EQ(Item(items, NumberedName(i)).description, "Modified") << i;
+    EXPECT_EQ(Item(items, NumberedName(1250)).description, "Deleted");
+    EXPECT_EQ(Item(items, NumberedName(500)).description, "Missing");
+    EXPECT_EQ(Item(items, "new.txt").description, "Unversioned");
     const auto normal =
         std::count_if(items.begin(), items.end(), [](const ListedItem& item) { return item.description == "Normal"; });
     EXPECT_EQ(normal, kManyNames - 4);
@@ -308,8 +308,8 @@ TEST_F(CheckAndNamesTest, ManyNamesBesideAnUnreadableOneAreReadInRunsSideBySide)
     const std::vector<ListedItem> again = List();
     EXPECT_EQ(SvnRuns(), 5);
     EXPECT_EQ(again.size(), items.size());
-    EXPECT_EQ(Find(again, NumberedName(1250))->description, "Deleted");
-    EXPECT_EQ(Find(again, NumberedName(7))->description, "Modified");
+    EXPECT_EQ(Item(again, NumberedName(1250)).description, "Deleted");
+    EXPECT_EQ(Item(again, NumberedName(7)).description, "Modified");
     EXPECT_TRUE(host.editors.empty());
     ExpectNothingLeftInTmp();
 }
@@ -326,10 +326,10 @@ TEST_F(CheckAndNamesTest, NamesSvnCannotReadNeedNoSvnRunWithTheDatabase) {
     for (int listing = 0; listing < 2; ++listing) {
         const std::vector<ListedItem> items = List();
         ASSERT_EQ(items.size(), 4u);
-        EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
-        EXPECT_EQ(Find(items, "a.c")->description, "Modified");
-        EXPECT_EQ(Find(items, "b.c")->description, "Normal");
-        EXPECT_EQ(Find(items, "new.txt")->description, "Unversioned");
+        EXPECT_EQ(Item(items, "caf\\xE9.txt").description, "Name not UTF-8");
+        EXPECT_EQ(Item(items, "a.c").description, "Modified");
+        EXPECT_EQ(Item(items, "b.c").description, "Normal");
+        EXPECT_EQ(Item(items, "new.txt").description, "Unversioned");
     }
     EXPECT_EQ(SvnRuns(), 0);
 }
@@ -350,9 +350,9 @@ TEST_F(CheckAndNamesTest, EscStopsTheWholeFolderRunAndTheRunsSideBySide) {
         const auto items = List();
         EXPECT_EQ(SvnRuns(), listing);
         ASSERT_EQ(host.messages.size(), static_cast<std::size_t>(listing));
-        EXPECT_EQ(Find(items, "a.c")->description, "Unknown");
-        EXPECT_EQ(Find(items, NumberedName(3))->description, "Unknown");
-        EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
+        EXPECT_EQ(Item(items, "a.c").description, "Unknown");
+        EXPECT_EQ(Item(items, NumberedName(3)).description, "Unknown");
+        EXPECT_EQ(Item(items, "caf\\xE9.txt").description, "Name not UTF-8");
     }
     ExpectNothingLeftInTmp();
 }
@@ -364,8 +364,8 @@ TEST_F(CheckAndNamesTest, FolderOfUnreadableNamesOnlyStillShowsWhatSvnKnows) {
     Open(wc);
     const std::vector<ListedItem> items = List();
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(Find(items, "caf\\xE9.txt")->description, "Name not UTF-8");
-    EXPECT_EQ(Find(items, "lost.c")->description, "Missing");
+    EXPECT_EQ(Item(items, "caf\\xE9.txt").description, "Name not UTF-8");
+    EXPECT_EQ(Item(items, "lost.c").description, "Missing");
     EXPECT_TRUE(host.editors.empty());
     EXPECT_TRUE(host.messages.empty());
 }
@@ -384,6 +384,31 @@ TEST_F(CheckAndNamesTest, RenameNeverReplacesAnEntry) {
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(ReadFile(wc + "/caf\xC3\xA9.txt"), "already there\n");
     EXPECT_TRUE(platform::PathExists(wc + "/caf\xE9.txt"));
+}
+
+// The new name must be one entry's name that svn can read.
+TEST_F(CheckAndNamesTest, RenameRefusesANameSvnCannotTake) {
+    const std::string wc = MakeWorkingCopy({"a.c"});
+    WriteFile(wc + "/caf\xE9.txt", "latin-1 name\n");
+    RunProgram({"mkdir", wc + "/sub"});
+    Open(wc);
+    for (const char* wanted : {"", ".", "..", "sub/x.txt", "caf\xE9 too.txt"}) {
+        SCOPED_TRACE(wanted);
+        List();
+        host.pluginPanel->CursorOn(Full("caf\\xE9.txt"));
+        host.ChooseMenuText("&Rename caf\\xE9.txt");
+        host.AnswerDialog(3, [wanted](std::span<far::FarDialogItem> dialog) {
+            std::snprintf(dialog[2].Data, sizeof dialog[2].Data, "%s", wanted);
+        });
+        host.messages.clear();
+        host.AnswerMessage(0);
+        EXPECT_EQ(Key(far::VK_F3), 1);
+        ASSERT_EQ(host.messages.size(), 1u);
+        ASSERT_GE(host.messages[0].items.size(), 2u);
+        EXPECT_TRUE(host.messages[0].items[1].starts_with("Not a name svn can read")) << host.messages[0].items[1];
+        EXPECT_TRUE(platform::PathExists(wc + "/caf\xE9.txt"));
+    }
+    EXPECT_FALSE(platform::PathExists(wc + "/sub/x.txt"));
 }
 
 // The user's own 8-bit locale reaches svn, which then reads the user's names.
@@ -418,7 +443,7 @@ TEST_F(CheckAndNamesTest, PlainLocaleGivesTheChildrenUtf8) {
     unsetenv("LANG");
     setenv("LC_CTYPE", "C", 1);
     Open(wc);
-    EXPECT_EQ(Find(List(), "\xC3\xA9t\xC3\xA9.c")->description, "Normal");
+    EXPECT_EQ(Item(List(), "\xC3\xA9t\xC3\xA9.c").description, "Normal");
 }
 
 // A folder deeper than the host's field: never a cut path, which would name

@@ -46,9 +46,9 @@ TEST_F(FolderChangesTest, NewAndGoneEntriesAreOfferedAndRecordedAsSvnHasThemThen
     for (const char* name : {"keep.c", "sub"}) EXPECT_EQ(StatusLetter(wc, name), "D") << name;
     // The items the host gets are read after svn recorded them.
     ASSERT_NE(Find(items, "-brought.c"), nullptr);
-    EXPECT_EQ(Find(items, "-brought.c")->description, "Added");
+    EXPECT_EQ(Item(items, "-brought.c").description, "Added");
     ASSERT_NE(Find(items, "keep.c"), nullptr);
-    EXPECT_EQ(Find(items, "keep.c")->description, "Deleted");
+    EXPECT_EQ(Item(items, "keep.c").description, "Deleted");
     // Entries that were unversioned or missing before are not offered again.
     const std::size_t asked = host.messages.size();
     List();

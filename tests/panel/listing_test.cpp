@@ -194,9 +194,9 @@ TEST_F(ListingTest, EveryStateIsToldApart) {
 TEST_F(ListingTest, EveryListingRunsStatusAfresh) {
     const std::string wc = MakeMixedWorkingCopy();
     Open(wc);
-    ASSERT_EQ(Find(List(), "keep.c")->description, "Normal");
+    ASSERT_EQ(Item(List(), "keep.c").description, "Normal");
     WriteFile(wc + "/keep.c", "changed since\n");
-    EXPECT_EQ(Find(List(), "keep.c")->description, "Modified");
+    EXPECT_EQ(Item(List(), "keep.c").description, "Modified");
     EXPECT_EQ(SvnRuns(), 2);
 }
 
@@ -249,9 +249,9 @@ TEST_F(ListingTest, FailingSvnShowsItsOutputAndMarksEveryFileUnknown) {
     host.AnswerMessage(0);  // Show output
     Open(wc);
     const std::vector<ListedItem> items = List();
-    EXPECT_EQ(Find(items, "main.c")->description, "Unknown");
-    EXPECT_EQ(Find(items, "new.c")->userData, static_cast<far::uintptr>('?'));
-    EXPECT_FALSE(Find(items, "sub")->description.has_value());
+    EXPECT_EQ(Item(items, "main.c").description, "Unknown");
+    EXPECT_EQ(Item(items, "new.c").userData, static_cast<far::uintptr>('?'));
+    EXPECT_FALSE(Item(items, "sub").description.has_value());
     // svn's exit code is told, and its output opens on request.
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].items.at(1), "svn ended with exit code 1");
@@ -266,7 +266,7 @@ TEST_F(ListingTest, SvnThatCannotStartLeavesEveryFileUnknown) {
     host.AnswerMessage(1);
     Open(wc);
     const std::vector<ListedItem> items = List();
-    EXPECT_EQ(Find(items, "main.c")->description, "Unknown");
+    EXPECT_EQ(Item(items, "main.c").description, "Unknown");
     ASSERT_EQ(host.messages.size(), 1u);  // Run's own box, not a second one
     EXPECT_EQ(host.messages[0].flags, far::FMSG_WARNING);
     EXPECT_TRUE(host.editors.empty());
@@ -286,7 +286,7 @@ TEST_F(ListingTest, UnusableTmpFallsBackToTheNextFolder) {
     setenv("TMP", deep.c_str(), 1);
     Open(wc);
     const std::vector<ListedItem> items = List();
-    EXPECT_NE(Find(items, "main.c")->description, "Unknown");
+    EXPECT_NE(Item(items, "main.c").description, "Unknown");
     EXPECT_EQ(SvnRuns(), 1);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(FolderNames(deep).empty());

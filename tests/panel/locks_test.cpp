@@ -131,7 +131,7 @@ TEST_F(LocksTest, BothReadersShowTheLockAndTheChangelist) {
         const std::vector<ListedItem> items = List();
         ASSERT_NE(Find(items, "notes.txt"), nullptr);
         EXPECT_EQ(Column(*Find(items, "notes.txt"), 5), "review");
-        EXPECT_EQ(Find(items, "notes.txt")->description, "Normal");
+        EXPECT_EQ(Item(items, "notes.txt").description, "Normal");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "panel/folder_path.hpp"
+#include "platform/child_environment.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
 #include "tests/panel/panel_fixture.hpp"
 
 namespace quibel::test {
@@ -214,17 +216,26 @@ TEST_F(NavigationTest, LongFolderTitleKeepsItsEnd) {
     EXPECT_EQ(items[0].fileName, "file.c");
 }
 
-TEST(FolderPathTest, ShorteningNeverStartsInsideACharacter) {
-    const std::string text = std::string("start") + std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + "end";
-    for (std::size_t length = 8; length < 20; ++length) {
-        const std::string shortened = KeepEnd(text, length);
-        SCOPED_TRACE(shortened);
-        EXPECT_LE(shortened.size(), length);
-        ASSERT_EQ(shortened.rfind("...", 0), 0u);
-        EXPECT_NE(static_cast<unsigned char>(shortened[3]) & 0xC0, 0x80);
-        EXPECT_EQ(shortened.substr(shortened.size() - 3), "end");
+TEST(FolderPathTest, ShorteningNeverCutsACharacter) {
+    const std::string text = std::string("start") + std::string(20, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" +
+                             std::string(20, 'y') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + "end";
+    for (std::size_t length = 4; length < 60; ++length) {
+        for (const std::string& shortened : {platform::KeepEnd(text, length), platform::Shortened(text, length)}) {
+            SCOPED_TRACE(shortened);
+            EXPECT_LE(shortened.size(), length);
+            EXPECT_TRUE(platform::IsValidUtf8(shortened));
+            EXPECT_NE(shortened.find("..."), std::string::npos);
+            if (length >= 8) { EXPECT_EQ(shortened.substr(shortened.size() - 3), "end"); }
+        }
+        EXPECT_EQ(platform::KeepEnd(text, length).rfind("...", 0), 0u);
+        EXPECT_EQ(platform::Shortened(text, length).front(), length >= 5 ? 's' : '.');
     }
-    EXPECT_EQ(KeepEnd("short", 5), "short");
+    for (std::size_t length : {0u, 2u, 3u}) {
+        EXPECT_EQ(platform::KeepEnd(text, length), std::string("...").substr(0, length));
+        EXPECT_EQ(platform::Shortened(text, length), std::string("...").substr(0, length));
+    }
+    EXPECT_EQ(platform::KeepEnd("short", 5), "short");
+    EXPECT_EQ(platform::Shortened("short", 5), "short");
 }
 
 TEST(FolderPathTest, ParentAndRelativeSteps) {

@@ -135,6 +135,14 @@ const ListedItem* PanelTest::Find(const std::vector<ListedItem>& items, const st
     return nullptr;
 }
 
+const ListedItem& PanelTest::Item(const std::vector<ListedItem>& items, const std::string& name) const {
+    static const ListedItem missing{};
+    const ListedItem* item = Find(items, name);
+    if (item != nullptr) return *item;
+    ADD_FAILURE() << "no item " << name << " in the listing";
+    return missing;
+}
+
 void PanelTest::ExpectNothingLeftInTmp() const {
     EXPECT_TRUE(sandbox.TmpLeftovers().empty()) << "left in TMP: " << ::testing::PrintToString(sandbox.TmpLeftovers());
 }

@@ -58,6 +58,8 @@ protected:
     std::string MakeMixedWorkingCopy();
 
     const ListedItem* Find(const std::vector<ListedItem>& items, const std::string& name) const;
+    // The item named name; a missing one fails the test and reads as an empty item.
+    const ListedItem& Item(const std::vector<ListedItem>& items, const std::string& name) const;
     int SvnRuns() const { return static_cast<int>(host.runningDialogs.size()); }
     void ExpectNothingLeftInTmp() const;
 

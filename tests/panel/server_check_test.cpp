@@ -80,7 +80,7 @@ TEST_F(ServerCheckTest, CheckAfterALogIn) {
     SvnServe server(sandbox.Root(), {{"alice", kPassword}});
     const std::string wc = MakeWorkingCopy(server.Url("repo"), {});
     Open(wc);
-    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Item(List(), "b.c").description, "Normal");
     ExpectTwoChecksAfter([&] { AnswerLogin(); });
 }
 
@@ -89,7 +89,7 @@ TEST_F(ServerCheckTest, CheckAfterACertificateAnswerAndALogIn) {
     HttpsSvnServer server(sandbox.Root(), {{"alice", kPassword}});
     const std::string wc = MakeWorkingCopy(server.Url("repo"), {"--trust-server-cert-failures=unknown-ca,cn-mismatch"});
     Open(wc);
-    EXPECT_EQ(Find(List(), "b.c")->description, "Normal");
+    EXPECT_EQ(Item(List(), "b.c").description, "Normal");
     bool first = true;
     ExpectTwoChecksAfter([&] {
         // The certificate is asked about once for the server.

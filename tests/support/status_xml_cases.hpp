@@ -133,6 +133,16 @@ inline const std::vector<StatusXmlCase>& StatusXmlCases() {
          "</entry></target></status>",
          false,
          {}},
+        {"a negative revision other than svn's -1",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"normal\" props=\"none\" revision=\"-2\"/>"
+         "</entry></target></status>",
+         false,
+         {}},
+        {"a negative last-changed revision",
+         "<status><target path=\".\"><entry path=\"a\"><wc-status item=\"normal\" props=\"none\" revision=\"3\">"
+         "<commit revision=\"-5\"/></wc-status></entry></target></status>",
+         false,
+         {}},
         {"an entry without a path",
          "<status><target path=\".\"><entry><wc-status item=\"normal\" props=\"none\"/></entry></target></status>",
          false,

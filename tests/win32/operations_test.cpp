@@ -60,8 +60,8 @@ const std::vector<Expected>& Expectations() {
          "SVN add"},
         {"&Remove", {"delete"}, {kRefused}, {"sub", "a b.c", "x@y.c@"}, Confirm, "SVN remove"},
         // Files only: the selection holds the folder sub.
-        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
-        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}},
+        {"Lock (&Q)...", {"lock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}, "SVN lock"},
+        {"Unlock (&J)...", {"unlock"}, {kRefused}, {kRefused}, [](test::TestHost&) {}, "SVN unlock"},
     };
     return expectations;
 }
@@ -235,27 +235,40 @@ TEST_F(Win32Operations, NamesFromSvnReachThePanelAndSvnInTheCodePage) {
     EXPECT_EQ(host.messages[0].items.at(0), "Subversion\nAdd m\xFCller.c?\n");
 }
 
-// Outside any working copy svn is asked about each folder above, up to the
-// drive's root, before the menu of what works there is shown.
-TEST_F(Win32Operations, OutsideAWorkingCopyEveryFolderAboveIsAskedUpToTheDrive) {
+// One svn info in the panel's folder tells the place: svn finds the working
+// copy above the folder itself, and its error code tells an unversioned
+// folder inside one from a folder outside any.
+TEST_F(Win32Operations, OneProbeInTheFolderTellsItsPlace) {
     const std::string cwdFile = tmp.File("cwd");
-    ScopedVariable failing("QBHELPER_SCRIPT", "args '" + argsFile + "' tofile '" + cwdFile + "' cwd exit 1");
-    host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
-    host.runningDialogs.clear();
-    host.menus.clear();
-    host.EscapeMenu();
-    EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
-    ASSERT_EQ(host.menus.size(), 1u);
-    EXPECT_EQ(host.menus[0].Texts(), (std::vector<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
-    // "Z:\a\b" has the folders "Z:\a" and "Z:\" above it.
-    const std::string& folder = work.Path();
-    const auto separators = static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
-    EXPECT_EQ(host.runningDialogs.size(), 1 + separators) << folder;
-    auto args = platform::ReadWholeFile(argsFile);
-    ASSERT_TRUE(args.ok());
-    // The last probe runs in the drive's root.
-    EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive"}));
-    EXPECT_EQ(platform::ReadWholeFile(cwdFile).value(), folder.substr(0, 3) + "\n");
+    struct Case {
+        std::string errors;
+        bool unversionedFolder;
+    };
+    const Case cases[] = {
+        {"svn: E155007: this is not a working copy\\n", false},
+        {"svn: warning: W155010: The node was not found.\\n\\nsvn: E200009: Could not display info\\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errors);
+        ScopedVariable failing("QBHELPER_SCRIPT",
+                               "args '" + argsFile + "' tofile '" + cwdFile + "' cwd warn '" + c.errors + "' exit 1");
+        host.SetActivePanel(test::PanelState::OfFolder(work.Path()));
+        host.runningDialogs.clear();
+        host.menus.clear();
+        host.EscapeMenu();
+        EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+        ASSERT_EQ(host.menus.size(), 1u);
+        const std::vector<std::string> texts = host.menus[0].Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "&Add"), c.unversionedFolder ? 1 : 0);
+        if (!c.unversionedFolder) {
+            EXPECT_EQ(texts, (std::vector<std::string>{"Check&out...", "E&xport...", "&Branches >"}));
+        }
+        EXPECT_EQ(host.runningDialogs.size(), 1u);
+        auto args = platform::ReadWholeFile(argsFile);
+        ASSERT_TRUE(args.ok());
+        EXPECT_EQ(SplitAtNul(args.value()), (std::vector<std::string>{"info", "--non-interactive"}));
+        EXPECT_EQ(platform::ReadWholeFile(cwdFile).value(), work.Path() + "\n");
+    }
     (void)platform::RemoveFile(cwdFile);
 }
 
