@@ -232,7 +232,9 @@ TEST_F(ShellE2E, KeysTypedWhileACommandRunsAreTakenAfterItAsTyped) {
     session.Keys("Enter");
     // The panels come back after the sleep, then the typed command runs and its file shows.
     ASSERT_SCREEN(session, "gamma.c");
-    EXPECT_SCREEN(session, "typed.txt");
+    // The command line shows "echo typed > typed.txt" before it runs: the
+    // panel's entry (the name, then blanks) is waited for, then the file.
+    EXPECT_SCREEN(session, "typed.txt ");
     const auto typed = platform::ReadWholeFile(folder / "files/typed.txt");
     EXPECT_EQ(typed ? typed.value() : "<missing>", "typed\n");
     EXPECT_TRUE(session.WaitUntilGone("$ echo typed")) << session.Screen();
