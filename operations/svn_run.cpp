@@ -49,20 +49,6 @@ void ShowSuccess(Capture& capture, const ShowOptions& options) {
 
 }  // namespace
 
-std::optional<SvnOutput> RunForOutput(const SvnCommand& command) {
-    auto capture = Capture::Create();
-    if (!capture) return std::nullopt;
-    const RunResult result = command.Run(*capture);
-    if (!result.Exited()) {
-        ShowResult(result, *capture, true);
-        return std::nullopt;
-    }
-    auto text = platform::ReadWholeFile(capture->OutputPath());
-    if (!text) return std::nullopt;
-    std::string errorText = capture->ErrorText();
-    return SvnOutput{result.exitCode, std::move(text).value(), std::move(errorText), std::move(*capture)};
-}
-
 bool NeedsCleanup(const RunResult& result, std::string_view errorText, bool changesWorkingCopy) {
     if (result.Succeeded() || result.end == RunEnd::StartFailed || result.end == RunEnd::CaptureFailed) return false;
     if (!result.Exited()) return changesWorkingCopy;

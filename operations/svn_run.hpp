@@ -11,21 +11,10 @@
 #include "api/host_api.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/run_output.hpp"
 #include "svn/svn_command.hpp"
 
 namespace quibel {
-
-struct SvnOutput {
-    std::uint32_t code = 0;  // svn's exit code
-    std::string text;        // svn's standard output
-    std::string errorText;   // svn's standard error
-    Capture capture;         // for showing it; gone with the output
-};
-
-// Runs the command and reads its standard output and standard error.
-// nullopt when no capture could be made, or the run was broken off or never
-// started (Run has told the user).
-std::optional<SvnOutput> RunForOutput(const SvnCommand& command);
 
 struct ShowOptions {
     enum class View { Editor, Viewer } view = View::Editor;

@@ -5,6 +5,7 @@
 #include "platform/files.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/run_output.hpp"
 #include "svn/show_result.hpp"
 #include "svn/status_reader.hpp"
 
@@ -12,33 +13,12 @@ namespace quibel {
 
 namespace {
 
-struct Output {
-    RunResult result;
-    std::string text;  // standard output
-    Capture capture;
-};
-
-// nullopt when there is no capture, or the run was broken off or never
-// started (Run has said so).
-std::optional<Output> RunForText(const SvnCommand& command) {
-    auto capture = Capture::Create();
-    if (!capture) return std::nullopt;
-    const RunResult result = command.Run(*capture);
-    if (!result.Exited()) {
-        ShowResult(result, *capture, true);
-        return std::nullopt;
-    }
-    auto text = platform::ReadWholeFile(capture->OutputPath());
-    if (!text) return std::nullopt;
-    return Output{result, std::move(text).value(), std::move(*capture)};
-}
-
 // svn propget svn:mergeinfo of the target; "" when it has none.
 std::string Mergeinfo(const MergeSpec& spec) {
     SvnCommand propget("propget", spec.folder);
     propget.AddOperand("svn:mergeinfo");
     propget.AddPath(spec.target);
-    auto output = RunForText(propget);
+    auto output = RunForOutput(propget);
     return output && output->result.Succeeded() ? output->text : std::string();
 }
 
@@ -90,7 +70,7 @@ SvnCommand MergeCommandOf(const MergeSpec& spec) {
 
 bool TriedAndConfirmed(SvnCommand command) {
     command.AddOption("--dry-run");
-    auto output = RunForText(command);
+    auto output = RunForOutput(command);
     if (!output) return false;
     if (!output->result.Succeeded()) {
         ShowResult(output->result, output->capture, true);
@@ -104,7 +84,7 @@ bool TriedAndConfirmed(SvnCommand command) {
 
 bool MergeAndShow(const MergeSpec& spec) {
     const std::string before = Mergeinfo(spec);
-    auto output = RunForText(MergeCommandOf(spec));
+    auto output = RunForOutput(MergeCommandOf(spec));
     if (!output) return false;
     if (!output->result.Succeeded()) {
         ShowResult(output->result, output->capture, true);
