@@ -9,6 +9,7 @@
 #include "operations/confirm.hpp"
 #include "operations/operations_menu.hpp"
 #include "operations/svn_run.hpp"
+#include "operations/targets.hpp"
 #include "platform/xml_reader.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -148,9 +149,12 @@ bool ReadRevisions(const std::string& typed, MergeRequest& request) {
 }
 
 // The request, or nullopt when the user cancelled.
-std::optional<MergeRequest> AskMerge() {
+std::optional<MergeRequest> AskMerge(const std::string& folder) {
     far::FarDialogItem* items = DialogItems();
     SetTexts(items);
+    // A repository panel opposite is where the user picked the source.
+    if (const std::string picked = RepositoryPanelOpposite(folder); !picked.empty())
+        SetDialogItemText(items[kSource], picked);
     while (true) {
         if (ShowDialog(70, 16, items, kItemCount) != kOk) return std::nullopt;
         MergeRequest request;
@@ -386,7 +390,7 @@ bool MergeInto(const PanelTargets& targets) {
         return false;
     }
     const std::string target = targets.WholeFolder() ? "." : targets.items.front().name;
-    std::optional<MergeRequest> request = AskMerge();
+    std::optional<MergeRequest> request = AskMerge(targets.folder);
     if (!request) return false;
     if (request->eligible) {
         const Eligible eligible = EligibleRevisions(targets.folder, target, request->source);

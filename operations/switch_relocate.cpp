@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "operations/svn_run.hpp"
+#include "operations/targets.hpp"
 #include "platform/path.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
@@ -111,7 +112,9 @@ bool SwitchTarget(const std::string& folder, const std::vector<std::string>& nam
         Button(11, MessageId::OkButton, true),
         Button(11, MessageId::CancelButton, false),
     };
-    SetDialogItemText(items[kUrl], *current);
+    // A repository panel opposite is where the user picked the branch.
+    const std::string picked = RepositoryPanelOpposite(folder);
+    SetDialogItemText(items[kUrl], picked.empty() ? *current : picked);
     while (true) {
         const int chosen = ShowDialog(76, 14, items, static_cast<int>(std::size(items)));
         if (chosen != kOk) return false;

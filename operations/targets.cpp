@@ -90,4 +90,9 @@ std::string OtherPanelFolder(const std::string& folder, OtherPanels panels) {
     return otherFolder;
 }
 
+std::string RepositoryPanelOpposite(const std::string& folder) {
+    std::string url = OtherPanelFolder(folder, OtherPanels::WithRepositories);
+    return url.find("://") != std::string::npos ? url : std::string();
+}
+
 }  // namespace quibel

@@ -42,5 +42,7 @@ enum class OtherPanels { FilePanelsOnly, WithRealFolders, WithRepositories };
 // that names a folder in full (the working-copy panel), or with
 // WithRepositories a repository panel's URL; "" otherwise.
 std::string OtherPanelFolder(const std::string& folder, OtherPanels panels);
+// The URL of a repository panel opposite, "" when the other panel is none.
+std::string RepositoryPanelOpposite(const std::string& folder);
 
 }  // namespace quibel

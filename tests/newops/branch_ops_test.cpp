@@ -110,6 +110,19 @@ TEST_F(BranchOpsTest, EveryEligibleRevisionTriedFirstThenMergedWithItsMergeinfo)
     EXPECT_EQ(MessageTexts().back(), "Subversion\nEvery revision of ^/branch is merged here already.");
 }
 
+TEST_F(BranchOpsTest, ARepositoryPanelOppositeProposesTheSource) {
+    PanelState repository;
+    repository.plugin = true;  // as the host describes a plugin panel opposite
+    repository.curDir = url + "/branch";
+    host.anotherPanel = repository;
+    host.ChooseMenuText("&Branches >");
+    host.ChooseMenuText("&Merge...");
+    host.dialogScript.push_back([](std::span<far::FarDialogItem>) { return -1; });  // Esc
+    Go();
+    ASSERT_FALSE(host.dialogs.empty());
+    EXPECT_STREQ(host.dialogs.back().before[kMergeSource].Data, (url + "/branch").c_str());
+}
+
 TEST_F(BranchOpsTest, APickedRevisionATypedListAndAReverseMerge) {
     CommitOnBranch("a.txt", "one\nTWO\n", "a");  // r3
     CommitOnBranch("b.txt", "B\n", "b");         // r4

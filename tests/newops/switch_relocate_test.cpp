@@ -51,6 +51,27 @@ TEST_F(SwitchTest, SwitchesToABranchAndBackAndASwitchedSubfolderShowsS) {
     EXPECT_EQ(Status(), "    S   sub\n");
 }
 
+TEST_F(SwitchTest, ARepositoryPanelOppositeProposesItsUrl) {
+    PanelState repository;
+    repository.plugin = true;  // as the host describes a plugin panel opposite
+    repository.curDir = url + "/branches/b";
+    host.anotherPanel = repository;
+    AnswerSwitch(url + "/branches/b");
+    host.AnswerMessage(0);
+    Choose(PanelState::OfFolder(wc), "&Switch...");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_STREQ(host.dialogs[0].before[switch_dialog::kUrl].Data, (url + "/branches/b").c_str());
+    EXPECT_EQ(Url(wc), url + "/branches/b");
+
+    // A plain file panel opposite proposes the current URL, as before.
+    host.anotherPanel = PanelState::OfFolder(sandbox.Root());
+    AnswerSwitch(url + "/trunk");
+    host.AnswerMessage(0);
+    Choose(PanelState::OfFolder(wc), "&Switch...");
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_STREQ(host.dialogs[1].before[switch_dialog::kUrl].Data, (url + "/branches/b").c_str());
+}
+
 TEST_F(SwitchTest, IgnoringAncestryAsksAgainAndACancelChangesNothing) {
     AnswerSwitch("^/other", true);
     host.AnswerMessage(0);
