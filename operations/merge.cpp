@@ -328,8 +328,8 @@ std::string ReversedChangeList(const std::string& list) {
     return reversed;
 }
 
-MergeSpec SpecOf(const std::string& folder, const std::string& target, const MergeRequest& request) {
-    MergeSpec spec{folder,
+MergePlan PlanOf(const std::string& folder, const std::string& target, const MergeRequest& request) {
+    MergePlan plan{folder,
                    target,
                    request.source,
                    request.revisionOption,
@@ -338,22 +338,22 @@ MergeSpec SpecOf(const std::string& folder, const std::string& target, const Mer
                    request.ignoreAncestry};
     if (request.revisionOption == "-r" && request.reverse) {
         const std::size_t colon = request.revisions.find(':');
-        spec.revisions = request.revisions.substr(colon + 1) + ":" + request.revisions.substr(0, colon);
+        plan.revisions = request.revisions.substr(colon + 1) + ":" + request.revisions.substr(0, colon);
     }
-    return spec;
+    return plan;
 }
 
 bool RunMerge(const std::string& folder, const std::string& target, const std::string& folderName,
               const MergeRequest& request) {
-    const MergeSpec spec = SpecOf(folder, target, request);
+    const MergePlan plan = PlanOf(folder, target, request);
     if (request.tryFirst) {
-        if (!TriedAndConfirmed(MergeCommandOf(spec))) return false;
+        if (!TriedAndConfirmed(MergeCommandOf(plan))) return false;
     } else if (!ConfirmOperation(MessageText(MessageId::MergeTitle),
                                  target == "." ? std::vector<std::string>{} : std::vector<std::string>{target},
                                  folderName)) {
         return false;
     }
-    return MergeAndShow(spec);
+    return MergeAndShow(plan);
 }
 
 }  // namespace

@@ -217,13 +217,13 @@ void Merge(HistoryPanel& panel, const std::vector<std::int64_t>& revisions, bool
         return;
     // The merge of the operations menu: conflicts left for Resolved, the
     // result with the mergeinfo it changed.
-    MergeSpec spec;
-    spec.folder = panel.Folder;
-    spec.target = panel.WorkingCopy;
-    spec.source = place->url + "@" + Revision(newest);
-    spec.revisionOption = "-c";
-    spec.revisions = RevisionList(revisions, reverse);
-    if (MergeAndShow(spec)) RefreshBothPanels();
+    MergePlan plan;
+    plan.folder = panel.Folder;
+    plan.target = panel.WorkingCopy;
+    plan.source = place->url + "@" + Revision(newest);
+    plan.revisionOption = "-c";
+    plan.revisions = RevisionList(revisions, reverse);
+    if (MergeAndShow(plan)) RefreshBothPanels();
 }
 
 void UpdateTo(HistoryPanel& panel, std::int64_t revision) {

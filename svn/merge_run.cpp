@@ -14,18 +14,18 @@ namespace quibel {
 namespace {
 
 // svn propget svn:mergeinfo of the target; "" when it has none.
-std::string Mergeinfo(const MergeSpec& spec) {
-    SvnCommand propget("propget", spec.folder);
+std::string Mergeinfo(const MergePlan& plan) {
+    SvnCommand propget("propget", plan.folder);
     propget.AddOperand("svn:mergeinfo");
-    propget.AddPath(spec.target);
+    propget.AddPath(plan.target);
     auto output = RunForOutput(propget);
     return output && output->result.Succeeded() ? output->text : std::string();
 }
 
-bool AnyConflict(const MergeSpec& spec) {
+bool AnyConflict(const MergePlan& plan) {
     StatusQuery query;
-    query.folder = spec.folder;
-    query.targets = {spec.target};
+    query.folder = plan.folder;
+    query.targets = {plan.target};
     bool conflict = false;
     RunStatus(query, [&conflict](const StatusRecord& record) {
         conflict = conflict || record.item == ItemStatus::Conflicted || record.properties == ItemStatus::Conflicted ||
@@ -56,15 +56,15 @@ std::string MergeinfoChange(const std::string& target, const std::string& before
 
 }  // namespace
 
-SvnCommand MergeCommandOf(const MergeSpec& spec) {
-    SvnCommand command("merge", spec.folder);
-    command.AddOption(spec.revisionOption, spec.revisions);
-    if (spec.recordOnly) command.AddOption("--record-only");
-    if (spec.ignoreAncestry) command.AddOption("--ignore-ancestry");
+SvnCommand MergeCommandOf(const MergePlan& plan) {
+    SvnCommand command("merge", plan.folder);
+    command.AddOption(plan.revisionOption, plan.revisions);
+    if (plan.recordOnly) command.AddOption("--record-only");
+    if (plan.ignoreAncestry) command.AddOption("--ignore-ancestry");
     // Conflicts stay for Resolved: svn never asks here.
     command.AddOption("--accept", "postpone");
-    command.AddOperand(spec.source);
-    command.AddPath(spec.target);
+    command.AddOperand(plan.source);
+    command.AddPath(plan.target);
     return command;
 }
 
@@ -82,17 +82,17 @@ bool TriedAndConfirmed(SvnCommand command) {
     return ShowMessage(0, lines, 4, 2) == 0;
 }
 
-bool MergeAndShow(const MergeSpec& spec) {
-    const std::string before = Mergeinfo(spec);
-    auto output = RunForOutput(MergeCommandOf(spec));
+bool MergeAndShow(const MergePlan& plan) {
+    const std::string before = Mergeinfo(plan);
+    auto output = RunForOutput(MergeCommandOf(plan));
     if (!output) return false;
     if (!output->result.Succeeded()) {
         ShowResult(output->result, output->capture, true);
         return false;
     }
-    ShowTextInViewer(output->text + MergeinfoChange(spec.target, before, Mergeinfo(spec)),
+    ShowTextInViewer(output->text + MergeinfoChange(plan.target, before, Mergeinfo(plan)),
                      MessageText(MessageId::MergeTitle));
-    if (AnyConflict(spec)) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::MergeConflictsLeft));
+    if (AnyConflict(plan)) ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::MergeConflictsLeft));
     return true;
 }
 

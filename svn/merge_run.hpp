@@ -9,7 +9,7 @@
 
 namespace quibel {
 
-struct MergeSpec {
+struct MergePlan {
     std::string folder;          // where svn runs
     std::string target;          // relative to folder ("." for the folder)
     std::string source;          // a URL, ^/ relative, or with a peg revision
@@ -19,7 +19,7 @@ struct MergeSpec {
     bool ignoreAncestry = false;
 };
 
-SvnCommand MergeCommandOf(const MergeSpec& spec);
+SvnCommand MergeCommandOf(const MergePlan& plan);
 
 // The --dry-run of command shown in the viewer, then the question whether to
 // merge for real; true when the user wants it.
@@ -27,6 +27,6 @@ bool TriedAndConfirmed(SvnCommand command);
 
 // The merge itself; its output and the mergeinfo change in the viewer, and
 // a box when conflicts are left. True when svn merged.
-bool MergeAndShow(const MergeSpec& spec);
+bool MergeAndShow(const MergePlan& plan);
 
 }  // namespace quibel

@@ -406,18 +406,18 @@ std::optional<std::string> TextCopy(const char* text) {
 }
 
 PanelItemSpec GivenItem(const far::PluginPanelItem& item) {
-    PanelItemSpec spec;
-    spec.name = item.FindData.cFileName;
-    spec.directory = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    spec.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
+    PanelItemSpec shown;
+    shown.name = item.FindData.cFileName;
+    shown.directory = (item.FindData.dwFileAttributes & far::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    shown.size = (std::uint64_t{item.FindData.nFileSizeHigh} << 32) | item.FindData.nFileSizeLow;
     PanelItemSpec::Given given;
     given.item = item;
     given.description = TextCopy(item.Description);
     given.owner = TextCopy(item.Owner);
     for (int k = 0; k < item.CustomColumnNumber && item.CustomColumnData; ++k)
         given.columns.push_back(TextCopy(item.CustomColumnData[k]));
-    spec.given = std::move(given);
-    return spec;
+    shown.given = std::move(given);
+    return shown;
 }
 
 }  // namespace
