@@ -16,6 +16,7 @@
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
 #include "svn/capture.hpp"
+#include "svn/login_dialog.hpp"
 #include "svn/server_probe.hpp"
 #include "svn/server_trust.hpp"
 #include "svn/svn_attempt.hpp"
@@ -138,7 +139,7 @@ bool AskForLogin(const std::string& repository, const std::string& reason, Realm
     const std::string realmLine =
         platform::Shortened(FormatMessage(kLineLength, MessageId::LoginRealm, login.realm.c_str()), 56);
     const std::string reasonLine = reason.substr(0, 56);
-    enum { kUserName = 5, kPassword = 7, kSave = 8, kOk = 10 };
+    using namespace login_dialog;
     far::FarDialogItem items[] = {
         MakeDialogItem(far::DI_DOUBLEBOX, 3, 1, 62, 13, 0, 0, 0, MessageText(MessageId::LoginTitle)),
         MakeDialogItem(far::DI_TEXT, 5, 2, 0, 0, 0, 0, 0, repositoryLine.c_str()),

@@ -14,6 +14,7 @@
 #include "platform/files.hpp"
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
+#include "svn/login_dialog.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
 #include "tests/support/run_result_print.hpp"
@@ -24,15 +25,8 @@
 namespace quibel::test {
 namespace {
 
-// The log-in dialog's items.
-constexpr int kRepositoryLine = 1;
-constexpr int kRealmLine = 2;
-constexpr int kReasonLine = 3;
-constexpr int kUserName = 5;
-constexpr int kPassword = 7;
-constexpr int kSave = 8;
-constexpr int kOk = 10;
-constexpr int kCancel = 11;
+// The log-in dialog's items, by their names.
+using namespace login_dialog;
 
 constexpr char kPassword1[] = "s3cr3t-Pw";
 

@@ -15,6 +15,7 @@
 #include "platform/files.hpp"
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
+#include "svn/login_dialog.hpp"
 #include "svn/server_probe.hpp"
 #include "svn/server_trust.hpp"
 #include "svn/svn_command.hpp"
@@ -27,13 +28,8 @@
 namespace quibel::test {
 namespace {
 
-// The log-in dialog's items, and the certificate box's buttons.
-constexpr int kRealmLine = 2;
-constexpr int kReasonLine = 3;
-constexpr int kUserName = 5;
-constexpr int kPassword = 7;
-constexpr int kSave = 8;
-constexpr int kOk = 10;
+// The log-in dialog's items by their names, and the certificate box's buttons.
+using namespace login_dialog;
 constexpr int kAcceptOnce = 1;
 constexpr int kReject = 2;
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "svn/login_dialog.hpp"
 #include "tests/history/history_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
 
@@ -219,7 +220,7 @@ TEST_F(HistoryActionTest, ListsAndPagesAHistoryOnAServerThatWantsALogIn) {
     MakeRepository();
     SvnServe server(sandbox.Root(), {{"alice", "s3cr3t-Pw"}});
     // The log-in dialog's user name, password and OK.
-    constexpr int kUserName = 5, kPassword = 7, kLogIn = 10;
+    constexpr int kUserName = login_dialog::kUserName, kPassword = login_dialog::kPassword, kLogIn = login_dialog::kOk;
     const auto logIn = [this] {
         host.AnswerDialog(kLogIn, [](std::span<far::FarDialogItem> items) {
             std::snprintf(items[kUserName].Data, sizeof items[kUserName].Data, "%s", "alice");

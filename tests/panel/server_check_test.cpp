@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "svn/login_dialog.hpp"
 #include "tests/panel/panel_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
 
@@ -15,7 +16,8 @@ namespace {
 
 constexpr char kPassword[] = "s3cr3t-Pw";
 // The log-in dialog's items.
-constexpr int kUserName = 5, kPasswordItem = 7, kLoginOk = 10;
+constexpr int kUserName = login_dialog::kUserName, kPasswordItem = login_dialog::kPassword,
+              kLoginOk = login_dialog::kOk;
 // The certificate box's buttons.
 constexpr int kAcceptOnce = 1;
 

@@ -9,6 +9,7 @@
 
 #include "platform/file_tree.hpp"
 
+#include "svn/login_dialog.hpp"
 #include "tests/repository/repository_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
 
@@ -432,10 +433,10 @@ TEST_F(RepositoryTest, TheMenuOffersWhatFitsTheCursorAndTheOtherPanelEachEntryWi
 }
 
 // The log-in dialog's items.
-constexpr int kUserName = 5;
-constexpr int kPassword = 7;
-constexpr int kSave = 8;
-constexpr int kLoginOk = 10;
+constexpr int kUserName = login_dialog::kUserName;
+constexpr int kPassword = login_dialog::kPassword;
+constexpr int kSave = login_dialog::kSave;
+constexpr int kLoginOk = login_dialog::kOk;
 
 void AnswerLogin(TestHost& host) {
     host.AnswerDialog(kLoginOk, [](std::span<far::FarDialogItem> items) {

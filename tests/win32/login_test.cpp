@@ -8,6 +8,7 @@
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
 #include "svn/capture.hpp"
+#include "svn/login_dialog.hpp"
 #include "svn/svn_command.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/test_host.hpp"
@@ -16,11 +17,8 @@
 namespace quibel::win32test {
 namespace {
 
-constexpr int kRealmLine = 2;
-constexpr int kReasonLine = 3;
-constexpr int kUserName = 5;
-constexpr int kPassword = 7;
-constexpr int kOk = 10;
+// The log-in dialog's items by their names.
+using namespace quibel::login_dialog;
 
 // The password reaches svn in the run's own configuration folder, filed
 // under the realm svn named when asked: never in its command line.
