@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/failing_allocation.hpp"
+#include "tests/support/short_records_cases.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
@@ -18,48 +19,16 @@ namespace {
 
 const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
 
-// A copy of the first size bytes of record, in a block of exactly that size:
-// under AddressSanitizer a read past it is an error.
-template <class Record>
-std::unique_ptr<char[]> ShortCopy(const Record& record, std::size_t size) {
-    auto block = std::make_unique<char[]>(size);
-    std::memcpy(block.get(), &record, std::min(size, sizeof record));
-    const int structSize = static_cast<int>(size);
-    std::memcpy(block.get(), &structSize, sizeof structSize);
-    return block;
-}
-
-std::string MenuString(const PluginExports& plugin) {
-    far::PluginInfo registration{};
-    plugin.GetPluginInfo(&registration);
-    return registration.PluginMenuStringsNumber == 1 ? registration.PluginMenuStrings[0] : "(none)";
-}
-
 TEST(ExportEdge, StartupRecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     TestHost& host = TestHost::Get();
     host.Load();
-    const std::size_t getMsgEnd = offsetof(far::PluginStartupInfo, GetMsg) + sizeof(void*);
-    for (std::size_t size = sizeof(int); size <= sizeof(far::PluginStartupInfo); ++size) {
-        SCOPED_TRACE(size);
-        const far::PluginStartupInfo full = host.StartupInfo();
-        const auto record = ShortCopy(full, size);
-        host.Plugin().SetStartupInfo(reinterpret_cast<const far::PluginStartupInfo*>(record.get()));
-        // The menu string comes from the host's GetMsg once the record holds it whole.
-        EXPECT_EQ(MenuString(host.Plugin()), size >= getMsgEnd ? "Quibel: Subversion" : "");
-    }
+    ExpectStartupRecordsReadAsFarAsTheyReach(host);
 }
 
 TEST(ExportEdge, StandardFunctionRecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     TestHost& host = TestHost::Get();
     host.Load();
-    for (std::size_t size = sizeof(int); size <= sizeof(far::FarStandardFunctions); ++size) {
-        SCOPED_TRACE(size);
-        far::PluginStartupInfo info = host.StartupInfo();
-        const auto table = ShortCopy(*info.FSF, size);
-        info.FSF = reinterpret_cast<far::FarStandardFunctions*>(table.get());
-        host.Plugin().SetStartupInfo(&info);
-        EXPECT_EQ(MenuString(host.Plugin()), "Quibel: Subversion");
-    }
+    ExpectStandardFunctionRecordsReadAsFarAsTheyReach(host);
 }
 
 class ThrowingAllocationTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
 #include "tests/support/failing_allocation.hpp"
+#include "tests/support/short_records_cases.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
@@ -33,39 +34,11 @@ namespace {
 
 const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
 
-template <class Record>
-std::unique_ptr<char[]> ShortCopy(const Record& record, std::size_t size) {
-    auto block = std::make_unique<char[]>(size);
-    std::memcpy(block.get(), &record, std::min(size, sizeof record));
-    const int structSize = static_cast<int>(size);
-    std::memcpy(block.get(), &structSize, sizeof structSize);
-    return block;
-}
-
-std::string MenuString(const test::PluginExports& plugin) {
-    far::PluginInfo registration{};
-    plugin.GetPluginInfo(&registration);
-    return registration.PluginMenuStringsNumber == 1 ? registration.PluginMenuStrings[0] : "(none)";
-}
-
 TEST(Win32ExportEdge, RecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     test::TestHost& host = test::TestHost::Get();
     host.Load(PluginPath());
-    const std::size_t getMsgEnd = offsetof(far::PluginStartupInfo, GetMsg) + sizeof(void*);
-    for (std::size_t size = sizeof(int); size <= sizeof(far::PluginStartupInfo); ++size) {
-        SCOPED_TRACE(size);
-        const auto record = ShortCopy(host.StartupInfo(), size);
-        host.Plugin().SetStartupInfo(reinterpret_cast<const far::PluginStartupInfo*>(record.get()));
-        EXPECT_EQ(MenuString(host.Plugin()), size >= getMsgEnd ? "Quibel: Subversion" : "");
-    }
-    for (std::size_t size = sizeof(int); size <= sizeof(far::FarStandardFunctions); ++size) {
-        SCOPED_TRACE(size);
-        far::PluginStartupInfo info = host.StartupInfo();
-        const auto table = ShortCopy(*info.FSF, size);
-        info.FSF = reinterpret_cast<far::FarStandardFunctions*>(table.get());
-        host.Plugin().SetStartupInfo(&info);
-        EXPECT_EQ(MenuString(host.Plugin()), "Quibel: Subversion");
-    }
+    test::ExpectStartupRecordsReadAsFarAsTheyReach(host);
+    test::ExpectStandardFunctionRecordsReadAsFarAsTheyReach(host);
 }
 
 constexpr char kStatus[] =
