@@ -16,6 +16,7 @@
 
 #include "bench/bench_timing.hpp"
 #include "bench/direct_start.hpp"
+#include "bench/heap_use.hpp"
 #include "services/host_context.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
@@ -24,15 +25,11 @@
 namespace {
 
 using quibel::bench::BestSeconds;
+using quibel::bench::HeapInUse;
 using quibel::bench::PrintRatio;
 using namespace quibel::test;
 
 constexpr int kEntries = 10000;
-
-std::size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 }  // namespace
 
