@@ -90,16 +90,18 @@ void WriteFileName(std::string_view prefix, std::string_view name, far::FindData
     out[name.size()] = '\0';
 }
 
-void FillFindData(const platform::ScannedEntry& entry, far::FindDataA& data) {
+void FillFindData(const platform::FileStatus& status, far::FindDataA& data) {
     data.dwFileAttributes =
-        entry.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
-    if (entry.isReadOnly) data.dwFileAttributes |= far::FILE_ATTRIBUTE_READONLY;
-    if (entry.isHidden) data.dwFileAttributes |= far::FILE_ATTRIBUTE_HIDDEN;
-    data.ftCreationTime = SplitTime(entry.creationTime);
-    data.ftLastAccessTime = SplitTime(entry.accessTime);
-    data.ftLastWriteTime = SplitTime(entry.writeTime);
-    data.nFileSizeHigh = static_cast<far::DWORD>(entry.size >> 32);
-    data.nFileSizeLow = static_cast<far::DWORD>(entry.size & 0xFFFFFFFFu);
+        status.isDirectory ? far::DWORD{far::FILE_ATTRIBUTE_DIRECTORY} : far::DWORD{far::FILE_ATTRIBUTE_ARCHIVE};
+    if (status.isReadOnly) data.dwFileAttributes |= far::FILE_ATTRIBUTE_READONLY;
+    if (status.isHidden) data.dwFileAttributes |= far::FILE_ATTRIBUTE_HIDDEN;
+    data.ftCreationTime = SplitTime(status.creationTime);
+    data.ftLastAccessTime = SplitTime(status.accessTime);
+    data.ftLastWriteTime = SplitTime(status.writeTime);
+    // A folder's record carries no size.
+    const std::uint64_t size = status.isDirectory ? 0 : status.size;
+    data.nFileSizeHigh = static_cast<far::DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<far::DWORD>(size & 0xFFFFFFFFu);
 }
 
 // Writes texts one after the other into the block's text area.
@@ -168,7 +170,8 @@ const char* LockDescription(const Row& row, const RowLock& lock, TextArea& texts
     const bool unchanged = row.kind == StatusKind::Normal || row.kind == StatusKind::Locked;
     if (!unchanged || row.outOfDate) return nullptr;
     if (lock.state != LockState::None) return texts.Put(lock.note);
-    if (row.disk && row.disk->isReadOnly && !row.disk->isDirectory) return MessageText(MessageId::ReadOnlyUntilLocked);
+    if (row.disk && row.disk->status.isReadOnly && !row.disk->status.isDirectory)
+        return MessageText(MessageId::ReadOnlyUntilLocked);
     return nullptr;
 }
 
@@ -570,7 +573,7 @@ BuiltItems BuildItems(const std::string& folder, const FolderListing& listing) {
     listing.ForEachRow([&](const Row& row) {
         if (!Fits(row)) return;
         far::PluginPanelItem& item = items[i];
-        if (row.disk) FillFindData(*row.disk, item.FindData);
+        if (row.disk) FillFindData(row.disk->status, item.FindData);
         else item.FindData.dwFileAttributes = far::FILE_ATTRIBUTE_ARCHIVE;  // svn knows it, the disk does not
         std::string escaped;
         WriteFileName(prefix, ShownName(row, escaped), item.FindData);

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-enum class EntryKind : std::uint8_t { Absent, File, Folder, Link, Other };
+// Unknown: not read yet (a folder search that gives names without kinds).
+enum class EntryKind : std::uint8_t { Absent, File, Folder, Link, Other, Unknown };
 
 struct EntryState {
     EntryKind kind = EntryKind::Absent;

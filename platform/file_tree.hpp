@@ -44,7 +44,10 @@ struct Node {
 Result<std::optional<NodeStatus>> FindNode(const std::string& path);
 
 enum class ListDetail { KindOnly, Full };
-// Every entry but "." and ".."; KindOnly fills only the kind, Full the whole status.
+// Every entry but "." and ".." (the folder scan's, platform/folder_scan.hpp);
+// KindOnly fills only the kind (a status call only where the folder search
+// gives none), Full the whole status. A link in the folder's place is
+// refused, never listed.
 Result<std::vector<Node>> ListNodes(const std::string& folder, ListDetail detail);
 
 // Whether an existing target may be replaced. Keep fails with the "already

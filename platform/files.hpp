@@ -97,7 +97,10 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // Writes through a new file beside path, then renames it over path.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view content);
 
-// Every entry but "." and "..", in the order the system gives them.
+// Every entry but "." and "..", in the order the system gives them, each
+// described (a link by its target, a dangling one by itself; one that
+// vanished meanwhile with a zero status); however long the path. The folder
+// scan (platform/folder_scan.hpp) in one call.
 Result<std::vector<FolderEntry>> ListFolder(const std::string& path);
 
 Result<std::string> CurrentFolder();

@@ -4,6 +4,7 @@
 #include "platform/files.hpp"
 #include "platform/files_backend.hpp"
 #include "platform/folder_removal.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 
 namespace platform {
@@ -89,6 +90,16 @@ Result<std::string> CreateUniqueFolder(const std::string& folder, std::string_vi
         if (auto made = MakeOwnerOnlyFolder(path); !made) return made.error();
         return path;
     });
+}
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
+    auto scan = ScanFolderNames(path);
+    if (!scan) return scan.error();
+    DescribeEntries(path, scan.value());
+    std::vector<FolderEntry> entries;
+    entries.reserve(scan->entries.size());
+    for (const ScannedEntry& entry : scan->entries) entries.push_back({std::string(scan->Name(entry)), entry.status});
+    return entries;
 }
 
 Result<void> RemoveFolderTree(const std::string& path) {

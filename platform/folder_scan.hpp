@@ -1,5 +1,6 @@
-// A folder's entries with just what a panel shows of each, kept compact for
-// folders of 100,000 entries, and reachable however long the folder's path.
+// The one reader of a folder: its entries' names and kinds first, their
+// status on demand, kept compact for folders of 100,000 entries and reachable
+// however long the folder's path. ListFolder and ListNodes are forms of it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/entry_state.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 
@@ -14,22 +16,18 @@ namespace platform {
 
 struct ScannedEntry {
     std::uint32_t nameOffset = 0;  // into FolderScan::names
-    std::uint32_t nameLength = 0;
-    bool isDirectory = false;
-    bool isReadOnly = false;
-    bool isHidden = false;
-    // What the entry is itself, where the rest describes a link's target.
-    bool isLink = false;
-    bool isOther = false;      // neither a file, a folder nor a link (a FIFO, a device)
+    std::uint16_t nameLength = 0;  // a name has at most 255 bytes (259 on Windows)
+    // What the entry is itself, never a link's target: from the folder search
+    // where it says (Windows, and most POSIX file systems), from the entry's
+    // status once described; Unknown until one of them tells.
+    EntryKind kind = EntryKind::Unknown;
     bool isDescribed = false;  // its status was read
-    std::uint64_t size = 0;
-    FileTime creationTime = 0;
-    FileTime accessTime = 0;
-    FileTime writeTime = 0;
+    // A link by its target (a dangling one by the link itself); zero until described.
+    FileStatus status;
 };
 
 struct FolderScan {
-    std::string names;  // every name, one after the other
+    std::string names;  // every name, each followed by a NUL
     std::vector<ScannedEntry> entries;
 
     std::string_view Name(const ScannedEntry& entry) const {
@@ -37,10 +35,14 @@ struct FolderScan {
     }
 };
 
-// Every entry but "." and "..", by name; where the system's folder search
-// gives each entry's status with its name (Windows), that too. Paths beyond
-// the system's limit are reached step by step.
-Result<FolderScan> ScanFolderNames(const std::string& path);
+// Where the folder's own name is a link: listed where it points (Follow), or
+// refused (Refuse), for callers that must never be led elsewhere by one.
+enum class FolderLink { Follow, Refuse };
+
+// Every entry but "." and "..", by name, in the order the system gives them,
+// with its kind where the folder search gives it with the name, and (Windows)
+// its whole status. Paths beyond the system's limit are reached step by step.
+Result<FolderScan> ScanFolderNames(const std::string& path, FolderLink link = FolderLink::Follow);
 
 // Fills in the status of every entry ScanFolderNames found, where it did not:
 // a link is described by its target (a dangling one by the link itself); an

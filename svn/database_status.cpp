@@ -565,15 +565,14 @@ constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ULL;
 
 // The entry as svn sees it: the entry itself, never a link's target.
 platform::EntryState DiskState(const platform::ScannedEntry* disk, const std::string& path) {
-    if (disk && disk->isDescribed && !disk->isLink) {
+    // A link's status describes its target: the link itself is read apart.
+    if (disk && disk->isDescribed && disk->kind != platform::EntryKind::Link) {
+        const platform::FileTime written = disk->status.writeTime;
         platform::EntryState state;
-        state.kind = disk->isOther       ? platform::EntryKind::Other
-                     : disk->isDirectory ? platform::EntryKind::Folder
-                                         : platform::EntryKind::File;
-        state.size = disk->size;
-        state.modifiedMicroseconds = disk->writeTime >= kUnixEpochTicks
-                                         ? static_cast<std::int64_t>((disk->writeTime - kUnixEpochTicks) / 10)
-                                         : kNone;
+        state.kind = disk->kind;
+        state.size = disk->status.size;
+        state.modifiedMicroseconds =
+            written >= kUnixEpochTicks ? static_cast<std::int64_t>((written - kUnixEpochTicks) / 10) : kNone;
         return state;
     }
     if (!disk) return {};

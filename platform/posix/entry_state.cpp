@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/file_status.hpp"
+
 namespace platform {
 
 Result<EntryState> ReadEntryState(const std::string& path) {
@@ -15,10 +17,7 @@ Result<EntryState> ReadEntryState(const std::string& path) {
         return Error{errno, "lstat " + path};
     }
     EntryState state;
-    if (S_ISREG(info.st_mode)) state.kind = EntryKind::File;
-    else if (S_ISDIR(info.st_mode)) state.kind = EntryKind::Folder;
-    else if (S_ISLNK(info.st_mode)) state.kind = EntryKind::Link;
-    else state.kind = EntryKind::Other;
+    state.kind = posix::KindOfMode(info.st_mode);
     state.size = static_cast<std::uint64_t>(info.st_size);
     state.modifiedMicroseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
     return state;

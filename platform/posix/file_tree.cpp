@@ -1,6 +1,5 @@
 #include "platform/file_tree.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,7 +13,10 @@
 #include <random>
 #include <utility>
 
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
+#include "platform/posix/file_status.hpp"
+#include "platform/posix/folder_handle.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 
@@ -28,16 +30,21 @@ namespace {
 
 Error Failure(const char* what, const std::string& path) { return Error{errno, std::string(what) + " " + path}; }
 
-NodeKind KindOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return NodeKind::File;
-    if (S_ISDIR(mode)) return NodeKind::Folder;
-    if (S_ISLNK(mode)) return NodeKind::Link;
+NodeKind NodeKindOf(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::File: return NodeKind::File;
+        case EntryKind::Folder: return NodeKind::Folder;
+        case EntryKind::Link: return NodeKind::Link;
+        case EntryKind::Absent:
+        case EntryKind::Other:
+        case EntryKind::Unknown: break;
+    }
     return NodeKind::Other;
 }
 
 NodeStatus StatusOf(const struct stat& info) {
     NodeStatus status;
-    status.kind = KindOfMode(info.st_mode);
+    status.kind = NodeKindOf(posix::KindOfMode(info.st_mode));
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
     status.owner = static_cast<std::uint32_t>(info.st_uid);
     status.group = static_cast<std::uint32_t>(info.st_gid);
@@ -47,16 +54,6 @@ NodeStatus StatusOf(const struct stat& info) {
     status.accessTime = {info.st_atim.tv_sec, info.st_atim.tv_nsec};
     status.writeTime = {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
     return status;
-}
-
-std::optional<NodeKind> KindOfEntryType(unsigned char type) {
-    switch (type) {
-        case DT_REG: return NodeKind::File;
-        case DT_DIR: return NodeKind::Folder;
-        case DT_LNK: return NodeKind::Link;
-        case DT_UNKNOWN: return std::nullopt;
-        default: return NodeKind::Other;
-    }
 }
 
 void TimesOf(const NodeStatus& status, timespec (&times)[2]) {
@@ -290,39 +287,25 @@ Result<std::optional<NodeStatus>> FindNode(const std::string& path) {
 }
 
 Result<std::vector<Node>> ListNodes(const std::string& folder, ListDetail detail) {
-    const int folderFd = RetryOnInterrupt(
-        [&] { return Sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW, 0); });
-    if (folderFd < 0) return Failure("open folder", folder);
-    DIR* listing = ::fdopendir(folderFd);
-    if (!listing) {
-        const int code = errno;
-        ::close(folderFd);
-        return Error{code, "open folder " + folder};
-    }
+    auto opened = posix::OpenFolder(folder, FolderLink::Refuse);
+    if (!opened) return opened.error();
+    const int folderFd = opened->Get();
+    auto scan = posix::ScanOpenFolder(folderFd, folder);
+    if (!scan) return scan.error();
     std::vector<Node> nodes;
-    int code = 0;
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        Node node{std::string(name), {}};
-        const std::optional<NodeKind> kind = KindOfEntryType(entry->d_type);
-        if (detail == ListDetail::Full || !kind) {
+    nodes.reserve(scan->entries.size());
+    for (const ScannedEntry& entry : scan->entries) {
+        Node node{std::string(scan->Name(entry)), {}};
+        if (detail == ListDetail::Full || entry.kind == EntryKind::Unknown) {
             struct stat info {};
-            if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                code = errno;
-                break;
-            }
+            if (::fstatat(folderFd, node.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return Failure("read folder", folder);
             node.status = StatusOf(info);
         } else {
-            node.status.kind = *kind;
+            node.status.kind = NodeKindOf(entry.kind);
         }
         nodes.push_back(std::move(node));
-        errno = 0;
     }
-    if (code == 0) code = errno;
-    ::closedir(listing);
-    if (code != 0) return Error{code, "read folder " + folder};
     return nodes;
 }
 

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "platform/files.hpp"
 #include "platform/files_backend.hpp"
 #include "platform/path.hpp"
+#include "platform/posix/file_status.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/user_files.hpp"
@@ -138,23 +138,10 @@ Result<void> File::Close() {
 
 // --- Status ------------------------------------------------------------------------
 
-static FileStatus StatusFrom(const struct stat& info) {
-    FileStatus status;
-    status.isDirectory = S_ISDIR(info.st_mode);
-    status.isRegular = S_ISREG(info.st_mode);
-    status.isReadOnly = (info.st_mode & 0222) == 0;
-    status.size = static_cast<std::uint64_t>(info.st_size);
-    status.accessTime = FileTimeFromUnix(info.st_atim.tv_sec, info.st_atim.tv_nsec);
-    status.writeTime = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-    // POSIX keeps no creation time; the status change time is the nearest.
-    status.creationTime = FileTimeFromUnix(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
-    return status;
-}
-
 Result<FileStatus> GetFileStatus(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return Failure("stat", path);
-    FileStatus status = StatusFrom(info);
+    FileStatus status = posix::StatusFrom(info);
     struct stat link {};
     status.isSymlink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     return status;
@@ -186,42 +173,6 @@ Result<void> MakeFolder(const std::string& path) {
 }
 
 // --- Folders -------------------------------------------------------------------------
-
-Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
-    const int folderFd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (folderFd < 0) return Failure("open folder", path);
-    DIR* folder = ::fdopendir(folderFd);
-    if (!folder) {
-        const int code = errno;
-        ::close(folderFd);
-        return Error{code, "open folder " + path};
-    }
-    std::vector<FolderEntry> entries;
-    errno = 0;
-    while (dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        FolderEntry item;
-        item.name = std::string(name);
-        // The entry itself first; a link is then described by its target
-        // (a dangling one keeps the link's own status). An entry that vanished
-        // since readdir keeps a zero status rather than failing the listing.
-        struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            const bool link = S_ISLNK(info.st_mode);
-            struct stat target {};
-            const bool followed = link && ::fstatat(folderFd, entry->d_name, &target, 0) == 0;
-            item.status = StatusFrom(followed ? target : info);
-            item.status.isSymlink = link;
-        }
-        entries.push_back(std::move(item));
-        errno = 0;
-    }
-    const int code = errno;
-    ::closedir(folder);
-    if (code != 0) return Error{code, "read folder " + path};
-    return entries;
-}
 
 Result<std::string> CurrentFolder() {
     std::string buffer(4096, '\0');

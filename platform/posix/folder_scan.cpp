@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/file_status.hpp"
 #include "platform/posix/folder_handle.hpp"
 #include "platform/posix/unique_fd.hpp"
 
@@ -28,10 +29,11 @@ Error Failure(int code, const char* what, const std::string& path) {
 
 }  // namespace
 
-Result<posix::UniqueFd> posix::OpenFolder(const std::string& path) {
+Result<posix::UniqueFd> posix::OpenFolder(const std::string& path, FolderLink link) {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int lastFlags = link == FolderLink::Refuse ? kFlags | O_NOFOLLOW : kFlags;
     if (path.size() < PATH_MAX) {
-        posix::UniqueFd fd(::open(path.c_str(), kFlags));
+        posix::UniqueFd fd(posix::RetryOnInterrupt([&] { return ::open(path.c_str(), lastFlags); }));
         if (!fd.IsValid()) return Failure(errno, "open folder", path);
         return fd;
     }
@@ -43,7 +45,9 @@ Result<posix::UniqueFd> posix::OpenFolder(const std::string& path) {
         if (end == std::string::npos) end = path.size();
         if (end > start) {
             const std::string step = path.substr(start, end - start);
-            posix::UniqueFd next(::openat(current.Get(), step.c_str(), kFlags));
+            // As the system reads a whole path: a trailing separator follows a link.
+            const int flags = end == path.size() ? lastFlags : kFlags;
+            posix::UniqueFd next(posix::RetryOnInterrupt([&] { return ::openat(current.Get(), step.c_str(), flags); }));
             if (!next.IsValid()) return Failure(errno, "open folder", path);
             current = std::move(next);
         }
@@ -54,32 +58,29 @@ Result<posix::UniqueFd> posix::OpenFolder(const std::string& path) {
 
 namespace {
 
-using posix::OpenFolder;
-
-FileTime TimeOf(const timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
-
-void Describe(const struct stat& info, ScannedEntry& entry) {
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    entry.isReadOnly = (info.st_mode & 0222) == 0;
-    entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
-    entry.accessTime = TimeOf(info.st_atim);
-    entry.writeTime = TimeOf(info.st_mtim);
-    // POSIX keeps no creation time; the status change time is the nearest.
-    entry.creationTime = TimeOf(info.st_ctim);
+EntryKind KindOfEntryType(unsigned char type) {
+    switch (type) {
+        case DT_REG: return EntryKind::File;
+        case DT_DIR: return EntryKind::Folder;
+        case DT_LNK: return EntryKind::Link;
+        case DT_UNKNOWN: return EntryKind::Unknown;
+        default: return EntryKind::Other;
+    }
 }
 
 }  // namespace
 
-Result<FolderScan> ScanFolderNames(const std::string& path) {
-    auto opened = OpenFolder(path);
-    if (!opened) return opened.error();
-    const int folderFd = opened->Release();
-    DIR* folder = ::fdopendir(folderFd);
+Result<FolderScan> posix::ScanOpenFolder(int folderFd, const std::string& path) {
+    // The folder stream owns (and closes) a descriptor of its own.
+    const int streamFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (streamFd < 0) return Failure(errno, "open folder", path);
+    DIR* folder = ::fdopendir(streamFd);
     if (!folder) {
         const int code = errno;
-        ::close(folderFd);
+        ::close(streamFd);
         return Failure(code, "open folder", path);
     }
+    ::rewinddir(folder);
     // A first pass counts, so that the entries and their names are each held
     // in one block made once: a vector grown by doubling leaves its old
     // copies behind in the heap, which on a folder of 100,000 entries is a
@@ -100,7 +101,8 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
         if (name == "." || name == "..") continue;
         ScannedEntry entry;
         entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());
-        entry.nameLength = static_cast<std::uint32_t>(name.size());
+        entry.nameLength = static_cast<std::uint16_t>(name.size());
+        entry.kind = KindOfEntryType(found->d_type);
         scan.names.append(name);
         scan.names.push_back('\0');  // for the status calls
         scan.entries.push_back(entry);
@@ -110,6 +112,12 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
     ::closedir(folder);
     if (code != 0) return Failure(code, "read folder", path);
     return scan;
+}
+
+Result<FolderScan> ScanFolderNames(const std::string& path, FolderLink link) {
+    auto opened = posix::OpenFolder(path, link);
+    if (!opened) return opened.error();
+    return posix::ScanOpenFolder(opened->Get(), path);
 }
 
 namespace {
@@ -122,12 +130,13 @@ void DescribeRange(int folderFd, FolderScan& scan, std::size_t begin, std::size_
         // its target.
         struct stat info {};
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        entry.isLink = S_ISLNK(info.st_mode);
-        entry.isOther = !entry.isLink && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+        entry.kind = posix::KindOfMode(info.st_mode);
         entry.isDescribed = true;
+        const bool link = entry.kind == EntryKind::Link;
         struct stat target {};
-        const bool followed = entry.isLink && ::fstatat(folderFd, name, &target, 0) == 0;
-        Describe(followed ? target : info, entry);
+        const bool followed = link && ::fstatat(folderFd, name, &target, 0) == 0;
+        entry.status = posix::StatusFrom(followed ? target : info);
+        entry.status.isSymlink = link;
     }
 }
 
@@ -138,7 +147,7 @@ constexpr unsigned kMostThreads = 8;
 }  // namespace
 
 void DescribeEntries(const std::string& path, FolderScan& scan) {
-    auto opened = OpenFolder(path);
+    auto opened = posix::OpenFolder(path);
     if (!opened) return;
     const int folderFd = opened->Get();
     const std::size_t count = scan.entries.size();
@@ -160,7 +169,7 @@ void DescribeEntries(const std::string& path, FolderScan& scan) {
     for (std::thread& helper : helpers) helper.join();
 }
 
-bool IsOpenableFolder(const std::string& path) { return OpenFolder(path).ok(); }
+bool IsOpenableFolder(const std::string& path) { return posix::OpenFolder(path).ok(); }
 
 Result<void> RenameEntry(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};

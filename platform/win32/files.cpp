@@ -6,6 +6,7 @@
 #include "platform/files_backend.hpp"
 #include "platform/path.hpp"
 #include "platform/user_files.hpp"
+#include "platform/win32/file_status.hpp"
 #include "platform/win32/owner_only_security.hpp"
 #include "platform/win32/windows_api.hpp"
 
@@ -18,10 +19,6 @@ using win32::OwnerOnlySecurity;
 
 static Error Failure(const char* what, const std::string& path) {
     return Error{LastError(), std::string(what) + " " + path};
-}
-
-static FileTime TimeFrom(const FILETIME& time) {
-    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 // --- File ------------------------------------------------------------------------
@@ -163,20 +160,6 @@ Result<void> File::Close() {
 
 namespace {
 
-FileStatus StatusFrom(DWORD attributes, const FILETIME& creation, const FILETIME& access, const FILETIME& write,
-                      DWORD sizeHigh, DWORD sizeLow) {
-    FileStatus status;
-    status.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    status.isRegular = !status.isDirectory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
-    status.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-    status.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    status.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
-    status.creationTime = TimeFrom(creation);
-    status.accessTime = TimeFrom(access);
-    status.writeTime = TimeFrom(write);
-    return status;
-}
-
 // What a link points to, through a handle opened on the target.
 Result<FileStatus> TargetStatus(const std::string& path) {
     win32::UniqueHandle target(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -184,8 +167,8 @@ Result<FileStatus> TargetStatus(const std::string& path) {
     if (!target.IsValid()) return Failure("stat", path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(target.Get(), &info)) return Failure("stat", path);
-    return StatusFrom(info.dwFileAttributes, info.ftCreationTime, info.ftLastAccessTime, info.ftLastWriteTime,
-                      info.nFileSizeHigh, info.nFileSizeLow);
+    return win32::StatusFrom(info.dwFileAttributes, info.ftCreationTime, info.ftLastAccessTime, info.ftLastWriteTime,
+                             info.nFileSizeHigh, info.nFileSizeLow);
 }
 
 }  // namespace
@@ -199,8 +182,8 @@ Result<FileStatus> GetFileStatus(const std::string& path) {
         target->isSymlink = true;
         return target;
     }
-    return StatusFrom(data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime,
-                      data.nFileSizeHigh, data.nFileSizeLow);
+    return win32::StatusFrom(data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime,
+                             data.nFileSizeHigh, data.nFileSizeLow);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -246,41 +229,6 @@ Result<void> MakeFolders(const std::string& path) {
 }
 
 // --- Folders -------------------------------------------------------------------------
-
-namespace {
-
-FolderEntry EntryFrom(const WIN32_FIND_DATAA& found) {
-    FolderEntry entry;
-    entry.name = found.cFileName;
-    entry.status = StatusFrom(found.dwFileAttributes, found.ftCreationTime, found.ftLastAccessTime,
-                              found.ftLastWriteTime, found.nFileSizeHigh, found.nFileSizeLow);
-    // With the reparse attribute, the first reserved word is the reparse tag.
-    entry.status.isSymlink =
-        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
-    return entry;
-}
-
-}  // namespace
-
-Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
-    const std::string pattern = JoinPath(path, "*");
-    WIN32_FIND_DATAA found{};
-    win32::FindHandle search(::FindFirstFileA(pattern.c_str(), &found));
-    std::vector<FolderEntry> entries;
-    if (search.Get() == INVALID_HANDLE_VALUE) {
-        // A drive root has no "." entry: an empty one finds nothing at all.
-        if (::GetLastError() == ERROR_FILE_NOT_FOUND && IsDirectory(path)) return entries;
-        return Failure("open folder", path);
-    }
-    do {
-        const std::string_view name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        entries.push_back(EntryFrom(found));
-    } while (::FindNextFileA(search.Get(), &found));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) return Failure("read folder", path);
-    return entries;
-}
 
 Result<std::string> CurrentFolder() {
     std::string buffer(MAX_PATH, '\0');

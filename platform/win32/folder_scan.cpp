@@ -1,15 +1,12 @@
 #include "platform/folder_scan.hpp"
 
 #include "platform/path.hpp"
+#include "platform/win32/file_status.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
 
 namespace {
-
-FileTime TimeOf(const FILETIME& time) {
-    return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
 
 // Beyond MAX_PATH the system takes a path only in its extended form, which
 // names exactly the text given (no "." or ".." steps, backslashes only).
@@ -21,9 +18,19 @@ std::string SystemForm(const std::string& path) {
     return extended;
 }
 
+// ERROR_STOPPED_ON_SYMLINK, which not every SDK's headers name.
+constexpr DWORD kStoppedOnLink = 681;
+
 }  // namespace
 
-Result<FolderScan> ScanFolderNames(const std::string& path) {
+Result<FolderScan> ScanFolderNames(const std::string& path, FolderLink link) {
+    // The search itself follows a link in the folder's place; only the
+    // folder's own attributes tell. (An error here is the search's to report.)
+    if (link == FolderLink::Refuse) {
+        const DWORD attributes = ::GetFileAttributesA(SystemForm(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return Error{static_cast<int>(kStoppedOnLink), "open folder " + path};
+    }
     const std::string pattern = SystemForm(JoinPath(path, "*"));
     WIN32_FIND_DATAA found{};
     win32::FindHandle search(::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
@@ -40,17 +47,12 @@ Result<FolderScan> ScanFolderNames(const std::string& path) {
         if (name == "." || name == "..") continue;
         ScannedEntry entry;
         entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());
-        entry.nameLength = static_cast<std::uint32_t>(name.size());
+        entry.nameLength = static_cast<std::uint16_t>(name.size());
         scan.names.append(name);
-        entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.isReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-        entry.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-        entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        scan.names.push_back('\0');
+        entry.kind = win32::KindFrom(found);
+        entry.status = win32::StatusFrom(found);
         entry.isDescribed = true;
-        entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        entry.creationTime = TimeOf(found.ftCreationTime);
-        entry.accessTime = TimeOf(found.ftLastAccessTime);
-        entry.writeTime = TimeOf(found.ftLastWriteTime);
         scan.entries.push_back(entry);
     } while (::FindNextFileA(search.Get(), &found));
     const DWORD code = ::GetLastError();

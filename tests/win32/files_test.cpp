@@ -12,6 +12,7 @@
 
 #include "platform/files.hpp"
 #include "platform/folder_removal.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
@@ -175,6 +176,10 @@ TEST(Win32Files, ListingMapsAttributesAndTimes) {
         EXPECT_EQ(entry.status.isReadOnly, entry.name == "locked");
         if (entry.name == "plain.txt") { EXPECT_EQ(entry.status.size, 5u); }
     }
+    // A folder that is no link is listed as well by a scan that refuses links.
+    auto scanned = platform::ScanFolderNames(folder.Path(), platform::FolderLink::Refuse);
+    ASSERT_TRUE(scanned.ok()) << scanned.error().Describe();
+    EXPECT_EQ(scanned->entries.size(), 4u);
     auto missing = platform::ListFolder(folder.File("absent"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ERROR_PATH_NOT_FOUND);
