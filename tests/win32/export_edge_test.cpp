@@ -1,8 +1,9 @@
-// The exports at the edge of the host's interface on Windows: records shorter
-// than the plugin knows, given to the built DLL, and an allocation that fails
-// in the work of each export. The DLL carries a C++ runtime of its own, whose
-// allocation no test can reach: the failing allocations are met by the same
-// export code built into this program, where the seam replaces operator new.
+// The exports on Windows: the built DLL registers through the test host; at
+// the edge of the host's interface, records shorter than the plugin knows,
+// given to the built DLL, and an allocation that fails in the work of each
+// export. The DLL carries a C++ runtime of its own, whose allocation no test
+// can reach: the failing allocations are met by the same export code built
+// into this program, where the seam replaces operator new.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,6 +34,19 @@ namespace quibel::win32test {
 namespace {
 
 const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
+
+TEST(Win32Plugin, RegistersThroughTheTestHost) {
+    test::TestHost& host = test::TestHost::Get();
+    host.Load(PluginPath());
+    ASSERT_NE(host.Plugin().GetPluginInfo, nullptr);
+    EXPECT_EQ(host.Plugin().GetMinFarVersion(), 326);
+    far::PluginInfo info{};
+    host.Plugin().GetPluginInfo(&info);
+    EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(far::PluginInfo)));
+    ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+    EXPECT_STREQ(info.PluginMenuStrings[0], "Quibel: Subversion");
+    EXPECT_STREQ(info.CommandPrefix, "svn");
+}
 
 TEST(Win32ExportEdge, RecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     test::TestHost& host = test::TestHost::Get();
