@@ -9,9 +9,13 @@ namespace {
 
 class MenuRowsTest : public NewOpsTest {
 protected:
+    // The plugin's code in the test and the built library both bound to the host.
+    void BindPlugin() override {
+        NewOpsTest::BindPlugin();
+        host.Load();
+    }
     void SetUp() override {
         NewOpsTest::SetUp();
-        host.Load();
         MakeWorkingCopy({{"my file.txt", "1\n"}, {"at@x", "1\n"}, {"sub/s.txt", "1\n"}});
         WriteFile(Wc("build.log"), "unversioned\n");
     }
