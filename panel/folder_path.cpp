@@ -8,12 +8,6 @@ namespace quibel {
 
 namespace {
 
-std::size_t LastSeparator(std::string_view text) {
-    for (std::size_t i = text.size(); i > 0; --i)
-        if (platform::IsPathSeparator(text[i - 1])) return i - 1;
-    return std::string_view::npos;
-}
-
 #if defined(_WIN32)
 std::size_t FirstSeparator(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -36,24 +30,11 @@ std::vector<std::string_view> SplitSteps(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> ParentFolder(std::string_view folder) {
-    folder = platform::WithoutTrailingSeparators(folder);
-    const std::size_t cut = LastSeparator(folder);
-    if (cut == std::string_view::npos) return std::nullopt;
-#if defined(_WIN32)
-    // C:\work goes to C:, the drive alone.
-    return std::string(folder.substr(0, cut));
-#else
-    if (folder == "/") return std::nullopt;
-    return cut == 0 ? std::string("/") : std::string(folder.substr(0, cut));
-#endif
-}
-
 std::optional<std::string> RootFolder(std::string_view folder) {
 #if defined(_WIN32)
     const std::size_t cut = FirstSeparator(folder);
     if (cut == std::string_view::npos || cut == 0) return std::nullopt;
-    return std::string(folder.substr(0, cut));
+    return std::string(folder.substr(0, cut + 1));
 #else
     (void)folder;
     return std::string("/");
@@ -93,10 +74,6 @@ std::string JoinResolved(std::string_view folder, std::string_view relative) {
         if (i > 0) joined += platform::kPathSeparator;
         joined += steps[i];
     }
-#if defined(_WIN32)
-    // A drive alone is held as "C:", as ".." from C:\work gives it.
-    if (steps.empty() && !prefix.empty()) joined.pop_back();
-#endif
     return joined;
 }
 

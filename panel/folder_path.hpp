@@ -1,4 +1,4 @@
-// Text rules for the panel's folder: where ".." and the root lead, how a
+// Text rules for the panel's folder: where the root leads, how a
 // relative path is joined, how a long text is shortened. No file system access.
 #pragma once
 
@@ -9,11 +9,8 @@
 
 namespace quibel {
 
-// The folder one level up, or nullopt when folder is already at its top.
-std::optional<std::string> ParentFolder(std::string_view folder);
-
-// The root of folder's file system ("/" on POSIX, the drive such as "C:" on
-// Windows), or nullopt when folder names no root to go to.
+// The root of folder's file system ("/" on POSIX, the drive's root such as
+// "C:\" on Windows), or nullopt when folder names no root to go to.
 std::optional<std::string> RootFolder(std::string_view folder);
 
 // Whether a Dir the host passes names a folder by itself rather than a step

@@ -156,7 +156,7 @@ void ChangeDirectory(WorkingCopyPanel& panel, const char* dir) {
         return;
     }
     if (request == "..") {
-        if (auto parent = ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
+        if (auto parent = platform::ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
         return;
     }
     SetFolder(panel, platform::JoinPath(panel.Folder, request));

@@ -51,6 +51,16 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
     return path;
 }
 
+std::optional<std::string> ParentFolder(std::string_view path) {
+    path = WithoutTrailingSeparators(path);
+    std::string_view up = FolderPart(path);
+    if (up.empty() || up == path) return std::nullopt;
+    // The separator after a drive ("C:\") or the root ("/") is part of the name.
+    const bool driveRoot = up.size() == 3 && up[1] == ':';
+    if (up.size() > 1 && !driveRoot) up.remove_suffix(1);
+    return std::string(up);
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string joined(folder);
     if (!joined.empty() && !IsPathSeparator(joined.back())) joined += kPathSeparator;

@@ -29,6 +29,11 @@ std::string_view FolderPart(std::string_view path);
 // text of one character (the root "/") keeps it.
 std::string_view WithoutTrailingSeparators(std::string_view path);
 
+// The folder above path, written so that it names that folder by itself:
+// "/" on POSIX and a drive's root ("C:\") on Windows at the top; nullopt when
+// path is a root or has no folder part.
+std::optional<std::string> ParentFolder(std::string_view path);
+
 // A path that names the same file whatever the current folder is: "/..." on
 // POSIX; "X:\...", "X:/..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);
