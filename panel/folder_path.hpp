@@ -1,8 +1,7 @@
-// Text rules for the panel's folder: where the root leads, how a
-// relative path is joined, how a long text is shortened. No file system access.
+// Text rules for the panel's folder: where the root leads, and which folder
+// names the host passes stand by themselves. No file system access.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,5 @@ std::optional<std::string> RootFolder(std::string_view folder);
 // Whether a Dir the host passes names a folder by itself rather than a step
 // from the current one.
 bool IsAbsoluteDir(std::string_view dir);
-
-// folder joined with relative, its "." and ".." steps resolved as text (".."
-// at the root stays at the root).
-std::string JoinResolved(std::string_view folder, std::string_view relative);
 
 }  // namespace quibel

@@ -379,7 +379,7 @@ far::HANDLE OpenHistoryFromCommandLine(const char* text) {
         // A local target is made absolute: the panel outlives the folder it
         // was opened in.
         auto [path, peg] = SplitPegRevision(target);
-        const std::string absolute = IsAbsoluteDir(path) ? path : JoinResolved(folder, path);
+        const std::string absolute = IsAbsoluteDir(path) ? path : platform::JoinResolved(folder, path);
         if (IsInsideWorkingCopy(absolute)) workingCopy = absolute;
         target = absolute + peg;
     } else if (IsInsideWorkingCopy(folder)) {

@@ -152,7 +152,7 @@ void ChangeDirectory(WorkingCopyPanel& panel, const char* dir) {
     if (hasSeparator) {
         // "../x" or "sub/deeper": a step from Folder, never from the process's
         // current folder.
-        SetFolder(panel, JoinResolved(panel.Folder, request));
+        SetFolder(panel, platform::JoinResolved(panel.Folder, request));
         return;
     }
     if (request == "..") {

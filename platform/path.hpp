@@ -41,6 +41,10 @@ bool IsAbsolutePath(std::string_view path);
 // A name without any folder part (nor, on Windows, a drive).
 bool IsBareFileName(std::string_view path);
 
+// folder joined with relative, relative's "." and ".." steps resolved as text
+// (".." at the root stays at the root).
+std::string JoinResolved(std::string_view folder, std::string_view relative);
+
 // folder + separator + name, without doubling a separator that folder ends with.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -244,9 +244,9 @@ TEST(FolderPathTest, ParentAndRelativeSteps) {
         {"/home/user", "/home"}, {"/home", "/"},     {"/home/", "/"}, {"//home//", "/"},
         {"/", std::nullopt},     {"", std::nullopt}, {"a/b", "a"},    {"a", std::nullopt}};
     for (const auto& [path, parent] : parents) EXPECT_EQ(platform::ParentFolder(path), parent) << path;
-    EXPECT_EQ(JoinResolved("/a/b", "../../../x"), "/x");
-    EXPECT_EQ(JoinResolved("/a/b", "./c//d/.."), "/a/b/c");
-    EXPECT_EQ(JoinResolved("/a", ".."), "/");
+    EXPECT_EQ(platform::JoinResolved("/a/b", "../../../x"), "/x");
+    EXPECT_EQ(platform::JoinResolved("/a/b", "./c//d/.."), "/a/b/c");
+    EXPECT_EQ(platform::JoinResolved("/a", ".."), "/");
 }
 
 }  // namespace

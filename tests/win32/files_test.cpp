@@ -207,8 +207,8 @@ TEST(Win32Paths, ParentFolderStopsAtTheDrivesRoot) {
         {"C:\\work\\proj", "C:\\work"}, {"C:\\work\\", "C:\\"}, {"C:\\work", "C:\\"}, {"C:/work", "C:/"},
         {"C:\\", std::nullopt},         {"C:", std::nullopt}};
     for (const auto& [path, parent] : parents) EXPECT_EQ(platform::ParentFolder(path), parent) << path;
-    EXPECT_EQ(JoinResolved("C:\\work", ".."), "C:\\");
-    EXPECT_EQ(JoinResolved("C:\\work", "..\\..\\x"), "C:\\x");
+    EXPECT_EQ(platform::JoinResolved("C:\\work", ".."), "C:\\");
+    EXPECT_EQ(platform::JoinResolved("C:\\work", "..\\..\\x"), "C:\\x");
     EXPECT_EQ(RootFolder("C:\\work\\proj"), "C:\\");
 }
 
