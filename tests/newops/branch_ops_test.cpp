@@ -19,15 +19,10 @@ void SetText(far::FarDialogItem& item, const std::string& text) {
     std::snprintf(item.Data, sizeof item.Data, "%s", text.c_str());
 }
 
-class BranchOpsTest : public NewOpsTest {
+class BranchOpsTest : public MenusTest {
 protected:
-    // The plugin's code in the test and the built library both bound to the host.
-    void BindPlugin() override {
-        NewOpsTest::BindPlugin();
-        host.Load();
-    }
     void SetUp() override {
-        NewOpsTest::SetUp();
+        MenusTest::SetUp();
         repositoryUrl = sandbox.CreateRepository("repo", {{"trunk/a.txt", "one\ntwo\n"}, {"trunk/b.txt", "b\n"}});
         sandbox.Svn({"copy", "-q", "-m", "branch", repositoryUrl + "/trunk", repositoryUrl + "/branch"},
                     sandbox.Root());  // r2
@@ -193,15 +188,10 @@ TEST(ChangeListTest, RunsOfConsecutiveRevisionsAndReversedOnes) {
     EXPECT_EQ(ChangeList({12}, false), "12");
 }
 
-class ChangelistTest : public NewOpsTest {
+class ChangelistTest : public MenusTest {
 protected:
-    // The plugin's code in the test and the built library both bound to the host.
-    void BindPlugin() override {
-        NewOpsTest::BindPlugin();
-        host.Load();
-    }
     void SetUp() override {
-        NewOpsTest::SetUp();
+        MenusTest::SetUp();
         MakeWorkingCopy({{"a.txt", "1\n"}, {"b.txt", "1\n"}, {"c.txt", "1\n"}});
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(Wc(name), "2\n");
     }

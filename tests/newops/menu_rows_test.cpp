@@ -7,15 +7,10 @@
 namespace quibel::test {
 namespace {
 
-class MenuRowsTest : public NewOpsTest {
+class MenuRowsTest : public MenusTest {
 protected:
-    // The plugin's code in the test and the built library both bound to the host.
-    void BindPlugin() override {
-        NewOpsTest::BindPlugin();
-        host.Load();
-    }
     void SetUp() override {
-        NewOpsTest::SetUp();
+        MenusTest::SetUp();
         MakeWorkingCopy({{"my file.txt", "1\n"}, {"at@x", "1\n"}, {"sub/s.txt", "1\n"}});
         WriteFile(Wc("build.log"), "unversioned\n");
     }

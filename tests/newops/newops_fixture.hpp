@@ -30,4 +30,14 @@ protected:
     void AnswerWithEdit(int button, const std::string& text);
 };
 
+// The same where the tests go through the built library's menus: its exports
+// are bound to the host beside the code linked into the test.
+class MenusTest : public NewOpsTest {
+protected:
+    void BindPlugin() override {
+        NewOpsTest::BindPlugin();
+        host.Load();
+    }
+};
+
 }  // namespace quibel::test
