@@ -152,11 +152,11 @@ void ChangeDirectory(WorkingCopyPanel& panel, const char* dir) {
     if (hasSeparator) {
         // "../x" or "sub/deeper": a step from Folder, never from the process's
         // current folder.
-        SetFolder(panel, JoinResolved(panel.Folder, request));
+        SetFolder(panel, platform::JoinResolved(panel.Folder, request));
         return;
     }
     if (request == "..") {
-        if (auto parent = ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
+        if (auto parent = platform::ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
         return;
     }
     SetFolder(panel, platform::JoinPath(panel.Folder, request));
