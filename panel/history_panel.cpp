@@ -11,6 +11,7 @@
 #include "platform/path.hpp"
 #include "platform/text.hpp"
 #include "services/host_services.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 

@@ -20,6 +20,7 @@
 #include "svn/log_message.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 

@@ -11,6 +11,7 @@
 #include "services/host_services.hpp"
 #include "svn/list_reader.hpp"
 #include "svn/show_result.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 

@@ -10,6 +10,7 @@
 #include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/database_status.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -113,8 +114,6 @@ std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
     if (!status) return std::nullopt;
     return WorkingCopyStamp{status->writeTime, status->size};
 }
-
-bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
 
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.IsWorkingCopy = false;
