@@ -261,5 +261,64 @@ TEST_F(RunnerTest, StartFailureSaysWhyInOneBox) {
     }
 }
 
+// Every command carries --non-interactive, in front of the subcommand; the
+// shown command line leaves it out.
+TEST_F(RunnerTest, EveryCommandIsNonInteractive) {
+    const std::string argsFile = platform::JoinPath(sandbox.Root(), "args");
+    SvnCommand command("update");
+    EXPECT_EQ(RunScript("all-args " + argsFile + " warn w", command), RunResult::ExitedWith(0));
+    EXPECT_EQ(Read(argsFile), std::string("--non-interactive\0update\0", 25));
+    EXPECT_EQ(capture->CommandLine(), "svn update");
+    EXPECT_EQ(Error(), "w");
+}
+
+// A folder that would depend on the host's current folder, or is gone, runs
+// nothing and is named in the box.
+TEST_F(RunnerTest, WorkingFolderThatIsRelativeOrGoneRunsNothing) {
+    for (const std::string& folder : {std::string("relative/wc"), platform::JoinPath(sandbox.Root(), "gone")}) {
+        SCOPED_TRACE(folder);
+        host.messages.clear();
+        host.runningDialogs.clear();
+        SvnCommand command("info", folder);
+        const RunResult result = RunScript("cwd", command);
+        EXPECT_EQ(result.end, RunEnd::StartFailed);
+        EXPECT_EQ(result.reason.rfind(folder + ": ", 0), 0u) << result.reason;
+        EXPECT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.runningDialogs.empty());
+    }
+}
+
+// The dialog shows the command, the time, how much output has arrived and
+// the latest line, refreshed from the host's idle calls while svn runs.
+TEST_F(RunnerTest, RunningDialogShowsProgressWhileSvnRuns) {
+    SvnCommand command("checkout");
+    command.AddOperand(std::string(200, 'u'));
+    EXPECT_EQ(RunScript("say 'A    src/lexer.c\n' sleep 700 say 'A    src/parser.c' sleep 700", command),
+              RunResult::ExitedWith(0));
+    const RunningDialogCall& dialog = host.runningDialogs.at(0);
+    const std::string shown = dialog.items[1].Data;
+    EXPECT_LE(shown.size(), 60u);
+    EXPECT_NE(shown.find("..."), std::string::npos);
+    EXPECT_EQ(shown.rfind("svn checkout uuu", 0), 0u);
+    const std::vector<std::string> latest = dialog.TextsOf(3);
+    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/lexer.c"), latest.end());
+    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/parser.c"), latest.end());
+    const std::vector<std::string> progress = dialog.TextsOf(2);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().rfind("0 s, ", 0), 0u) << progress.front();
+    EXPECT_EQ(progress.back(), "1 s, 34 bytes of output");
+    // A few refreshes a second, not one per idle call.
+    EXPECT_LT(progress.size(), static_cast<std::size_t>(dialog.idleMessages));
+}
+
+TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
+    host.offerDialogEx = false;
+    Install();
+    SvnCommand command;
+    EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), RunResult::ExitedWith(0));
+    EXPECT_TRUE(Output() == Pattern(100000));
+    EXPECT_EQ(Error(), "e");
+}
+
 }  // namespace
 }  // namespace quibel::test
