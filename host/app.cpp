@@ -255,11 +255,9 @@ void App::RereadFilePanelsBut(const Panel* unchanged) {
             platform::IsDirectory(panel->FileFolder()))
             continue;
         // The folder itself is gone: the nearest folder above it that is still there.
-        std::string folder = panel->FileFolder();
-        while (folder.size() > 1 && !platform::IsDirectory(folder)) {
-            folder = NormalizedAbsolutePath(platform::FolderPart(folder));
-            if (panel->ChangeFolder(folder)) break;
-        }
+        std::optional<std::string> folder = panel->FileFolder();
+        while ((folder = platform::ParentFolder(*folder)))
+            if (panel->ChangeFolder(*folder)) break;
     }
 }
 
@@ -429,9 +427,7 @@ void App::EnterCursorItem() {
     std::string cameFrom;
     const std::string folder = panel.FileFolder();
     if (entry->dots) {
-        target = std::string(platform::FolderPart(folder));
-        while (target.size() > 1 && target.back() == '/') target.pop_back();
-        if (target.empty()) target = "/";
+        target = platform::ParentFolder(folder).value_or("/");
         cameFrom = std::string(platform::FileNamePart(folder));
     } else {
         target = platform::JoinPath(folder, entry->name);

@@ -119,8 +119,7 @@ void App::FindFilesDialog() {
     const MenuResult chosen = RunMenu(console_, std::move(menuSpec));
     if (chosen.index < 0) return;
     const std::string full = platform::JoinPath(root, found[static_cast<std::size_t>(chosen.index)]);
-    std::string folder(platform::FolderPart(full));
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string folder = platform::ParentFolder(full).value_or("/");
     if (panel.IsPlugin()) panel.DetachPlugin(folder);
     else if (auto changed = panel.ChangeFolder(folder); !changed) {
         ShowError(console_, "Find files", {"Cannot open the folder", folder, changed.error().Describe()});

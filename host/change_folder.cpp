@@ -70,27 +70,6 @@ std::optional<std::string> PlainChangeFolderArgument(std::string_view line) {
     return UnquotedWord(argument);
 }
 
-std::string NormalizedAbsolutePath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    std::string normalized;
-    for (std::string_view part : parts) {
-        normalized += '/';
-        normalized += part;
-    }
-    return normalized.empty() ? "/" : normalized;
-}
-
 std::string ExpandHome(std::string_view path, std::string_view home) {
     if (home.empty() || !(path == "~" || path.starts_with("~/"))) return std::string(path);
     if (path == "~") return std::string(home);
@@ -110,7 +89,7 @@ std::optional<std::string> ChangeFolderTarget(std::string_view argument, const C
     } else {
         target = context.current + "/" + std::string(argument);
     }
-    return NormalizedAbsolutePath(target);
+    return platform::JoinResolved("/", target);
 }
 
 }  // namespace quibel::console

@@ -27,7 +27,4 @@ std::optional<std::string> ChangeFolderTarget(std::string_view argument, const C
 // folder, as a shell would expand it; anything else (and `~` without a home) as typed.
 std::string ExpandHome(std::string_view path, std::string_view home);
 
-// "/a/./b//../c" -> "/a/c"; a path that climbs above the root stays at the root.
-std::string NormalizedAbsolutePath(std::string_view path);
-
 }  // namespace quibel::console

@@ -426,15 +426,19 @@ std::optional<NodeStatus> SourceStatus(Work& work, const std::string& path) {
 
 // The path with its existing part resolved (links, "." and "..") and the rest as given.
 std::string ResolveExistingPart(const std::string& path) {
+    std::vector<std::string> missing;  // the names below the part that exists, the last first
     std::string existing = path;
-    std::string rest;
     while (true) {
-        if (auto canonical = platform::CanonicalPath(existing)) return canonical.value() + rest;
-        while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
-        const std::size_t slash = existing.rfind('/');
-        if (slash == std::string::npos || existing == "/") return path;
-        rest.insert(0, existing, slash);
-        existing = slash == 0 ? "/" : existing.substr(0, slash);
+        if (auto canonical = platform::CanonicalPath(existing)) {
+            std::string resolved = canonical.value();
+            for (auto name = missing.rbegin(); name != missing.rend(); ++name)
+                resolved = platform::JoinPath(resolved, *name);
+            return resolved;
+        }
+        auto parent = platform::ParentFolder(existing);
+        if (!parent) return path;
+        missing.emplace_back(platform::FileNamePart(platform::WithoutTrailingSeparators(existing)));
+        existing = std::move(*parent);
     }
 }
 

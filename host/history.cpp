@@ -71,9 +71,8 @@ platform::Result<void> HistoryStore::Load() {
 
 platform::Result<void> HistoryStore::Save() const {
     if (path_.empty()) return {};
-    std::string folder(platform::FolderPart(path_));
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (auto made = platform::MakeFolders(folder); !made) return made;
+    if (auto folder = platform::ParentFolder(path_))
+        if (auto made = platform::MakeFolders(*folder); !made) return made;
     if (auto written = platform::WritePrivateFile(path_, Serialize()); !written.ok())
         return platform::Error{written.error.code, DescribeProblem(written)};
     return {};

@@ -11,6 +11,7 @@
 #include "host/editor.hpp"
 #include "host/menu.hpp"
 #include "host/message_box.hpp"
+#include "platform/path.hpp"
 
 namespace quibel::console {
 
@@ -116,10 +117,7 @@ int ServiceEditor(const char* file, const char* title, int, int, int, int, DWORD
 int ServiceCmpName(const char* pattern, const char* name, int skipPath) {
     if (!pattern || !name) return 0;
     std::string_view text = name;
-    if (skipPath) {
-        const std::size_t slash = text.find_last_of('/');
-        if (slash != std::string_view::npos) text.remove_prefix(slash + 1);
-    }
+    if (skipPath) text = platform::FileNamePart(text);
     return WildcardMatch(pattern, text) ? 1 : 0;
 }
 

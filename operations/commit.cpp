@@ -229,12 +229,7 @@ bool UpdateTargets(const std::string& folder, const std::vector<std::string>& ta
     SvnCommand command("update", folder);
     if (targets.empty()) command.AddPath(".");
     for (const std::string& target : targets) command.AddPath(target);
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    if (result.Succeeded()) return true;
-    ShowResult(result, *capture, true);
-    return false;
+    return RunOrShowFailure(command).has_value();
 }
 
 }  // namespace

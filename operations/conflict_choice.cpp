@@ -147,11 +147,7 @@ bool Resolve(const std::string& folder, const char* accept, const std::vector<st
     command.AddOption("--accept", accept);
     for (const std::string& path : paths) command.AddPath(path);
     if (showOutput) return RunAndShowResult(command);
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    if (!result.Succeeded()) ShowResult(result, *capture, true);
-    return result.Succeeded();
+    return RunOrShowFailure(command).has_value();
 }
 
 // Each file with a text conflict opens in the editor; those the user then

@@ -8,6 +8,7 @@
 #include "platform/path.hpp"
 #include "services/dialog_items.hpp"
 #include "services/host_services.hpp"
+#include "svn/ignore_rules.hpp"
 #include "svn/show_result.hpp"
 
 namespace quibel {
@@ -170,7 +171,7 @@ std::optional<Proposal> ProposeRemoval(const std::string& workingFolder, const s
     if (holds(PatternFor(PatternKind::Name, bare))) return Proposal{};
     if (!ExtensionOf(bare).empty() && holds(PatternFor(PatternKind::Extension, bare))) return Proposal{true, {}};
     for (const std::string& pattern : *patterns)
-        if (PatternMatches(pattern, bare)) return Proposal{false, pattern};
+        if (MatchesGlob(pattern, bare)) return Proposal{false, pattern};
     return Proposal{};
 }
 
@@ -192,42 +193,6 @@ std::string LiteralPattern(std::string_view name) {
         }
     }
     return pattern;
-}
-
-bool PatternMatches(std::string_view pattern, std::string_view name) {
-    if (pattern.empty()) return name.empty();
-    const char p = pattern.front();
-    if (p == '*') {
-        for (std::size_t skip = 0; skip <= name.size(); ++skip)
-            if (PatternMatches(pattern.substr(1), name.substr(skip))) return true;
-        return false;
-    }
-    if (name.empty()) return false;
-    if (p == '?') return PatternMatches(pattern.substr(1), name.substr(1));
-    if (p == '\\' && pattern.size() > 1)
-        return pattern[1] == name.front() && PatternMatches(pattern.substr(2), name.substr(1));
-    if (p == '[') {
-        std::size_t i = 1;
-        const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-        if (negated) ++i;
-        bool matched = false;
-        bool first = true;
-        while (i < pattern.size() && (pattern[i] != ']' || first)) {
-            first = false;
-            char low = pattern[i];
-            if (low == '\\' && i + 1 < pattern.size()) low = pattern[++i];
-            char high = low;
-            if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-                high = pattern[i + 2];
-                i += 2;
-            }
-            if (name.front() >= low && name.front() <= high) matched = true;
-            ++i;
-        }
-        if (i >= pattern.size()) return false;  // no closing bracket: svn matches nothing
-        return matched != negated && PatternMatches(pattern.substr(i + 1), name.substr(1));
-    }
-    return p == name.front() && PatternMatches(pattern.substr(1), name.substr(1));
 }
 
 bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const std::vector<std::string>& names) {

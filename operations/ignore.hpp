@@ -16,8 +16,5 @@ bool ChangeIgnore(IgnoreChange change, const std::string& workingFolder, const s
 
 // The pattern that matches exactly this name: svn reads *, ? and [ as wildcards.
 std::string LiteralPattern(std::string_view name);
-// Whether svn matches name against an svn:ignore pattern: * and ? and
-// [sets] with ranges and ! or ^, a backslash escaping what follows.
-bool PatternMatches(std::string_view pattern, std::string_view name);
 
 }  // namespace quibel

@@ -10,11 +10,9 @@
 #include "operations/targets.hpp"
 #include "services/host_services.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
-
-// Where the panel's folder is, as svn sees it.
-enum class Place : unsigned { WorkingCopy, UnversionedFolder, Outside };
 
 constexpr unsigned PlaceBit(Place place) { return 1u << static_cast<unsigned>(place); }
 inline constexpr unsigned kInWorkingCopy = PlaceBit(Place::WorkingCopy);

@@ -17,35 +17,13 @@
 #include "svn/each_item.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
 namespace {
 
 constexpr far::DWORD kMenuFlags = far::FMENU_WRAPMODE | far::FMENU_AUTOHIGHLIGHT;
-
-// svn's codes for a folder it finds no node for: a folder inside a working
-// copy that is not under version control, and a folder in none.
-constexpr std::string_view kUnversionedNode = "W155010";
-constexpr std::string_view kNotAWorkingCopy = "E155007";
-
-// Where folder stands, from one svn info: svn looks for the working copy
-// above the folder itself, and its error code tells an unversioned folder
-// inside one from a folder outside any. Its output is not read.
-std::optional<Place> ProbePlace(const std::string& folder) {
-    SvnCommand probe("info", folder);
-    probe.AddOption("--non-interactive");
-    auto capture = Capture::Create();
-    if (!capture) return std::nullopt;
-    const RunResult result = probe.Run(*capture);
-    // Run has already reported a break or a failed start.
-    if (result.ShownByRun()) return std::nullopt;
-    if (result.Succeeded()) return Place::WorkingCopy;
-    const std::string errors = capture->ErrorText();
-    if (errors.find(kUnversionedNode) != std::string::npos && errors.find(kNotAWorkingCopy) == std::string::npos)
-        return Place::UnversionedFolder;
-    return Place::Outside;
-}
 
 const char* BottomLine(Place place) {
     for (const PlaceMenu& menu : PlaceMenus())
@@ -258,7 +236,7 @@ far::HANDLE RunOperationsMenu() {
         ShowResultLine(far::FMSG_WARNING, MessageText(MessageId::FolderUnknown));
         return far::INVALID_HANDLE_VALUE;
     }
-    const std::optional<Place> place = ProbePlace(targets.folder);
+    const std::optional<Place> place = PlaceOfFolder(targets.folder);
     if (!place) return far::INVALID_HANDLE_VALUE;
     const std::string title = MenuTitle(targets);
     while (true) {

@@ -186,16 +186,6 @@ bool Confirm(const std::string& text) {
     return ShowMessage(0, items, 4, 2) == 0;
 }
 
-// Runs a command that changes something and says how it went: svn's output
-// in the editor, its first words in the box where it failed.
-bool RunChange(const SvnCommand& command) {
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    ShowResult(result, *capture, true);
-    return result.Succeeded();
-}
-
 std::string RevisionList(const std::vector<std::int64_t>& revisions, bool reverse) {
     std::string list;
     for (std::int64_t revision : revisions) {
@@ -233,7 +223,7 @@ void UpdateTo(HistoryPanel& panel, std::int64_t revision) {
     SvnCommand command("update", panel.Folder);
     command.AddOption("-r", Revision(revision));
     command.AddPath(panel.WorkingCopy);
-    if (RunChange(command)) RefreshBothPanels();
+    if (RunAndShow(command)) RefreshBothPanels();
 }
 
 bool WriteWhole(const std::string& path, std::string_view text) {
@@ -261,7 +251,7 @@ void EditMessage(HistoryPanel& panel, far::HANDLE handle, std::size_t index) {
     command.AddOption("-F", message->Path());
     command.AddOperand("svn:log");
     command.AddOperand(place->root);
-    if (!RunChange(command)) return;
+    if (!RunAndShow(command)) return;
     if (RereadRevision(panel, index)) {
         ControlPanel(handle, far::FCTL_UPDATEPANEL, nullptr);
         ControlPanel(handle, far::FCTL_REDRAWPANEL, nullptr);
@@ -291,14 +281,8 @@ void CopyFileAt(HistoryPanel& panel, far::HANDLE handle, const Pointed& pointed)
     if (!url) return;
     SvnCommand command("cat", panel.Folder);
     command.AddOperand(*url);
-    auto capture = Capture::Create();
+    auto capture = RunOrShowFailure(command);
     if (!capture) return;
-    const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return;
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
     auto content = platform::ReadWholeFile(capture->OutputPath());
     auto written =
         content ? platform::WriteFileAtomically(destination, content.value()) : platform::Result<void>(content.error());

@@ -11,6 +11,7 @@
 #include "platform/path.hpp"
 #include "platform/text.hpp"
 #include "services/host_services.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -193,16 +194,14 @@ const ModeSet& Modes() {
 
 // The keys the panel gives a meaning of its own; the host keeps the others.
 const far::KeyBarTitles& KeyBar() {
-    static const far::KeyBarTitles keys = [] {
-        const auto text = [](MessageId id) { return const_cast<char*>(MessageText(id)); };
-        far::KeyBarTitles titles{};
-        titles.Titles[1] = text(MessageId::HistoryKeyMenu);
-        titles.Titles[2] = text(MessageId::HistoryKeyDiff);
-        titles.Titles[4] = text(MessageId::HistoryKeyCopy);
-        titles.ShiftTitles[2] = text(MessageId::HistoryKeyFile);
-        titles.AltTitles[6] = text(MessageId::HistoryKeyFind);
-        return titles;
-    }();
+    using enum KeyBarLabel::Row;
+    static const far::KeyBarTitles keys = KeyBarOf({
+        {Plain, 2, MessageId::HistoryKeyMenu},
+        {Plain, 3, MessageId::HistoryKeyDiff},
+        {Plain, 5, MessageId::HistoryKeyCopy},
+        {Shift, 3, MessageId::HistoryKeyFile},
+        {Alt, 7, MessageId::HistoryKeyFind},
+    });
     return keys;
 }
 
@@ -379,7 +378,7 @@ far::HANDLE OpenHistoryFromCommandLine(const char* text) {
         // A local target is made absolute: the panel outlives the folder it
         // was opened in.
         auto [path, peg] = SplitPegRevision(target);
-        const std::string absolute = IsAbsoluteDir(path) ? path : JoinResolved(folder, path);
+        const std::string absolute = IsAbsoluteDir(path) ? path : platform::JoinResolved(folder, path);
         if (IsInsideWorkingCopy(absolute)) workingCopy = absolute;
         target = absolute + peg;
     } else if (IsInsideWorkingCopy(folder)) {

@@ -6,10 +6,12 @@
 // top until it steps back out with "..".
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "api/host_api.hpp"
+#include "services/host_services.hpp"
 
 namespace quibel {
 
@@ -72,6 +74,26 @@ bool FreeItemsOfHandle(far::HANDLE handle, far::PluginPanelItem* items, Free fre
 inline far::PanelMode MakePanelMode(const char* types, const char* widths, const char* const* titles,
                                     const char* statusTypes, const char* statusWidths, int fullScreen) {
     return far::PanelMode{types, widths, titles, fullScreen, 0, 0, 0, statusTypes, statusWidths, {0, 0}};
+}
+
+// One label of a panel's key bar: the F-key (1 to 12), alone or with Shift
+// or Alt, and its text. The host keeps its own labels for the other keys.
+struct KeyBarLabel {
+    enum class Row { Plain, Shift, Alt };
+    Row row;
+    int key;
+    MessageId text;
+};
+
+inline far::KeyBarTitles KeyBarOf(std::initializer_list<KeyBarLabel> labels) {
+    far::KeyBarTitles titles{};
+    for (const KeyBarLabel& label : labels) {
+        char** row = label.row == KeyBarLabel::Row::Shift ? titles.ShiftTitles
+                     : label.row == KeyBarLabel::Row::Alt ? titles.AltTitles
+                                                          : titles.Titles;
+        row[label.key - 1] = const_cast<char*>(MessageText(label.text));
+    }
+    return titles;
 }
 
 inline bool IsPanelOfKind(far::HANDLE handle, PanelKind kind) {

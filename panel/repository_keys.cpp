@@ -20,6 +20,7 @@
 #include "svn/log_message.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -122,11 +123,7 @@ bool Confirm(const std::string& text) {
 // Runs a command that changes something: svn's output in the editor, its
 // first words in the box where it failed.
 bool RunChange(const SvnCommand& command, bool showOutput = true) {
-    auto capture = Capture::Create();
-    if (!capture) return false;
-    const RunResult result = command.Run(*capture);
-    if (showOutput || !result.Succeeded()) ShowResult(result, *capture, true);
-    return result.Succeeded();
+    return showOutput ? RunAndShow(command) : RunOrShowFailure(command).has_value();
 }
 
 // One line asked in a dialog with a history; nullopt when cancelled.
@@ -388,13 +385,8 @@ void Merge(RepositoryPanel& panel, const Pointed& pointed) {
     dry.AddOption("--dry-run");
     dry.AddOperand(source);
     dry.AddPath(pointed.oppositeFolder);
-    auto capture = Capture::Create();
+    auto capture = RunOrShowFailure(dry);
     if (!capture) return;
-    const RunResult result = dry.Run(*capture);
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
     OpenViewer(capture->OutputPath(), MessageText(MessageId::RepositoryMergePreview), far::VF_DISABLEHISTORY);
     if (!Confirm(
             FormatMessage(2048, MessageId::RepositoryConfirmMerge, source.c_str(), pointed.oppositeFolder.c_str())))

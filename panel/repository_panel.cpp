@@ -11,6 +11,7 @@
 #include "services/host_services.hpp"
 #include "svn/list_reader.hpp"
 #include "svn/show_result.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -133,19 +134,17 @@ const ModeSet& Modes() {
 }
 
 const far::KeyBarTitles& KeyBar() {
-    static const far::KeyBarTitles keys = [] {
-        const auto text = [](MessageId id) { return const_cast<char*>(MessageText(id)); };
-        far::KeyBarTitles titles{};
-        titles.Titles[1] = text(MessageId::RepositoryKeyMenu);
-        titles.Titles[2] = text(MessageId::RepositoryKeyView);
-        titles.Titles[3] = text(MessageId::RepositoryKeyEdit);
-        titles.Titles[4] = text(MessageId::RepositoryKeyCopy);
-        titles.Titles[5] = text(MessageId::RepositoryKeyMove);
-        titles.Titles[6] = text(MessageId::RepositoryKeyMkdir);
-        titles.Titles[7] = text(MessageId::RepositoryKeyDelete);
-        titles.ShiftTitles[1] = text(MessageId::RepositoryKeyRevision);
-        return titles;
-    }();
+    using enum KeyBarLabel::Row;
+    static const far::KeyBarTitles keys = KeyBarOf({
+        {Plain, 2, MessageId::RepositoryKeyMenu},
+        {Plain, 3, MessageId::RepositoryKeyView},
+        {Plain, 4, MessageId::RepositoryKeyEdit},
+        {Plain, 5, MessageId::RepositoryKeyCopy},
+        {Plain, 6, MessageId::RepositoryKeyMove},
+        {Plain, 7, MessageId::RepositoryKeyMkdir},
+        {Plain, 8, MessageId::RepositoryKeyDelete},
+        {Shift, 2, MessageId::RepositoryKeyRevision},
+    });
     return keys;
 }
 

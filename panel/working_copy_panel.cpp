@@ -10,6 +10,7 @@
 #include "platform/text.hpp"
 #include "services/host_services.hpp"
 #include "svn/database_status.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -114,8 +115,6 @@ std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
     return WorkingCopyStamp{status->writeTime, status->size};
 }
 
-bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
-
 void SetFolder(WorkingCopyPanel& panel, std::string folder) {
     panel.IsWorkingCopy = false;
     // The repository check's marks belong to the folder that was checked.
@@ -152,11 +151,11 @@ void ChangeDirectory(WorkingCopyPanel& panel, const char* dir) {
     if (hasSeparator) {
         // "../x" or "sub/deeper": a step from Folder, never from the process's
         // current folder.
-        SetFolder(panel, JoinResolved(panel.Folder, request));
+        SetFolder(panel, platform::JoinResolved(panel.Folder, request));
         return;
     }
     if (request == "..") {
-        if (auto parent = ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
+        if (auto parent = platform::ParentFolder(panel.Folder)) SetFolder(panel, std::move(*parent));
         return;
     }
     SetFolder(panel, platform::JoinPath(panel.Folder, request));

@@ -94,10 +94,6 @@ public:
 // that folder lies in; nullopt where there is none.
 std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder);
 
-// Whether folder or a folder above it holds a ".svn" folder. Subversion keeps
-// a single one at the root of a working copy.
-bool IsInsideWorkingCopy(const std::string& folder);
-
 void SetFolder(WorkingCopyPanel& panel, std::string folder);
 
 // The host's SetDirectory: the root for a null Dir or the root's own name, an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,23 @@ bool IsAbsolutePath(std::string_view path) {
     return !path.empty() && path[0] == '/';
 #endif
 }
+
+namespace {
+
+// The names between separators, empty ones left out.
+std::vector<std::string_view> SplitSteps(std::string_view path) {
+    std::vector<std::string_view> steps;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || platform::IsPathSeparator(path[i])) {
+            if (i > start) steps.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return steps;
+}
+
+}  // namespace
 
 static std::size_t LastSeparator(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)
@@ -49,6 +67,44 @@ std::string_view FolderPart(std::string_view path) {
 std::string_view WithoutTrailingSeparators(std::string_view path) {
     while (path.size() > 1 && IsPathSeparator(path.back())) path.remove_suffix(1);
     return path;
+}
+
+std::optional<std::string> ParentFolder(std::string_view path) {
+    path = WithoutTrailingSeparators(path);
+    std::string_view up = FolderPart(path);
+    if (up.empty() || up == path) return std::nullopt;
+    // The separator after a drive ("C:\") or the root ("/") is part of the name.
+    const bool driveRoot = up.size() == 3 && up[1] == ':';
+    if (up.size() > 1 && !driveRoot) up.remove_suffix(1);
+    return std::string(up);
+}
+
+std::string JoinResolved(std::string_view folder, std::string_view relative) {
+    std::vector<std::string_view> steps = SplitSteps(folder);
+    std::string prefix;
+#if defined(_WIN32)
+    // The drive is the root: ".." never takes it away.
+    if (!steps.empty() && steps.front().size() == 2 && steps.front()[1] == ':') {
+        prefix = std::string(steps.front()) + kPathSeparator;
+        steps.erase(steps.begin());
+    }
+#else
+    if (!folder.empty() && folder.front() == '/') prefix = "/";
+#endif
+    for (std::string_view step : SplitSteps(relative)) {
+        if (step == ".") continue;
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+            continue;
+        }
+        steps.push_back(step);
+    }
+    std::string joined = prefix;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) joined += kPathSeparator;
+        joined += steps[i];
+    }
+    return joined;
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {

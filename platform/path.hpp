@@ -29,12 +29,21 @@ std::string_view FolderPart(std::string_view path);
 // text of one character (the root "/") keeps it.
 std::string_view WithoutTrailingSeparators(std::string_view path);
 
+// The folder above path, written so that it names that folder by itself:
+// "/" on POSIX and a drive's root ("C:\") on Windows at the top; nullopt when
+// path is a root or has no folder part.
+std::optional<std::string> ParentFolder(std::string_view path);
+
 // A path that names the same file whatever the current folder is: "/..." on
 // POSIX; "X:\...", "X:/..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);
 
 // A name without any folder part (nor, on Windows, a drive).
 bool IsBareFileName(std::string_view path);
+
+// folder joined with relative, relative's "." and ".." steps resolved as text
+// (".." at the root stays at the root).
+std::string JoinResolved(std::string_view folder, std::string_view relative);
 
 // folder + separator + name, without doubling a separator that folder ends with.
 std::string JoinPath(std::string_view folder, std::string_view name);

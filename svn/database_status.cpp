@@ -459,23 +459,13 @@ struct WorkingCopyPlace {
     std::string relpath;
 };
 
-// The folder above path, nullopt at the root.
-std::optional<std::string> ParentOf(const std::string& path) {
-    std::string up(platform::FolderPart(path));
-    if (up.empty()) return std::nullopt;
-    const bool drive = up.size() == 3 && up[1] == ':';
-    if (up.size() > 1 && !drive && platform::IsPathSeparator(up.back())) up.pop_back();
-    if (up == path) return std::nullopt;
-    return up;
-}
-
 std::optional<WorkingCopyPlace> FindWorkingCopy(const std::string& folder) {
     std::string candidate = folder;
     while (candidate.size() > 1 && platform::IsPathSeparator(candidate.back())) candidate.pop_back();
     std::vector<std::string> names;
     while (!platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) {
         names.emplace_back(platform::FileNamePart(candidate));
-        auto parent = ParentOf(candidate);
+        auto parent = platform::ParentFolder(candidate);
         if (!parent) return std::nullopt;
         candidate = std::move(*parent);
     }

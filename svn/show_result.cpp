@@ -109,16 +109,26 @@ void ShowResultLine(far::DWORD flags, const std::string& line) {
     ShowMessage(flags, items, 3, 1);
 }
 
-void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
+std::optional<Capture> RunOrShowFailure(const SvnCommand& command) {
     auto capture = Capture::Create();
-    if (!capture) return;
+    if (!capture) return std::nullopt;
     const RunResult result = command.Run(*capture);
-    if (result.ShownByRun()) return;
-    if (!result.Succeeded()) {
-        ShowResult(result, *capture, true);
-        return;
-    }
-    OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
+    if (result.Succeeded()) return std::move(capture).value();
+    ShowResult(result, *capture, true);
+    return std::nullopt;
+}
+
+bool RunAndShow(const SvnCommand& command) {
+    auto capture = Capture::Create();
+    if (!capture) return false;
+    const RunResult result = command.Run(*capture);
+    ShowResult(result, *capture, true);
+    return result.Succeeded();
+}
+
+void ViewCommandOutput(const SvnCommand& command, const std::string& title) {
+    if (auto capture = RunOrShowFailure(command))
+        OpenViewer(capture->OutputPath(), title.c_str(), far::VF_DISABLEHISTORY);
 }
 
 void ShowCapture(Capture& capture, CaptureWindow window, const char* givenTitle) {

@@ -2,16 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "api/host_api.hpp"
+#include "svn/capture.hpp"
 #include "svn/run_result.hpp"
 
 namespace quibel {
-
-class Capture;
 
 // Reports the exit code in a message box, with the note and the first lines
 // of svn's standard error as lines of their own, and opens the capture's
@@ -33,6 +33,13 @@ std::string OutputTitle(std::string_view subcommand);
 // program's name: the most particular of its reasons; "" when it gave none.
 std::string LastErrorLine(std::string_view errorText);
 class SvnCommand;
+// Runs command into a capture of its own: the capture when svn succeeded;
+// nullopt otherwise, its failure told (the result box, or Run's own word when
+// the run broke off or never started).
+std::optional<Capture> RunOrShowFailure(const SvnCommand& command);
+// Runs command and shows how it went whatever the end: svn's output in the
+// editor, its first words in the box. True when svn succeeded.
+bool RunAndShow(const SvnCommand& command);
 // Runs command and shows what it wrote on standard output in the viewer
 // under title; svn's failure in the result box instead.
 void ViewCommandOutput(const SvnCommand& command, const std::string& title);

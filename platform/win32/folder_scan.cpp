@@ -1,5 +1,7 @@
 #include "platform/folder_scan.hpp"
 
+#include <string>
+
 #include "platform/path.hpp"
 #include "platform/win32/file_status.hpp"
 #include "platform/win32/windows_api.hpp"
@@ -72,15 +74,31 @@ Result<void> RenameEntry(const std::string& from, const std::string& to) {
 }
 
 std::string ShortestFormOf(const std::string& path) {
+    // The ANSI function takes no path beyond MAX_PATH, even in the extended
+    // form: the wide one does, on the path's text in the ANSI code page.
     const std::string system = SystemForm(path);
-    const DWORD length = ::GetShortPathNameA(system.c_str(), nullptr, 0);
+    const int size = static_cast<int>(system.size());
+    const int wide = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, system.data(), size, nullptr, 0);
+    if (wide <= 0) return path;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, system.data(), size, text.data(), wide);
+    const DWORD length = ::GetShortPathNameW(text.c_str(), nullptr, 0);
     if (length == 0) return path;
-    std::string shortened(length, '\0');
-    const DWORD written = ::GetShortPathNameA(system.c_str(), shortened.data(), length);
+    std::wstring shortened(length, L'\0');
+    const DWORD written = ::GetShortPathNameW(text.c_str(), shortened.data(), length);
     if (written == 0 || written >= length) return path;
     shortened.resize(written);
-    if (shortened.rfind("\\\\?\\", 0) == 0) shortened.erase(0, 4);
-    return shortened;
+    if (shortened.rfind(L"\\\\?\\", 0) == 0) shortened.erase(0, 4);
+    // A short name the code page has no form of would name another folder.
+    const int shortSize = static_cast<int>(shortened.size());
+    BOOL lossy = FALSE;
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortened.data(), shortSize, nullptr, 0, nullptr, &lossy);
+    if (bytes <= 0 || lossy) return path;
+    std::string converted(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortened.data(), shortSize, converted.data(), bytes, nullptr,
+                          nullptr);
+    return converted;
 }
 
 // The command-line text holds 32,767 characters; the program's own name and

@@ -9,15 +9,13 @@
 #include <new>
 #include <string>
 
-#include "tests/support/failing_allocation.hpp"
 #include "tests/support/short_records_cases.hpp"
+#include "tests/support/stopped_by_allocation.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
 namespace {
-
-const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
 
 TEST(ExportEdge, StartupRecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     TestHost& host = TestHost::Get();
@@ -41,26 +39,9 @@ protected:
         host.SetActivePanel(PanelState::OfFolder(wc));
     }
 
-    // Each run of call in which an allocation failed must have said so in a
-    // box and answered failed(answer) true, where the failure reached the
-    // export (inside, the plugin may have a way of its own to go on). The
-    // number of runs that said so is returned.
     template <class Call, class Failed>
     int WithEachAllocationFailing(Call call, Failed failed) {
-        int stopped = 0;
-        ForEachFailingAllocation(
-            [&] {
-                host.messages.clear();
-                return call();
-            },
-            [&](const auto& answer, long n) {
-                const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
-                                  host.messages.back().items[1] == kStoppedBox;
-                if (!said) return;
-                ++stopped;
-                EXPECT_TRUE(failed(answer)) << "allocation " << n;
-            });
-        return stopped;
+        return RunsStoppedByFailingAllocation(host, call, failed);
     }
 
     far::HANDLE OpenPanel() {

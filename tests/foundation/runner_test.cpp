@@ -1,4 +1,6 @@
-// Running a child under the running dialog and capturing what it writes.
+// Running a child under the running dialog and capturing what it writes, the
+// native cases: system calls made to fail, signals, descriptors, locales and
+// real svn. The cases both systems run are in runner_shared_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,200 +19,18 @@
 
 #include "platform/files.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "services/host_context.hpp"
 #include "svn/capture.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
 #include "tests/support/byte_pattern.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/run_together_cases.hpp"
+#include "tests/support/runner_fixture.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/test_host.hpp"
 
 namespace quibel::test {
 namespace {
-
-// The plugin's code with this host's services, and the helper child as svn.
-class RunnerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SVN", QUIBEL_TEST_HELPER, 1);
-        setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
-        Install();
-    }
-
-    void Install() {
-        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
-        FillHostContext(host.StartupInfo());
-    }
-
-    // Runs the helper with the given script into a fresh capture.
-    RunResult RunScript(const std::string& script, const SvnCommand& command) {
-        setenv("QBHELPER_SCRIPT", script.c_str(), 1);
-        capture = Capture::Create();
-        EXPECT_TRUE(capture.has_value());
-        if (!capture) return RunResult::CaptureFailed("no capture");
-        return command.Run(*capture);
-    }
-
-    std::string Output() const { return ReadFile(capture->OutputPath()); }
-    std::string Error() const { return ReadFile(capture->ErrorPath()); }
-
-    void TearDown() override {
-        platform::posix::Sys() = platform::posix::SystemCalls{};
-        capture.reset();
-        EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
-    }
-
-    SvnSandbox sandbox;
-    TestHost& host = TestHost::Get();
-    std::optional<quibel::Capture> capture;
-};
-
-TEST_F(RunnerTest, StandardOutputAloneFillsTheOutputFile) {
-    SvnCommand command("status");
-    EXPECT_EQ(RunScript("say 'M       a.c\\n' exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Output(), "M       a.c\n");
-    EXPECT_EQ(Error(), "");
-    EXPECT_EQ(capture->CommandLine(), "svn status");
-    ASSERT_EQ(host.runningDialogs.size(), 1u);
-    const auto& dialog = host.runningDialogs[0];
-    EXPECT_EQ(dialog.x1, -1);
-    ASSERT_EQ(dialog.items.size(), 5u);
-    EXPECT_STREQ(dialog.items[0].Data, "SVN Running...");
-    EXPECT_STREQ(dialog.items[1].Data, "svn status");
-    EXPECT_EQ(dialog.items[4].Type, far::DI_BUTTON);
-    EXPECT_STREQ(dialog.items[4].Data, "Break");
-    EXPECT_EQ(dialog.items[4].Flags, far::DIF_CENTERGROUP);
-    EXPECT_EQ(dialog.result, 2);
-    EXPECT_TRUE(host.messages.empty());
-}
-
-// Every command carries --non-interactive, in front of the subcommand; the
-// shown command line leaves it out.
-TEST_F(RunnerTest, EveryCommandIsNonInteractive) {
-    const std::string argsFile = sandbox.Root() + "/args";
-    SvnCommand command("update");
-    EXPECT_EQ(RunScript("all-args " + argsFile + " warn w", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(ReadFile(argsFile), std::string("--non-interactive\0update\0", 25));
-    EXPECT_EQ(capture->CommandLine(), "svn update");
-    EXPECT_EQ(Error(), "w");
-}
-
-// The child starts in the command's working folder, however long its path,
-// and the host's own folder stays where it was.
-TEST_F(RunnerTest, ChildStartsInTheCommandsWorkingFolder) {
-    const std::string step(200, 'd');
-    std::string deep = sandbox.Root();
-    // Made one step at a time: no single call takes the whole path.
-    int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
-    while (deep.size() < 5000) {
-        deep += "/" + step;
-        ASSERT_EQ(mkdirat(fd, step.c_str(), 0700), 0);
-        const int next = openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
-        ASSERT_GE(fd, 0);
-    }
-    close(fd);
-    const std::string before = platform::CurrentFolder().value();
-    for (const std::string& folder : {sandbox.Root(), deep}) {
-        SvnCommand command("info", folder);
-        EXPECT_EQ(RunScript("cwd", command), RunResult::ExitedWith(0));
-        EXPECT_EQ(Output(), folder + "\n");
-    }
-    EXPECT_EQ(platform::CurrentFolder().value(), before);
-}
-
-// A folder that would depend on the host's current folder, or is gone, runs
-// nothing and is named in the box.
-TEST_F(RunnerTest, WorkingFolderThatIsRelativeOrGoneRunsNothing) {
-    for (const std::string& folder : {std::string("relative/wc"), sandbox.Root() + "/gone"}) {
-        SCOPED_TRACE(folder);
-        host.messages.clear();
-        host.runningDialogs.clear();
-        SvnCommand command("info", folder);
-        const RunResult result = RunScript("cwd", command);
-        EXPECT_EQ(result.end, RunEnd::StartFailed);
-        EXPECT_EQ(result.reason.rfind(folder + ": ", 0), 0u) << result.reason;
-        EXPECT_EQ(host.messages.size(), 1u);
-        EXPECT_TRUE(host.runningDialogs.empty());
-    }
-}
-
-// The dialog shows the command, the time, how much output has arrived and
-// the latest line, refreshed from the host's idle calls while svn runs.
-TEST_F(RunnerTest, RunningDialogShowsProgressWhileSvnRuns) {
-    SvnCommand command("checkout");
-    command.AddOperand(std::string(200, 'u'));
-    EXPECT_EQ(RunScript("say 'A    src/lexer.c\n' sleep 700 say 'A    src/parser.c' sleep 700", command),
-              RunResult::ExitedWith(0));
-    const RunningDialogCall& dialog = host.runningDialogs.at(0);
-    const std::string shown = dialog.items[1].Data;
-    EXPECT_LE(shown.size(), 60u);
-    EXPECT_NE(shown.find("..."), std::string::npos);
-    EXPECT_EQ(shown.rfind("svn checkout uuu", 0), 0u);
-    const std::vector<std::string> latest = dialog.TextsOf(3);
-    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/lexer.c"), latest.end());
-    EXPECT_NE(std::find(latest.begin(), latest.end(), "A    src/parser.c"), latest.end());
-    const std::vector<std::string> progress = dialog.TextsOf(2);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.front().rfind("0 s, ", 0), 0u) << progress.front();
-    EXPECT_EQ(progress.back(), "1 s, 34 bytes of output");
-    // A few refreshes a second, not one per idle call.
-    EXPECT_LT(progress.size(), static_cast<std::size_t>(dialog.idleMessages));
-}
-
-// Each stream in its file; the view puts the command line and standard
-// error after standard output.
-TEST_F(RunnerTest, StandardErrorHasAFileOfItsOwnAndComesLastInTheView) {
-    SvnCommand command("update");
-    command.AddPath("my file");
-    EXPECT_EQ(RunScript("say out1 warn 'bad\\n' say out2 exit 1", command), RunResult::ExitedWith(1));
-    EXPECT_EQ(Output(), "out1out2");
-    EXPECT_EQ(Error(), "bad\n");
-    EXPECT_EQ(capture->ErrorText(), "bad\n");
-    ASSERT_TRUE(capture->ViewPath());
-    EXPECT_EQ(Output(),
-              "out1out2\n------ command line ------\nsvn update \"my file\"\n------ standard error ------\nbad\n");
-}
-
-TEST_F(RunnerTest, SilentChildLeavesAnEmptyFile) {
-    SvnCommand command;
-    EXPECT_EQ(RunScript("exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_TRUE(platform::PathExists(capture->OutputPath()));
-    EXPECT_EQ(Output(), "");
-}
-
-TEST_F(RunnerTest, TenMegabytesOfMixedOutputArriveWhole) {
-    SvnCommand command;
-    constexpr std::size_t kEach = 5 * 1024 * 1024;
-    EXPECT_EQ(RunScript("mixed " + std::to_string(kEach) + " exit 3", command), RunResult::ExitedWith(3));
-    const std::string output = Output(), error = Error();
-    ASSERT_EQ(output.size(), kEach);
-    ASSERT_EQ(error.size(), kEach);
-    EXPECT_TRUE(output == Pattern(kEach) && error == Pattern(kEach));
-}
-
-TEST_F(RunnerTest, StandardInputIsEmptyAndAtItsEnd) {
-    SvnCommand command;
-    EXPECT_EQ(RunScript("stdin exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_EQ(Output(), "stdin:0\n");
-}
-
-TEST_F(RunnerTest, ArgumentsReachTheChildUnchanged) {
-    const std::string argsFile = sandbox.Root() + "/args";
-    const std::vector<std::string> values = {
-        "with blank", "with \"quote\"", "tab\there", "new\nline", "-leading-dash", "\xC3\xA9\xE2\x82\xAC\xFF", "'",
-    };
-    SvnCommand command("log");
-    for (const auto& value : values) command.AddOperand(value);
-    EXPECT_EQ(RunScript("args " + argsFile, command), RunResult::ExitedWith(0));
-    std::string expected = "log";
-    expected += '\0';
-    for (const auto& value : values) expected += value + '\0';
-    EXPECT_EQ(ReadFile(argsFile), expected);
-}
 
 TEST_F(RunnerTest, ChildHoldsOnlyItsThreeStandardStreams) {
     // A descriptor the host left inheritable must not reach svn either.
@@ -270,17 +90,6 @@ TEST_F(RunnerTest, SecondBreakTerminatesAtOnce) {
     EXPECT_EQ(host.messages.size(), 1u);
 }
 
-TEST_F(RunnerTest, ChildIgnoringTheBreakIsTerminatedAndItsOutputKept) {
-    host.BreakRunningDialogAfter(std::chrono::milliseconds(300));
-    host.AnswerMessage(0);  // open the output
-    SvnCommand command;
-    EXPECT_EQ(RunScript("ignore-int say 'kept output' sleep 20000", command), RunResult::Terminated());
-    ASSERT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(host.editors[0].content, "kept output");
-    EXPECT_EQ(host.editors[0].title, "SVN output");  // the helper's script names no subcommand
-    EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
-}
-
 TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     host.EscapeRunningDialogAfter(std::chrono::milliseconds(200));
     host.AnswerMessage(-1);
@@ -289,16 +98,6 @@ TEST_F(RunnerTest, EscapeInTheRunningDialogBreaksLikeTheButton) {
     EXPECT_TRUE(host.runningDialogs[0].firstStopAt.has_value());
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(platform::PathExists(capture->OutputPath()));
-}
-
-TEST_F(RunnerTest, CommandsRunTogetherEachIntoItsOwnCapture) {
-    setenv("QBHELPER_SCRIPT", "warn 'err\\n' sleep 100 say 'out\\n' exit 0", 1);
-    ExpectEachCaptureHoldsItsOwnCommand(host);
-}
-
-TEST_F(RunnerTest, EscapeStopsEveryCommandRunTogether) {
-    setenv("QBHELPER_SCRIPT", "sleep 20000", 1);
-    ExpectEscStopsThemAll(host);
 }
 
 // A command that cannot start ends the run of the others: the one started
@@ -390,42 +189,6 @@ TEST_F(RunnerTest, HostWithClosedStandardStreamsStillCapturesEverything) {
     EXPECT_EQ(Error(), "w");
 }
 
-// A start failure is one box that says why; no exit code, no editor.
-TEST_F(RunnerTest, StartFailureSaysWhyInOneBox) {
-    struct Case {
-        std::string svn;
-        bool pipesFail;
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
-        {"/no/such/svn", false, "/no/such/svn: No such file or directory"},
-        {"", false, "svn: No such file or directory"},
-        {"tools/svn", false, "SVN names the relative path tools/svn: give a full path, or a name to look up on PATH"},
-        {QUIBEL_TEST_HELPER, true, std::string(QUIBEL_TEST_HELPER) + ": Too many open files"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.svn);
-        setenv("SVN", c.svn.c_str(), 1);
-        quibel::Setup() = SvnSetup{};
-        if (c.pipesFail) {
-            platform::posix::Sys().pipe2 = [](int*, int) {
-                errno = EMFILE;
-                return -1;
-            };
-        }
-        host.messages.clear();
-        SvnCommand command;
-        EXPECT_EQ(RunScript("exit 0", command), RunResult::NotStarted(c.reason));
-        platform::posix::Sys() = platform::posix::SystemCalls{};
-        capture.reset();
-        EXPECT_TRUE(host.runningDialogs.empty());
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].items,
-                  (std::vector<std::string>{"Subversion", "svn could not be started: " + c.reason, "OK"}));
-        EXPECT_TRUE(host.editors.empty());
-    }
-}
-
 // Either file of the capture gone before the run: nothing runs.
 TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
     const std::string marker = sandbox.Root() + "/ran";
@@ -444,15 +207,6 @@ TEST_F(RunnerTest, CaptureThatCannotBeOpenedRunsNothing) {
                   "cannot write svn's output to " + sandbox.Tmp() + "/: No such file or directory");
         EXPECT_FALSE(platform::PathExists(marker));
     }
-}
-
-TEST_F(RunnerTest, HostWithoutDialogExStillCapturesEverything) {
-    host.offerDialogEx = false;
-    Install();
-    SvnCommand command;
-    EXPECT_EQ(RunScript("out 100000 warn e exit 0", command), RunResult::ExitedWith(0));
-    EXPECT_TRUE(Output() == Pattern(100000));
-    EXPECT_EQ(Error(), "e");
 }
 
 TEST_F(RunnerTest, CaptureFilesAreFreshOwnerOnlyFilesInTmp) {

@@ -4,36 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "services/host_context.hpp"
-#include "tests/support/svn_fixture.hpp"
-#include "tests/support/test_host.hpp"
+#include "tests/support/operations_fixture.hpp"
 
 namespace quibel::test {
 
-class PluginCoreTest : public ::testing::Test {
+class PluginCoreTest : public PluginOperationsTest {
 protected:
-    void SetUp() override {
-        unsetenv("SVN");
-        host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
-        FillHostContext(host.StartupInfo());
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
-    }
-
-    // The helper child stands in for svn with the given steps.
-    void UseHelper(const std::string& script) {
-        setenv("SVN", QUIBEL_TEST_HELPER, 1);
-        setenv("QBHELPER_SCRIPT", script.c_str(), 1);
-        setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
-    }
-
     // The svn log message of the repository's newest revision.
     std::string NewestLogMessage(const std::string& url) {
         return sandbox.Svn({"propget", "--no-newline", "--revprop", "-r", "HEAD", "svn:log", url}).out;
@@ -50,9 +30,6 @@ protected:
         for (const auto& call : host.controls) commands.push_back(call.command);
         return commands;
     }
-
-    SvnSandbox sandbox;
-    TestHost& host = TestHost::Get();
 };
 
 inline std::set<std::string> SelectedNames(const PanelState& panel) {

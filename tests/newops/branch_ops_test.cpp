@@ -19,15 +19,15 @@ void SetText(far::FarDialogItem& item, const std::string& text) {
     std::snprintf(item.Data, sizeof item.Data, "%s", text.c_str());
 }
 
-class BranchOpsTest : public NewOpsTest {
+class BranchOpsTest : public MenusTest {
 protected:
     void SetUp() override {
-        NewOpsTest::SetUp();
-        host.Load();
-        url = sandbox.CreateRepository("repo", {{"trunk/a.txt", "one\ntwo\n"}, {"trunk/b.txt", "b\n"}});
-        sandbox.Svn({"copy", "-q", "-m", "branch", url + "/trunk", url + "/branch"}, sandbox.Root());  // r2
-        branch = sandbox.Checkout(url + "/branch", "branch");
-        wc = sandbox.Checkout(url + "/trunk", "trunk");
+        MenusTest::SetUp();
+        repositoryUrl = sandbox.CreateRepository("repo", {{"trunk/a.txt", "one\ntwo\n"}, {"trunk/b.txt", "b\n"}});
+        sandbox.Svn({"copy", "-q", "-m", "branch", repositoryUrl + "/trunk", repositoryUrl + "/branch"},
+                    sandbox.Root());  // r2
+        branch = sandbox.Checkout(repositoryUrl + "/branch", "branch");
+        wc = sandbox.Checkout(repositoryUrl + "/trunk", "trunk");
     }
 
     // Commits content into file of the branch's working copy.
@@ -113,14 +113,14 @@ TEST_F(BranchOpsTest, EveryEligibleRevisionTriedFirstThenMergedWithItsMergeinfo)
 TEST_F(BranchOpsTest, ARepositoryPanelOppositeProposesTheSource) {
     PanelState repository;
     repository.plugin = true;  // as the host describes a plugin panel opposite
-    repository.curDir = url + "/branch";
+    repository.curDir = repositoryUrl + "/branch";
     host.anotherPanel = repository;
     host.ChooseMenuText("&Branches >");
     host.ChooseMenuText("&Merge...");
     host.dialogScript.push_back([](std::span<far::FarDialogItem>) { return -1; });  // Esc
     Go();
     ASSERT_FALSE(host.dialogs.empty());
-    EXPECT_STREQ(host.dialogs.back().before[kMergeSource].Data, (url + "/branch").c_str());
+    EXPECT_STREQ(host.dialogs.back().before[kMergeSource].Data, (repositoryUrl + "/branch").c_str());
 }
 
 TEST_F(BranchOpsTest, APickedRevisionATypedListAndAReverseMerge) {
@@ -188,11 +188,10 @@ TEST(ChangeListTest, RunsOfConsecutiveRevisionsAndReversedOnes) {
     EXPECT_EQ(ChangeList({12}, false), "12");
 }
 
-class ChangelistTest : public NewOpsTest {
+class ChangelistTest : public MenusTest {
 protected:
     void SetUp() override {
-        NewOpsTest::SetUp();
-        host.Load();
+        MenusTest::SetUp();
         MakeWorkingCopy({{"a.txt", "1\n"}, {"b.txt", "1\n"}, {"c.txt", "1\n"}});
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(Wc(name), "2\n");
     }
@@ -245,7 +244,7 @@ TEST_F(ChangelistTest, ACommitOfOneChangelistCommitsOnlyItsMembers) {
     EXPECT_NE(message.find(": Changelist first:\n:     M  a.txt\n:     M  b.txt\n"), std::string::npos) << message;
     EXPECT_EQ(message.find("c.txt"), std::string::npos) << message;
     EXPECT_EQ(Status(), "M       c.txt\n\n--- Changelist 'first':\n        a.txt\n        b.txt\n");
-    EXPECT_EQ(sandbox.Svn({"log", "-q", "-v", "-r", "HEAD", url}, wc).out.find("c.txt"), std::string::npos);
+    EXPECT_EQ(sandbox.Svn({"log", "-q", "-v", "-r", "HEAD", repositoryUrl}, wc).out.find("c.txt"), std::string::npos);
 
     // Taken out of the changelist again.
     Choose({"&Branches >", "C&hangelist..."});

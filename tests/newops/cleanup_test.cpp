@@ -68,7 +68,7 @@ TEST_F(CleanupTest, ACommitOnALockedWorkingCopyOffersCleanUpThenCommits) {
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[1].items.at(3), "The working copy is locked, or an earlier operation did not finish.");
     ExpectUnlocked();
-    EXPECT_NE(sandbox.Svn({"log", "-l", "1", url}).out.find("after the cleanup"), std::string::npos);
+    EXPECT_NE(sandbox.Svn({"log", "-l", "1", repositoryUrl}).out.find("after the cleanup"), std::string::npos);
 }
 
 TEST_F(CleanupTest, TheOfferDeclinedLeavesTheLockOrShowsTheOutput) {

@@ -30,7 +30,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> files = {{"gone/g.txt", "g\n"}};
         for (const char* name : kNames) files.emplace_back(name, kBase);
         MakeWorkingCopy(files);
-        const std::string other = sandbox.Checkout(url, "other");
+        const std::string other = sandbox.Checkout(repositoryUrl, "other");
         for (const char* name : kNames) WriteFile(other + "/" + name, kTheirs);
         sandbox.Svn({"delete", "-q", other + "/gone"});
         sandbox.Svn({"commit", "-q", "-m", "theirs", other});
@@ -128,7 +128,7 @@ TEST_F(ConflictChoiceTest, AnIncomingDeletionCanBeAccepted) {
 }
 
 TEST_F(ConflictChoiceTest, AnItemMovedAwayHereCanTakeTheIncomingEditAtItsNewPlace) {
-    const std::string other = sandbox.Checkout(url, "other again");
+    const std::string other = sandbox.Checkout(repositoryUrl, "other again");
     WriteFile(other + "/base", "incoming\n");
     sandbox.Svn({"commit", "-q", "-m", "edit", other});
     sandbox.Svn({"revert", "-q", Wc("base")});

@@ -1,6 +1,7 @@
 // Ignore and Unignore: svn:ignore of the item's folder, one pattern a line,
 // each once; the last pattern removed takes the property with it.
 #include "operations/ignore.hpp"
+#include "svn/ignore_rules.hpp"
 #include "tests/newops/newops_fixture.hpp"
 
 namespace quibel::test {
@@ -70,7 +71,7 @@ TEST_F(IgnoreTest, AwkwardNamesBecomePatternsSvnMatches) {
     const std::string status = sandbox.Svn({"status", "--no-ignore"}, wc).out;
     for (const std::string& name : names) {
         EXPECT_NE(status.find("I       " + name + "\n"), std::string::npos) << name << "\n" << status;
-        EXPECT_TRUE(PatternMatches(LiteralPattern(name), name)) << name;
+        EXPECT_TRUE(MatchesGlob(LiteralPattern(name), name)) << name;
     }
     EXPECT_NE(status.find("?       ab.txt\n"), std::string::npos) << status;
 }
@@ -105,11 +106,13 @@ TEST(IgnorePatterns, MatchAsSvnDoes) {
         {"a\\*b", "axb", false},
         {"a[\\]b", "a\\b", false},
         {"[]]", "]", true},
+        {"a[b", "a[b", true},  // a set never closed is a bracket
+        {"[a\\-c]-", "b-", false},
         {"*", "", true},
         {"", "x", false},
     };
     for (const auto& [pattern, name, matches] : cases)
-        EXPECT_EQ(PatternMatches(pattern, name), matches) << pattern << " " << name;
+        EXPECT_EQ(MatchesGlob(pattern, name), matches) << pattern << " " << name;
 }
 
 TEST_F(IgnoreTest, CancelAndEscChangeNothing) {

@@ -98,7 +98,7 @@ TEST_F(InfoLogTest, SeveralItemsInOneLog) {
 }
 
 TEST_F(InfoLogTest, NewerRevisionsFromAnotherWorkingCopyAppearOnlyWhenAsked) {
-    const std::string other = sandbox.Checkout(url, "other");
+    const std::string other = sandbox.Checkout(repositoryUrl, "other");
     WriteFile(other + "/at@x", "6\n");
     sandbox.Svn({"commit", "-q", "-m", "from elsewhere", other});
     EXPECT_EQ(Revisions(LogShown({"at@x"}, [](auto items) { Set(items[kLimit], "2"); })), (std::vector<int>{6, 5}));

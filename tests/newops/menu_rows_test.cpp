@@ -7,11 +7,10 @@
 namespace quibel::test {
 namespace {
 
-class MenuRowsTest : public NewOpsTest {
+class MenuRowsTest : public MenusTest {
 protected:
     void SetUp() override {
-        NewOpsTest::SetUp();
-        host.Load();
+        MenusTest::SetUp();
         MakeWorkingCopy({{"my file.txt", "1\n"}, {"at@x", "1\n"}, {"sub/s.txt", "1\n"}});
         WriteFile(Wc("build.log"), "unversioned\n");
     }

@@ -6,32 +6,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/files.hpp"
-#include "services/host_context.hpp"
 
 extern char** environ;
 
 namespace quibel::test {
-
-void NewOpsTest::SetUp() {
-    unsetenv("SVN");
-    unsetenv("QBHELPER_SCRIPT");
-    host.LoadLanguageFile(std::string(QUIBEL_TEST_BINARY_DIR) + "/lib/quibel/plugins/quibel/quibel_en.lng");
-    FillHostContext(host.StartupInfo());
-}
-
-void NewOpsTest::TearDown() {
-    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
-}
-
-void NewOpsTest::MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files) {
-    url = sandbox.CreateRepository("repo", files);
-    wc = sandbox.Checkout(url, "wc");
-    ShowFolder(wc);
-}
 
 std::string NewOpsTest::Status(const std::string& folder) {
     return sandbox.Svn({"status"}, folder.empty() ? wc : folder).out;

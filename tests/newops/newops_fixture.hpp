@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "tests/support/dialog_buttons.hpp"
-#include "tests/support/svn_fixture.hpp"
-#include "tests/support/test_host.hpp"
+#include "tests/support/operations_fixture.hpp"
 
 namespace quibel::test {
 
-class NewOpsTest : public ::testing::Test {
+class NewOpsTest : public WorkingCopyTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // A repository with these files, checked out as "wc"; the panel shows it.
-    void MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files);
-    void ShowFolder(const std::string& folder) { host.SetActivePanel(PanelState::OfFolder(folder)); }
-    // The folder the active panel shows, where the operations run svn.
-    std::string Shown() { return host.ActivePanel().curDir; }
     std::string Status(const std::string& folder = "");
-    std::string Wc(const std::string& name) const { return wc + "/" + name; }
     // svn propget PROP, "" when the property is not set.
     std::string Property(const std::string& name, const std::string& path);
     // The texts of the message boxes shown so far, each as one text.
@@ -38,11 +28,16 @@ protected:
 
     // Answers the next dialog with button, first typing text into its first edit.
     void AnswerWithEdit(int button, const std::string& text);
+};
 
-    SvnSandbox sandbox;
-    TestHost& host = TestHost::Get();
-    std::string url;
-    std::string wc;
+// The same where the tests go through the built library's menus: its exports
+// are bound to the host beside the code linked into the test.
+class MenusTest : public NewOpsTest {
+protected:
+    void BindPlugin() override {
+        NewOpsTest::BindPlugin();
+        host.Load();
+    }
 };
 
 }  // namespace quibel::test

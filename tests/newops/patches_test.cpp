@@ -43,7 +43,7 @@ TEST_F(PatchesTest, APatchOfTheFolderAppliesToACleanWorkingCopyAsTheSameChange) 
     EXPECT_EQ(ReadFile(out + "/wc.patch"), Diff(wc));
     EXPECT_EQ(MessageTexts().back(), "Subversion\nThe patch is written to " + out + "/wc.patch.");
 
-    const std::string clean = sandbox.Checkout(url, "clean");
+    const std::string clean = sandbox.Checkout(repositoryUrl, "clean");
     host.anotherPanel = PanelState::OfFolder(clean);
     host.AnswerMessage(1);  // after the dry run: Cancel
     Choose(PanelState::OfFolder(out).CursorOn("wc.patch"), "&Apply patch...");

@@ -182,7 +182,7 @@ TEST_F(PropertiesTest, RevisionPropertiesAreListedAndChangedAfterAQuestion) {
     PropertyOwner owner;
     owner.folder = wc;
     owner.revision = "1";
-    owner.url = url;
+    owner.url = repositoryUrl;
     const far::HANDLE panel = OpenPropertiesPanel(owner);
     host.pluginPanel = PanelState{};
     far::PluginPanelItem* items = nullptr;
@@ -200,13 +200,13 @@ TEST_F(PropertiesTest, RevisionPropertiesAreListedAndChangedAfterAQuestion) {
     EditorSaves("a better message\nof two lines\n");
     host.AnswerMessage(1);  // Cancel
     EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
-    EXPECT_NE(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out,
+    EXPECT_NE(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", repositoryUrl}).out,
               "a better message\nof two lines\n\n");
     EditorSaves("a better message\nof two lines\n");
     host.AnswerMessage(0);
     EXPECT_EQ(PropertiesProcessKey(panel, far::VK_F4, 0), 1);
     EXPECT_EQ(MessageTexts().back(), "Subversion\nChange svn:log of revision 1 in the repository?");
-    EXPECT_EQ(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", url}).out,
+    EXPECT_EQ(sandbox.Svn({"propget", "--revprop", "-r", "1", "svn:log", repositoryUrl}).out,
               "a better message\nof two lines\n\n");
     ClosePanel(panel);
 }

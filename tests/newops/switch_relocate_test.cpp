@@ -10,10 +10,11 @@ class SwitchTest : public BranchesTest {
 protected:
     void SetUp() override {
         BranchesTest::SetUp();
-        url = sandbox.CreateRepository("repo", {{"trunk/a.txt", "trunk\n"}, {"trunk/sub/s.txt", "s\n"}});
-        sandbox.Svn({"copy", "-m", "branch", "--parents", url + "/trunk", url + "/branches/b"}, sandbox.Root());
-        sandbox.Svn({"mkdir", "-m", "unrelated", url + "/other"}, sandbox.Root());
-        wc = sandbox.Checkout(url + "/trunk", "wc");
+        repositoryUrl = sandbox.CreateRepository("repo", {{"trunk/a.txt", "trunk\n"}, {"trunk/sub/s.txt", "s\n"}});
+        sandbox.Svn({"copy", "-m", "branch", "--parents", repositoryUrl + "/trunk", repositoryUrl + "/branches/b"},
+                    sandbox.Root());
+        sandbox.Svn({"mkdir", "-m", "unrelated", repositoryUrl + "/other"}, sandbox.Root());
+        wc = sandbox.Checkout(repositoryUrl + "/trunk", "wc");
     }
 
     std::string Url(const std::string& path) {
@@ -33,43 +34,43 @@ TEST_F(SwitchTest, SwitchesToABranchAndBackAndASwitchedSubfolderShowsS) {
     host.AnswerMessage(0);
     EXPECT_EQ(Choose(PanelState::OfFolder(wc), "&Switch..."), far::INVALID_HANDLE_VALUE);
     ASSERT_EQ(host.dialogs.size(), 1u);
-    EXPECT_STREQ(host.dialogs[0].before[switch_dialog::kUrl].Data, (url + "/trunk").c_str());  // proposed
+    EXPECT_STREQ(host.dialogs[0].before[switch_dialog::kUrl].Data, (repositoryUrl + "/trunk").c_str());  // proposed
     EXPECT_EQ(host.dialogs[0].histories[switch_dialog::kUrl], "svnswitchurl");
     EXPECT_EQ(MessageTexts().at(0), "Subversion\nSwitch wc to\n^/branches/b?");
-    EXPECT_EQ(Url(wc), url + "/branches/b");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/branches/b");
 
     // Back, with the proposed URL edited.
-    AnswerSwitch(url + "/trunk");
+    AnswerSwitch(repositoryUrl + "/trunk");
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc), "&Switch...");
-    EXPECT_EQ(Url(wc), url + "/trunk");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/trunk");
 
     AnswerSwitch("^/branches/b/sub");
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc).CursorOn("sub"), "&Switch...");
-    EXPECT_EQ(Url(Wc("sub")), url + "/branches/b/sub");
+    EXPECT_EQ(Url(Wc("sub")), repositoryUrl + "/branches/b/sub");
     EXPECT_EQ(Status(), "    S   sub\n");
 }
 
 TEST_F(SwitchTest, ARepositoryPanelOppositeProposesItsUrl) {
     PanelState repository;
     repository.plugin = true;  // as the host describes a plugin panel opposite
-    repository.curDir = url + "/branches/b";
+    repository.curDir = repositoryUrl + "/branches/b";
     host.anotherPanel = repository;
-    AnswerSwitch(url + "/branches/b");
+    AnswerSwitch(repositoryUrl + "/branches/b");
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc), "&Switch...");
     ASSERT_EQ(host.dialogs.size(), 1u);
-    EXPECT_STREQ(host.dialogs[0].before[switch_dialog::kUrl].Data, (url + "/branches/b").c_str());
-    EXPECT_EQ(Url(wc), url + "/branches/b");
+    EXPECT_STREQ(host.dialogs[0].before[switch_dialog::kUrl].Data, (repositoryUrl + "/branches/b").c_str());
+    EXPECT_EQ(Url(wc), repositoryUrl + "/branches/b");
 
     // A plain file panel opposite proposes the current URL, as before.
     host.anotherPanel = PanelState::OfFolder(sandbox.Root());
-    AnswerSwitch(url + "/trunk");
+    AnswerSwitch(repositoryUrl + "/trunk");
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc), "&Switch...");
     ASSERT_EQ(host.dialogs.size(), 2u);
-    EXPECT_STREQ(host.dialogs[1].before[switch_dialog::kUrl].Data, (url + "/branches/b").c_str());
+    EXPECT_STREQ(host.dialogs[1].before[switch_dialog::kUrl].Data, (repositoryUrl + "/branches/b").c_str());
 }
 
 TEST_F(SwitchTest, IgnoringAncestryAsksAgainAndACancelChangesNothing) {
@@ -79,20 +80,20 @@ TEST_F(SwitchTest, IgnoringAncestryAsksAgainAndACancelChangesNothing) {
     Choose(PanelState::OfFolder(wc), "&Switch...");
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_NE(MessageTexts()[1].find("Ignoring ancestry"), std::string::npos) << MessageTexts()[1];
-    EXPECT_EQ(Url(wc), url + "/trunk");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/trunk");
 
     // Without ancestry svn refuses an unrelated URL in its own words.
     AnswerSwitch("^/other");
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc), "&Switch...");
     EXPECT_NE(MessageTexts().back().find("E195012"), std::string::npos) << MessageTexts().back();
-    EXPECT_EQ(Url(wc), url + "/trunk");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/trunk");
 
     AnswerSwitch("^/other", true);
     host.AnswerMessage(0);
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(wc), "&Switch...");
-    EXPECT_EQ(Url(wc), url + "/other");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/other");
 }
 
 TEST_F(SwitchTest, ATextThatIsNoUrlNeverReachesSvn) {
@@ -101,7 +102,7 @@ TEST_F(SwitchTest, ATextThatIsNoUrlNeverReachesSvn) {
     Choose(PanelState::OfFolder(wc), "&Switch...");
     EXPECT_EQ(MessageTexts().back(),
               "Subversion\n--force is not a URL: give one such as ^/branches/NAME or svn://host/path.");
-    EXPECT_EQ(Url(wc), url + "/trunk");
+    EXPECT_EQ(Url(wc), repositoryUrl + "/trunk");
 }
 
 class RelocateTest : public BranchesTest {
@@ -127,9 +128,9 @@ TEST_F(RelocateTest, AMovedRepositoryIsFoundAgainFromASubfolder) {
     host.AnswerMessage(0);
     Choose(PanelState::OfFolder(Wc("sub")), "Re&locate...");
     ASSERT_EQ(host.dialogs.size(), 1u);
-    EXPECT_STREQ(host.dialogs[0].before[relocate_dialog::kFrom].Data, url.c_str());
+    EXPECT_STREQ(host.dialogs[0].before[relocate_dialog::kFrom].Data, repositoryUrl.c_str());
     EXPECT_EQ(MessageTexts().at(0),
-              "Subversion\nRelocate the working copy " + wc + "\nfrom " + url + "\nto " + moved + "?");
+              "Subversion\nRelocate the working copy " + wc + "\nfrom " + repositoryUrl + "\nto " + moved + "?");
     EXPECT_EQ(Root(), moved);
     EXPECT_EQ(MessageTexts().back(), "Subversion\nThe working copy " + wc + " now reaches its repository at\n" + moved);
     EXPECT_TRUE(host.editors.empty());
@@ -143,7 +144,7 @@ TEST_F(RelocateTest, AnotherRepositoryIsRefusedInSvnsWords) {
     Choose(PanelState::OfFolder(wc), "Re&locate...");
     EXPECT_NE(MessageTexts().back().find("E195009: The repository at 'file://"), std::string::npos)
         << MessageTexts().back();
-    EXPECT_EQ(Root(), url);
+    EXPECT_EQ(Root(), repositoryUrl);
 }
 
 }  // namespace

@@ -134,18 +134,24 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
     const std::string plain = sandbox.Root() + "/plain";
     ASSERT_TRUE(platform::MakeFolder(plain).ok());
     WriteFile(plain + "/x.c", "x\n");
+    // An administrative folder svn does not take for a working copy's.
+    const std::string foreign = sandbox.Root() + "/foreign";
+    ASSERT_TRUE(platform::MakeFolders(foreign + "/.svn").ok());
+    WriteFile(foreign + "/x.c", "x\n");
 
     struct Case {
         std::string folder;
         Place place;
         std::optional<std::string> bottom;
+        std::size_t svnRuns;  // one svn info inside a working copy; outside none is needed
     };
     const std::vector<Case> cases = {
-        {wc, Place::WorkingCopy, std::nullopt},
-        {wc + "/src/deep", Place::WorkingCopy, std::nullopt},
-        {wc + "/new", Place::UnversionedFolder, "not under version control"},
-        {wc + "/new/deeper", Place::UnversionedFolder, "not under version control"},
-        {plain, Place::Outside, "not in a working copy"},
+        {wc, Place::WorkingCopy, std::nullopt, 1},
+        {wc + "/src/deep", Place::WorkingCopy, std::nullopt, 1},
+        {wc + "/new", Place::UnversionedFolder, "not under version control", 1},
+        {wc + "/new/deeper", Place::UnversionedFolder, "not under version control", 1},
+        {plain, Place::Outside, "not in a working copy", 0},
+        {foreign, Place::Outside, "not in a working copy", 1},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.folder);
@@ -162,7 +168,7 @@ TEST_F(OperationsTest, EachPlaceGetsTheMenuOfWhatCanWorkThere) {
                        selection && panel.items.size() > 1 ? "SVN: " + panel.items.back().name
                                                            : "SVN: the whole folder " + FolderNameOf(example.folder));
             EXPECT_EQ(host.menus[0].bottom, example.bottom);
-            EXPECT_EQ(host.runningDialogs.size(), 1u) << "one svn info tells every place";
+            EXPECT_EQ(host.runningDialogs.size(), example.svnRuns);
         }
     }
     EXPECT_TRUE(host.messages.empty());

@@ -11,28 +11,8 @@ constexpr char kStandardErrorMarker[] = "\n------ standard error ------\n";
 }  // namespace
 
 void OperationsTest::SetUp() {
-    // Real svn from PATH unless a test chooses the helper.
-    unsetenv("SVN");
-    unsetenv("QBHELPER_SCRIPT");
-    setenv("QUIBEL_BREAK_GRACE_MS", "300", 1);
+    WorkingCopyTest::SetUp();
     argumentsFile = sandbox.Root() + "/arguments";
-    host.Load();
-}
-
-void OperationsTest::TearDown() {
-    EXPECT_EQ(sandbox.TmpLeftovers(), std::vector<std::string>{}) << "temporary files left behind";
-}
-
-void OperationsTest::MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files) {
-    wc = sandbox.Checkout(sandbox.CreateRepository("repo", files), "wc");
-    ShowFolder(wc);
-}
-
-void OperationsTest::ShowFolder(const std::string& folder) { host.SetActivePanel(PanelState::OfFolder(folder)); }
-
-void OperationsTest::UseHelper(const std::string& script) {
-    setenv("SVN", QUIBEL_TEST_HELPER, 1);
-    setenv("QBHELPER_SCRIPT", script.c_str(), 1);
 }
 
 void OperationsTest::UseRecordingHelper(bool warns) {

@@ -9,19 +9,15 @@
 #include <vector>
 
 #include "tests/support/dialog_buttons.hpp"
-#include "tests/support/svn_fixture.hpp"
-#include "tests/support/test_host.hpp"
+#include "tests/support/operations_fixture.hpp"
 
 namespace quibel::test {
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public WorkingCopyTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
+    void BindPlugin() override { host.Load(); }
 
-    // A repository with these files, checked out as "wc"; the panel shows it.
-    void MakeWorkingCopy(const std::vector<std::pair<std::string, std::string>>& files);
-    void ShowFolder(const std::string& folder);
     void ShowPanel(PanelState panel) { host.SetActivePanel(std::move(panel)); }
 
     // The helper child in place of svn: it writes its arguments to the
@@ -33,7 +29,6 @@ protected:
     void UseRecordingSvn();
     // Every run the script recorded, the probe's first.
     std::vector<std::vector<std::string>> RecordedRuns() const;
-    void UseHelper(const std::string& script);
 
     far::HANDLE OpenFromPluginsMenu();
 
@@ -44,9 +39,6 @@ protected:
     std::size_t Runs() const { return host.runningDialogs.size(); }
     std::string SvnStatus(const std::string& folder);
 
-    SvnSandbox sandbox;
-    TestHost& host = TestHost::Get();
-    std::string wc;
     std::string argumentsFile;
 };
 

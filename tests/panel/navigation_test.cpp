@@ -8,6 +8,7 @@
 #include "panel/folder_path.hpp"
 #include "platform/child_environment.hpp"
 #include "platform/files.hpp"
+#include "platform/path.hpp"
 #include "platform/text.hpp"
 #include "tests/panel/panel_fixture.hpp"
 
@@ -239,14 +240,13 @@ TEST(FolderPathTest, ShorteningNeverCutsACharacter) {
 }
 
 TEST(FolderPathTest, ParentAndRelativeSteps) {
-    EXPECT_EQ(ParentFolder("/home/user"), "/home");
-    EXPECT_EQ(ParentFolder("/home"), "/");
-    EXPECT_EQ(ParentFolder("/home/"), "/");
-    EXPECT_EQ(ParentFolder("/"), std::nullopt);
-    EXPECT_EQ(ParentFolder(""), std::nullopt);
-    EXPECT_EQ(JoinResolved("/a/b", "../../../x"), "/x");
-    EXPECT_EQ(JoinResolved("/a/b", "./c//d/.."), "/a/b/c");
-    EXPECT_EQ(JoinResolved("/a", ".."), "/");
+    const std::pair<const char*, std::optional<std::string>> parents[] = {
+        {"/home/user", "/home"}, {"/home", "/"},     {"/home/", "/"}, {"//home//", "/"},
+        {"/", std::nullopt},     {"", std::nullopt}, {"a/b", "a"},    {"a", std::nullopt}};
+    for (const auto& [path, parent] : parents) EXPECT_EQ(platform::ParentFolder(path), parent) << path;
+    EXPECT_EQ(platform::JoinResolved("/a/b", "../../../x"), "/x");
+    EXPECT_EQ(platform::JoinResolved("/a/b", "./c//d/.."), "/a/b/c");
+    EXPECT_EQ(platform::JoinResolved("/a", ".."), "/");
 }
 
 }  // namespace

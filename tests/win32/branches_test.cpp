@@ -28,9 +28,12 @@ constexpr char kPropertyList[] =
     "<property name=\"svn:ignore\">*.o\\n*.log\\n</property>\\n"
     "<property name=\"my:bin\" encoding=\"base64\">AAH/DQo=\\n</property>\\n</target>\\n</properties>\\n";
 
+// The folder holds an administrative folder, so that the plugin asks svn
+// (the helper) where it stands.
 class Win32Branches : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
         WriteBytes(work.File("a.txt"), "a\r\n");
         host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
         FillHostContext(host.StartupInfo());

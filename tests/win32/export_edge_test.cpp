@@ -1,8 +1,9 @@
-// The exports at the edge of the host's interface on Windows: records shorter
-// than the plugin knows, given to the built DLL, and an allocation that fails
-// in the work of each export. The DLL carries a C++ runtime of its own, whose
-// allocation no test can reach: the failing allocations are met by the same
-// export code built into this program, where the seam replaces operator new.
+// The exports on Windows: the built DLL registers through the test host; at
+// the edge of the host's interface, records shorter than the plugin knows,
+// given to the built DLL, and an allocation that fails in the work of each
+// export. The DLL carries a C++ runtime of its own, whose allocation no test
+// can reach: the failing allocations are met by the same export code built
+// into this program, where the seam replaces operator new.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,8 +13,8 @@
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
-#include "tests/support/failing_allocation.hpp"
 #include "tests/support/short_records_cases.hpp"
+#include "tests/support/stopped_by_allocation.hpp"
 #include "tests/support/test_host.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
@@ -32,7 +33,18 @@ int ProcessKey(far::HANDLE plugin, int key, unsigned controlState);
 namespace quibel::win32test {
 namespace {
 
-const std::string kStoppedBox = "Quibel stopped: there is not enough memory";
+TEST(Win32Plugin, RegistersThroughTheTestHost) {
+    test::TestHost& host = test::TestHost::Get();
+    host.Load(PluginPath());
+    ASSERT_NE(host.Plugin().GetPluginInfo, nullptr);
+    EXPECT_EQ(host.Plugin().GetMinFarVersion(), 326);
+    far::PluginInfo info{};
+    host.Plugin().GetPluginInfo(&info);
+    EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(far::PluginInfo)));
+    ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+    EXPECT_STREQ(info.PluginMenuStrings[0], "Quibel: Subversion");
+    EXPECT_STREQ(info.CommandPrefix, "svn");
+}
 
 TEST(Win32ExportEdge, RecordsOfEverySizeAreReadOnlyAsFarAsTheyReach) {
     test::TestHost& host = test::TestHost::Get();
@@ -59,24 +71,9 @@ protected:
         host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
     }
 
-    // The number of runs in which the failure reached the export: each said
-    // so and answered failed(answer) true.
     template <class Call, class Failed>
     int WithEachAllocationFailing(Call call, Failed failed) {
-        int stopped = 0;
-        test::ForEachFailingAllocation(
-            [&] {
-                host.messages.clear();
-                return call();
-            },
-            [&](const auto& answer, long n) {
-                const bool said = !host.messages.empty() && host.messages.back().items.size() > 1 &&
-                                  host.messages.back().items[1] == kStoppedBox;
-                if (!said) return;
-                ++stopped;
-                EXPECT_TRUE(failed(answer)) << "allocation " << n;
-            });
-        return stopped;
+        return test::RunsStoppedByFailingAllocation(host, call, failed);
     }
 
     TemporaryFolder tmp;

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "panel/folder_path.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_removal.hpp"
 #include "platform/folder_scan.hpp"
@@ -199,6 +203,18 @@ TEST(Win32Paths, BackslashesDrivesAndLetterCase) {
     EXPECT_EQ(platform::FolderPart("C:/src/a.c"), "C:/src/");
     EXPECT_TRUE(platform::PathTextEqual("C:\\Work\\Proj", "c:\\work\\PROJ"));
     EXPECT_FALSE(platform::PathTextEqual("C:\\Work", "C:\\Works"));
+}
+
+// The folder above stops at the drive's root, written with its separator so
+// that it names the root and not the drive's current folder.
+TEST(Win32Paths, ParentFolderStopsAtTheDrivesRoot) {
+    const std::pair<const char*, std::optional<std::string>> parents[] = {
+        {"C:\\work\\proj", "C:\\work"}, {"C:\\work\\", "C:\\"}, {"C:\\work", "C:\\"}, {"C:/work", "C:/"},
+        {"C:\\", std::nullopt},         {"C:", std::nullopt}};
+    for (const auto& [path, parent] : parents) EXPECT_EQ(platform::ParentFolder(path), parent) << path;
+    EXPECT_EQ(platform::JoinResolved("C:\\work", ".."), "C:\\");
+    EXPECT_EQ(platform::JoinResolved("C:\\work", "..\\..\\x"), "C:\\x");
+    EXPECT_EQ(RootFolder("C:\\work\\proj"), "C:\\");
 }
 
 }  // namespace

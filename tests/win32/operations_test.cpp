@@ -67,10 +67,13 @@ const std::vector<Expected>& Expectations() {
 }
 
 // A folder with two files and a subfolder, the helper as svn, and the test
-// host as the plugin's host; the current folder comes back at the end.
+// host as the plugin's host; the current folder comes back at the end. The
+// folder holds an administrative folder, so that the plugin asks svn (the
+// helper) where it stands.
 class Win32Operations : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
         for (const char* name : {"a b.c", "x@y.c"}) WriteBytes(work.File(name), "x\r\n");
         ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
         ASSERT_TRUE(previous.ok());

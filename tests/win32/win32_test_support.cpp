@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
-#include "platform/folder_removal.hpp"
 #include "platform/path.hpp"
+#include "platform/result.hpp"
 
 namespace quibel::win32test {
 
@@ -26,13 +28,6 @@ std::string WindowsPath(std::string_view buildPath) {
 
 std::string PluginPath() { return WindowsPath(QUIBEL_WIN32_TEST_PLUGIN); }
 std::string HelperPath() { return WindowsPath(QUIBEL_WIN32_TEST_HELPER); }
-
-std::string HelperPattern(std::size_t count) {
-    static constexpr char kPattern[] = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-    std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = kPattern[i % (sizeof kPattern - 1)];
-    return bytes;
-}
 
 void SetVariable(const std::string& name, const std::optional<std::string>& value) {
     // The C runtime keeps a copy of its own for getenv and passes changes on
@@ -63,23 +58,48 @@ TemporaryFolder::TemporaryFolder() {
     if (!platform::MakeFolder(path_)) throw std::runtime_error("cannot create " + path_);
 }
 
-static void RemoveTree(const std::string& path) {
-    auto entries = platform::ListFolder(path);
-    if (entries) {
-        for (const auto& entry : entries.value()) {
-            const std::string inside = platform::JoinPath(path, entry.name);
-            if (entry.status.isDirectory) {
-                RemoveTree(inside);
-            } else {
-                ::SetFileAttributesA(inside.c_str(), FILE_ATTRIBUTE_NORMAL);
-                (void)platform::RemoveFile(inside);
-            }
-        }
-    }
-    (void)platform::RemoveEmptyFolder(path);
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
+    wide.pop_back();  // the terminating NUL
+    return wide;
 }
 
-TemporaryFolder::~TemporaryFolder() { RemoveTree(path_); }
+// The extended form of an absolute path: beyond MAX_PATH the only one the
+// system takes, and only in its wide functions.
+std::wstring ExtendedForm(const std::string& path) { return Wide("\\\\?\\" + path); }
+
+// A link to a folder goes as a link: what it points to stays.
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring inside = path + L"\\" + found.cFileName;
+            const DWORD attributes = found.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                RemoveTree(inside);
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ::RemoveDirectoryW(inside.c_str());
+            } else {
+                ::SetFileAttributesW(inside.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(inside.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+TemporaryFolder::~TemporaryFolder() { RemoveTree(ExtendedForm(path_)); }
 
 std::string TemporaryFolder::File(std::string_view name) const { return platform::JoinPath(path_, name); }
 
@@ -114,6 +134,29 @@ std::vector<std::string> SplitAtNul(const std::string& bytes) {
         parts.push_back(bytes.substr(start, end - start));
     return parts;
 }
+
+bool MakeFolderOfAnyLength(const std::string& path) {
+    return ::CreateDirectoryW(ExtendedForm(path).c_str(), nullptr) != 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION info[2]{};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& path = i == 0 ? a : b;
+        const std::wstring wide = path.size() < MAX_PATH ? Wide(path) : ExtendedForm(path);
+        // Backup semantics open a folder too.
+        const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const BOOL described = ::GetFileInformationByHandle(file, &info[i]);
+        ::CloseHandle(file);
+        if (!described) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+std::string NoSuchFileText() { return platform::SystemErrorText(ERROR_FILE_NOT_FOUND); }
 
 bool MakeFolderEverybodyMayWrite(const std::string& path) {
     BYTE everybody[SECURITY_MAX_SID_SIZE];

@@ -17,9 +17,6 @@ std::string WindowsPath(std::string_view buildPath);
 std::string PluginPath();
 std::string HelperPath();
 
-// The bytes the helper writes for "out N" / "err N".
-std::string HelperPattern(std::size_t count);
-
 // Sets (or, with nullopt, removes) a variable for the process and for the C
 // runtime's copy of the environment; the old value comes back at the end.
 class ScopedVariable {
@@ -54,6 +51,17 @@ private:
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
+
+// A new folder, however long its path (beyond MAX_PATH only the extended form
+// takes it).
+bool MakeFolderOfAnyLength(const std::string& path);
+
+// Whether both paths name one file or folder, however each names it (a short
+// name, say).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The system's text for a program or file that is not there.
+std::string NoSuchFileText();
 
 // A new folder whose access list lets everybody do anything in it.
 bool MakeFolderEverybodyMayWrite(const std::string& path);
