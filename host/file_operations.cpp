@@ -10,8 +10,8 @@
 
 namespace quibel::console {
 
+using platform::EntryKind;
 using platform::Existing;
-using platform::NodeKind;
 using platform::NodeStatus;
 
 int OperationOutcome::CompletedCount() const {
@@ -43,8 +43,8 @@ void ScanChildren(const std::string& path, ScannedNode& node, platform::ListDeta
     node.children.reserve(listed->size());
     for (platform::Node& entry : listed.value()) {
         ScannedNode child{std::move(entry.name), entry.status, {}, std::nullopt, 0, 0};
-        if (child.status.kind == NodeKind::Folder) ScanChildren(platform::JoinPath(path, child.name), child, detail);
-        else child.files = 1, child.bytes = child.status.kind == NodeKind::File ? child.status.size : 0;
+        if (child.status.kind == EntryKind::Folder) ScanChildren(platform::JoinPath(path, child.name), child, detail);
+        else child.files = 1, child.bytes = child.status.kind == EntryKind::File ? child.status.size : 0;
         node.files += child.files;
         node.bytes += child.bytes;
         node.children.push_back(std::move(child));
@@ -53,8 +53,8 @@ void ScanChildren(const std::string& path, ScannedNode& node, platform::ListDeta
 
 ScannedNode Scan(const std::string& path, const NodeStatus& status, platform::ListDetail detail) {
     ScannedNode node{std::string(platform::FileNamePart(path)), status, {}, std::nullopt, 0, 0};
-    if (status.kind == NodeKind::Folder) ScanChildren(path, node, detail);
-    else node.files = 1, node.bytes = status.kind == NodeKind::File ? status.size : 0;
+    if (status.kind == EntryKind::Folder) ScanChildren(path, node, detail);
+    else node.files = 1, node.bytes = status.kind == EntryKind::File ? status.size : 0;
     return node;
 }
 
@@ -185,10 +185,12 @@ public:
     bool Copy(const std::string& from, const std::string& to, ScannedNode& node, bool replaceApproved = false) {
         if (!work_.Report(from)) return false;
         switch (node.status.kind) {
-            case NodeKind::Folder: return CopyFolder(from, to, node);
-            case NodeKind::File:
-            case NodeKind::Link: return CopyLeaf(from, to, node, replaceApproved);
-            case NodeKind::Other: break;
+            case EntryKind::Folder: return CopyFolder(from, to, node);
+            case EntryKind::File:
+            case EntryKind::Link: return CopyLeaf(from, to, node, replaceApproved);
+            case EntryKind::Other:
+            case EntryKind::Absent:
+            case EntryKind::Unknown: break;
         }
         work_.Attempt([&]() -> platform::Result<void> {
             return platform::UnsupportedEntry("copy " + from + ": neither a file, a folder nor a link");
@@ -210,7 +212,7 @@ private:
             if (!target.ok) break;
             Existing existing = Existing::Keep;
             if (target.status) {
-                if (target.status->kind == NodeKind::Folder) {
+                if (target.status->kind == EntryKind::Folder) {
                     if (work_.RetryAfter(platform::FolderInTheWay("copy to " + to))) continue;
                     break;
                 }
@@ -235,7 +237,7 @@ private:
 
     platform::Result<bool> CopyLeafOnce(const std::string& from, const std::string& to, const ScannedNode& node,
                                         Existing existing) {
-        if (node.status.kind == NodeKind::Link) {
+        if (node.status.kind == EntryKind::Link) {
             if (auto made = platform::CopyLink(from, to, node.status, existing); !made) return made.error();
             return true;
         }
@@ -248,7 +250,7 @@ private:
         while (true) {
             const Lookup target = LookUp(work_, to);
             bool ready = target.ok;
-            if (ready && target.status && target.status->kind != NodeKind::Folder) {
+            if (ready && target.status && target.status->kind != EntryKind::Folder) {
                 if (work_.RetryAfter(platform::NonFolderInTheWay("copy to " + to))) continue;
                 ready = false;
             }
@@ -288,7 +290,7 @@ private:
             else whole = work_.Attempt([&] { return platform::ApplyFolderStatus(to, node.status); }) && whole;
         }
         if (!whole || work_.Stopped()) return false;
-        return !removeSource_ || work_.Attempt([&] { return platform::RemoveNode(from, NodeKind::Folder); });
+        return !removeSource_ || work_.Attempt([&] { return platform::RemoveNode(from, EntryKind::Folder); });
     }
 
     // A copy killed in this folder before may have left its temporary file:
@@ -318,10 +320,10 @@ public:
             if (!target.ok) return false;
             Existing existing = Existing::Keep;
             if (target.status) {
-                if (target.status->kind == NodeKind::Folder && source.kind == NodeKind::Folder)
+                if (target.status->kind == EntryKind::Folder && source.kind == EntryKind::Folder)
                     return MergeFolder(from, to);
-                if (target.status->kind == NodeKind::Folder || source.kind == NodeKind::Folder) {
-                    const platform::Error error = target.status->kind == NodeKind::Folder
+                if (target.status->kind == EntryKind::Folder || source.kind == EntryKind::Folder) {
+                    const platform::Error error = target.status->kind == EntryKind::Folder
                                                       ? platform::FolderInTheWay("move to " + to)
                                                       : platform::NonFolderInTheWay("move the folder " + from);
                     if (work_.RetryAfter(error)) continue;
@@ -360,7 +362,7 @@ private:
                 Move(platform::JoinPath(from, entry.name), platform::JoinPath(to, entry.name), entry.status) && whole;
         }
         if (!whole || work_.Stopped()) return false;
-        if (!work_.Attempt([&] { return platform::RemoveNode(from, NodeKind::Folder); })) return false;
+        if (!work_.Attempt([&] { return platform::RemoveNode(from, EntryKind::Folder); })) return false;
         work_.CountDone(1, 0);
         return true;
     }
@@ -368,7 +370,7 @@ private:
     bool CopyAcross(const std::string& from, const std::string& to, const NodeStatus& source, Existing existing) {
         ScannedNode node = Scan(from, source, platform::ListDetail::Full);
         // The entry is in the totals as one item already; a folder counts as one when it is gone.
-        const bool folder = source.kind == NodeKind::Folder;
+        const bool folder = source.kind == EntryKind::Folder;
         work_.AddTotals(node.files + (folder ? 1 : 0) - 1, node.bytes);
         Copier copier(work_, true);
         if (!copier.Copy(from, to, node, existing == Existing::Replace)) return false;
@@ -382,7 +384,7 @@ private:
 // Removes a scanned entry and everything below it.
 bool RemoveTree(Work& work, const std::string& path, ScannedNode& node) {
     if (!work.Report(path)) return false;
-    if (node.status.kind != NodeKind::Folder) {
+    if (node.status.kind != EntryKind::Folder) {
         if (!work.Attempt([&] { return platform::RemoveNode(path, node.status.kind); })) return false;
         work.CountDone(1, 0);
         return true;
@@ -403,7 +405,7 @@ bool RemoveTree(Work& work, const std::string& path, ScannedNode& node) {
             whole = RemoveTree(work, platform::JoinPath(path, child.name), child) && whole;
         }
         if (!whole || work.Stopped()) return false;
-        auto removed = platform::RemoveNode(path, NodeKind::Folder);
+        auto removed = platform::RemoveNode(path, EntryKind::Folder);
         if (removed) return true;
         if (!work.RetryAfter(removed.error())) return false;
         // Entries may have appeared since the folder was read.
@@ -480,10 +482,10 @@ platform::Result<std::vector<Transfer>> PlanTransfers(const std::string& folder,
         const std::string resolved =
             into ? platform::JoinPath(resolvedFolder, name) : ResolveExistingPart(transfer.target);
         const bool sameEntry = into ? intoItsOwnFolder
-                                    : resolved == source || (status.value()->kind != NodeKind::Link &&
+                                    : resolved == source || (status.value()->kind != EntryKind::Link &&
                                                              SameEntry(*status.value(), resolved));
         if (sameEntry) return platform::InvalidTarget("cannot " + verb + " " + transfer.source + " onto itself");
-        if (status.value()->kind == NodeKind::Folder && resolved.starts_with(source + "/"))
+        if (status.value()->kind == EntryKind::Folder && resolved.starts_with(source + "/"))
             return platform::InvalidTarget("cannot " + verb + " the folder " + transfer.source + " into itself");
         transfer.planned = status.value();
         transfers.push_back(std::move(transfer));
@@ -550,7 +552,7 @@ OperationOutcome DeleteItems(const std::vector<std::string>& paths, OperationQue
         bool done = false;
         if (!work.Stopped() && scanned[i]) {
             ScannedNode& node = *scanned[i];
-            const bool holdsEntries = node.status.kind == NodeKind::Folder && !node.children.empty();
+            const bool holdsEntries = node.status.kind == EntryKind::Folder && !node.children.empty();
             if (!holdsEntries || work.MayDeleteWithContents(paths[i])) done = RemoveTree(work, paths[i], node);
         }
         outcome.completed.push_back(done);

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/entry_state.hpp"
 #include "platform/files.hpp"  // MakeFolders, MakeOwnerOnlyFolder
 #include "platform/result.hpp"
 
 namespace platform {
-
-enum class NodeKind { File, Folder, Link, Other };
 
 struct Timestamp {
     std::int64_t seconds = 0;
@@ -24,8 +23,8 @@ struct Timestamp {
 
 // An entry itself: a link is described as a link, never by its target.
 struct NodeStatus {
-    NodeKind kind = NodeKind::Other;
-    std::uint32_t permissions = 0;  // the mode's permission bits, set-id and sticky bits included
+    EntryKind kind = EntryKind::Other;  // File, Folder, Link or Other
+    std::uint32_t permissions = 0;      // the mode's permission bits, set-id and sticky bits included
     std::uint64_t size = 0;
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
@@ -81,7 +80,7 @@ Result<void> ApplyFolderStatus(const std::string& path, const NodeStatus& source
 // Renames within one file system.
 Result<void> MoveNode(const std::string& from, const std::string& to, Existing existing);
 // Removes a file, a link (never what it points to) or an empty folder.
-Result<void> RemoveNode(const std::string& path, NodeKind kind);
+Result<void> RemoveNode(const std::string& path, EntryKind kind);
 
 // The absolute path with every link, "." and ".." resolved; the entry must exist.
 Result<std::string> CanonicalPath(const std::string& path);

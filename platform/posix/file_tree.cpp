@@ -30,21 +30,9 @@ namespace {
 
 Error Failure(const char* what, const std::string& path) { return Error{errno, std::string(what) + " " + path}; }
 
-NodeKind NodeKindOf(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::File: return NodeKind::File;
-        case EntryKind::Folder: return NodeKind::Folder;
-        case EntryKind::Link: return NodeKind::Link;
-        case EntryKind::Absent:
-        case EntryKind::Other:
-        case EntryKind::Unknown: break;
-    }
-    return NodeKind::Other;
-}
-
 NodeStatus StatusOf(const struct stat& info) {
     NodeStatus status;
-    status.kind = NodeKindOf(posix::KindOfMode(info.st_mode));
+    status.kind = posix::KindOfMode(info.st_mode);
     status.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
     status.owner = static_cast<std::uint32_t>(info.st_uid);
     status.group = static_cast<std::uint32_t>(info.st_gid);
@@ -302,7 +290,7 @@ Result<std::vector<Node>> ListNodes(const std::string& folder, ListDetail detail
                 return Failure("read folder", folder);
             node.status = StatusOf(info);
         } else {
-            node.status.kind = NodeKindOf(entry.kind);
+            node.status.kind = entry.kind;  // the scan never leaves Absent
         }
         nodes.push_back(std::move(node));
     }
@@ -331,7 +319,7 @@ void RemoveStaleCopies(const std::string& folder) {
     if (!listed) return;
     for (const Node& node : listed.value()) {
         const std::optional<pid_t> owner = TemporaryNameOwner(node.name);
-        if (!owner || node.status.kind == NodeKind::Folder) continue;
+        if (!owner || node.status.kind == EntryKind::Folder) continue;
         // A process that still runs (or that we may not signal) may still be copying.
         if (*owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
         (void)::unlink(JoinPath(folder, node.name).c_str());
@@ -415,8 +403,8 @@ Result<void> MoveNode(const std::string& from, const std::string& to, Existing e
     return {};
 }
 
-Result<void> RemoveNode(const std::string& path, NodeKind kind) {
-    if (kind == NodeKind::Folder) {
+Result<void> RemoveNode(const std::string& path, EntryKind kind) {
+    if (kind == EntryKind::Folder) {
         if (::rmdir(path.c_str()) != 0) return Failure("remove folder", path);
     } else if (::unlink(path.c_str()) != 0) {
         return Failure("remove", path);

@@ -145,7 +145,7 @@ protected:
         if (!nodes) return;
         for (const platform::Node& node : nodes.value()) {
             if (node.name.find(".quibel-copy-") != std::string::npos) found.push_back(path + "/" + node.name);
-            if (node.status.kind == platform::NodeKind::Folder) CollectLeftovers(path + "/" + node.name, found);
+            if (node.status.kind == platform::EntryKind::Folder) CollectLeftovers(path + "/" + node.name, found);
         }
     }
     std::vector<Transfer> Into(const std::string& target, const std::vector<std::string>& names) {
@@ -193,12 +193,12 @@ TEST_F(FileOperationsTest, CopyKeepsContentPermissionsTimesAndLinksAsLinks) {
         EXPECT_EQ(copy.permissions, source.permissions) << name;
         EXPECT_EQ(copy.writeTime.seconds, source.writeTime.seconds) << name;
         EXPECT_EQ(copy.writeTime.nanoseconds, source.writeTime.nanoseconds) << name;
-        if (mayChangeOwners && copy.kind != platform::NodeKind::Link) { EXPECT_EQ(copy.owner, source.owner) << name; }
+        if (mayChangeOwners && copy.kind != platform::EntryKind::Link) { EXPECT_EQ(copy.owner, source.owner) << name; }
     }
     char target[64]{};
     ASSERT_GT(::readlink((folder / "dest/copy/up").c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "../outside.txt");
-    EXPECT_EQ(Status("dest/copy/dangling").kind, platform::NodeKind::Link);
+    EXPECT_EQ(Status("dest/copy/dangling").kind, platform::EntryKind::Link);
     EXPECT_TRUE(Leftovers().empty());
     // Links are counted as entries, never by what they point to.
     EXPECT_EQ(questions.last.filesTotal, 4u);
@@ -336,7 +336,7 @@ TEST_F(FileOperationsTest, AFolderInTheWayOfAFileIsAnErrorNotAnOverwrite) {
     const OperationOutcome outcome = CopyItems(Into("dest", {"name"}), questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_NE(questions.asked[0].find("Is a directory"), std::string::npos) << questions.asked[0];
-    EXPECT_EQ(Status("dest/name").kind, platform::NodeKind::Folder);
+    EXPECT_EQ(Status("dest/name").kind, platform::EntryKind::Folder);
     EXPECT_EQ(outcome.completed, std::vector<bool>{false});
 }
 
@@ -433,7 +433,7 @@ TEST_F(FileOperationsTest, MovingToAnotherFileSystemCopiesThenRemovesOnlyWhatWas
 
     EXPECT_EQ(outcome.completed, std::vector<bool>{false});
     EXPECT_EQ(platform::ReadWholeFile(away + "/tree/moved.txt").value(), "moved");
-    EXPECT_EQ(platform::FindNode(away + "/tree/link").value()->kind, platform::NodeKind::Link);
+    EXPECT_EQ(platform::FindNode(away + "/tree/link").value()->kind, platform::EntryKind::Link);
     EXPECT_FALSE(Exists("src/tree/moved.txt"));
     EXPECT_FALSE(Exists("src/tree/link"));
     // What could not be copied stays where it was, with its folder.

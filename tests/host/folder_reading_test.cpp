@@ -23,12 +23,10 @@ namespace quibel::console {
 namespace {
 
 using platform::EntryKind;
-using platform::NodeKind;
 using test::TempFolder;
 
 struct KindCase {
     EntryKind kind;  // the entry itself
-    NodeKind node;
     // As ListFolder describes it: a link by its target.
     bool directory;
     bool regular;
@@ -37,12 +35,9 @@ struct KindCase {
 
 // The entries MakeEveryKind makes, by name.
 const std::map<std::string, KindCase> kKinds = {
-    {"file", {EntryKind::File, NodeKind::File, false, true, false}},
-    {"folder", {EntryKind::Folder, NodeKind::Folder, true, false, false}},
-    {"to-file", {EntryKind::Link, NodeKind::Link, false, true, true}},
-    {"to-folder", {EntryKind::Link, NodeKind::Link, true, false, true}},
-    {"dangling", {EntryKind::Link, NodeKind::Link, false, false, true}},
-    {"fifo", {EntryKind::Other, NodeKind::Other, false, false, false}},
+    {"file", {EntryKind::File, false, true, false}},     {"folder", {EntryKind::Folder, true, false, false}},
+    {"to-file", {EntryKind::Link, false, true, true}},   {"to-folder", {EntryKind::Link, true, false, true}},
+    {"dangling", {EntryKind::Link, false, false, true}}, {"fifo", {EntryKind::Other, false, false, false}},
 };
 
 void MakeEveryKind(const std::string& folder) {
@@ -99,7 +94,7 @@ TEST(FolderReadingTest, EveryFormTellsEveryKindOfEntry) {
         ASSERT_TRUE(nodes.ok()) << nodes.error().Describe();
         ASSERT_EQ(nodes->size(), kKinds.size());
         for (const platform::Node& node : nodes.value()) {
-            EXPECT_EQ(node.status.kind, kKinds.at(node.name).node) << node.name;
+            EXPECT_EQ(node.status.kind, kKinds.at(node.name).kind) << node.name;
             if (detail == platform::ListDetail::KindOnly) continue;
             // The link itself: its size is that of the text it holds.
             if (node.name == "file") { EXPECT_EQ(node.status.size, 5u); }
@@ -196,7 +191,7 @@ TEST(FolderReadingTest, ALinkInAFoldersPlaceIsFollowedOnlyWhereAskedHoweverLongT
         ASSERT_TRUE(inner.ok()) << inner.error().Describe();
         ASSERT_EQ(inner->size(), 1u);
         EXPECT_EQ(inner->front().name, "far.txt");
-        EXPECT_EQ(inner->front().status.kind, NodeKind::File);
+        EXPECT_EQ(inner->front().status.kind, EntryKind::File);
     }
 }
 
