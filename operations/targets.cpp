@@ -8,12 +8,12 @@
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
 namespace {
 
-constexpr std::string_view kAdministrativeFolder = ".svn";
 constexpr std::string_view kParentFolder = "..";
 
 bool IsFolder(const far::PluginPanelItem& item) {

@@ -25,6 +25,7 @@
 #include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 #include "services/host_services.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -306,7 +307,8 @@ private:
         scan_ = platform::ScanFolderNames(panel_.Folder);
         if (!scan_) return;
         platform::FolderScan& scan = scan_.value();
-        std::erase_if(scan.entries, [&](const platform::ScannedEntry& entry) { return scan.Name(entry) == ".svn"; });
+        std::erase_if(scan.entries,
+                      [&](const platform::ScannedEntry& entry) { return scan.Name(entry) == kAdministrativeFolder; });
         std::sort(scan.entries.begin(), scan.entries.end(),
                   [&](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
                       return scan.Name(a) < scan.Name(b);

@@ -110,7 +110,7 @@ std::optional<WorkingCopyStamp> StampOfWorkingCopy(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
     const auto root = FindWorkingCopyRoot(folder);
     if (!root) return std::nullopt;
-    const auto status = platform::GetFileStatus(platform::JoinPath(platform::JoinPath(*root, ".svn"), "wc.db"));
+    const auto status = platform::GetFileStatus(DatabaseOfWorkingCopy(*root));
     if (!status) return std::nullopt;
     return WorkingCopyStamp{status->writeTime, status->size};
 }

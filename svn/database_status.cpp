@@ -20,6 +20,7 @@
 #include "svn/ignore_rules.hpp"
 #include "svn/normal_form.hpp"
 #include "svn/skel.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -463,7 +464,7 @@ std::optional<WorkingCopyPlace> FindWorkingCopy(const std::string& folder) {
     std::string candidate = folder;
     while (candidate.size() > 1 && platform::IsPathSeparator(candidate.back())) candidate.pop_back();
     std::vector<std::string> names;
-    while (!platform::IsDirectory(platform::JoinPath(candidate, ".svn"))) {
+    while (!platform::IsDirectory(platform::JoinPath(candidate, kAdministrativeFolder))) {
         names.emplace_back(platform::FileNamePart(candidate));
         auto parent = platform::ParentFolder(candidate);
         if (!parent) return std::nullopt;
@@ -506,7 +507,7 @@ std::string PristinePath(const std::string& root, std::string_view checksum) {
     if (checksum.substr(0, kSha1.size()) != kSha1 || checksum.size() < kSha1.size() + 2)
         Refuse("a pristine text named in an unknown form");
     const std::string hex(checksum.substr(kSha1.size()));
-    const std::string pristine = platform::JoinPath(platform::JoinPath(root, ".svn"), "pristine");
+    const std::string pristine = platform::JoinPath(platform::JoinPath(root, kAdministrativeFolder), "pristine");
     return platform::JoinPath(platform::JoinPath(pristine, hex.substr(0, 2)), hex + ".svn-base");
 }
 
@@ -765,7 +766,7 @@ private:
 };
 
 Snapshot ReadSnapshot(const WorkingCopyPlace& place) {
-    const std::string path = platform::JoinPath(platform::JoinPath(place.root, ".svn"), "wc.db");
+    const std::string path = DatabaseOfWorkingCopy(place.root);
     if (!platform::PathExists(path)) Refuse("a working copy of an older format");
     if (!platform::Database::Available()) Refuse("this system has no SQLite");
     auto database = platform::Database::OpenReadOnly(path, kBusyTimeout);
@@ -908,8 +909,9 @@ public:
         auto scan = platform::ScanFolderNames(folder);
         if (!scan) return;
         scan_ = std::move(scan.value());
-        std::erase_if(scan_->entries,
-                      [this](const platform::ScannedEntry& entry) { return scan_->Name(entry) == ".svn"; });
+        std::erase_if(scan_->entries, [this](const platform::ScannedEntry& entry) {
+            return scan_->Name(entry) == kAdministrativeFolder;
+        });
         std::sort(scan_->entries.begin(), scan_->entries.end(),
                   [this](const platform::ScannedEntry& a, const platform::ScannedEntry& b) {
                       return scan_->Name(a) < scan_->Name(b);

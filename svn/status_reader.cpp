@@ -13,6 +13,7 @@
 #include "svn/capture.hpp"
 #include "svn/show_result.hpp"
 #include "svn/svn_command.hpp"
+#include "svn/working_copy_place.hpp"
 
 namespace quibel {
 
@@ -425,7 +426,7 @@ std::optional<std::vector<std::string>> ReadableEntriesBesideUnreadable(const st
     bool anyUnreadable = false;
     for (const platform::ScannedEntry& entry : scan->entries) {
         const std::string_view name = scan->Name(entry);
-        if (name == ".svn") continue;
+        if (name == kAdministrativeFolder) continue;
         if (SvnCannotRead(reader, name)) anyUnreadable = true;
         else readable.emplace_back(name);
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/path.hpp"
 #include "svn/capture.hpp"
 #include "svn/database_status.hpp"
 #include "svn/svn_command.hpp"
@@ -16,6 +17,10 @@ constexpr std::string_view kUnversionedNode = "W155010";
 constexpr std::string_view kNotAWorkingCopy = "E155007";
 
 }  // namespace
+
+std::string DatabaseOfWorkingCopy(const std::string& root) {
+    return platform::JoinPath(platform::JoinPath(root, kAdministrativeFolder), "wc.db");
+}
 
 bool IsInsideWorkingCopy(const std::string& folder) { return !folder.empty() && FindWorkingCopyRoot(folder); }
 

@@ -4,8 +4,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quibel {
+
+// svn's administrative folder, which it keeps at the root of a working copy
+// only, and the working copy's database in it.
+inline constexpr std::string_view kAdministrativeFolder = ".svn";
+std::string DatabaseOfWorkingCopy(const std::string& root);
 
 enum class Place : unsigned { WorkingCopy, UnversionedFolder, Outside };
 
