@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,20 @@ std::string TemporaryPathBeside(const std::string& target) {
     return std::string(FolderPart(target)) + suffix;
 }
 
+// A temporary file is locked while its copy runs: the process id in its name
+// means nothing on another machine that shares the folder, or in another
+// process-id namespace, but the lock is seen there (where the file system
+// keeps locks). Where locks are not kept the process id alone decides.
+void HoldWhileWriting(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
+// Whether some copy still holds the file at path; opened keeps the lock taken.
+bool HeldByACopy(const std::string& path, UniqueFd& opened) {
+    opened.Reset(
+        RetryOnInterrupt([&] { return Sys().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0); }));
+    if (!opened.IsValid()) return true;
+    return ::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 // The process id in a temporary name of ours; nullopt for any other name.
 std::optional<pid_t> TemporaryNameOwner(std::string_view name) {
     if (!name.starts_with(kTemporaryPrefix)) return std::nullopt;
@@ -143,6 +158,7 @@ public:
                 RetryOnInterrupt([&] { return Sys().open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
         if (fd_.IsValid()) {
             unnamed_ = true;
+            HoldWhileWriting(fd_.Get());
             return {};
         }
         // No unnamed file here: a temporary name, whose failure tells what is wrong.
@@ -150,6 +166,7 @@ public:
             std::string path = TemporaryPathBeside(target_);
             fd_.Reset(OpenNew(path));
             if (fd_.IsValid()) {
+                HoldWhileWriting(fd_.Get());
                 temporary_.Take(std::move(path));
                 return {};
             }
@@ -322,7 +339,9 @@ void RemoveStaleCopies(const std::string& folder) {
         if (!owner || node.status.kind == EntryKind::Folder) continue;
         // A process that still runs (or that we may not signal) may still be copying.
         if (*owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-        (void)::unlink(JoinPath(folder, node.name).c_str());
+        const std::string path = JoinPath(folder, node.name);
+        UniqueFd held;
+        if (!HeldByACopy(path, held)) (void)::unlink(path.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "host/file_operations.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -579,6 +580,13 @@ TEST_F(FileOperationsTest, WithoutUnnamedFilesLargeCopiesGoThroughATemporaryName
     Write("dest/" + stale, "partial");
     Write("dest/" + running, "still being written");
     Write("dest/.quibel-copy-notes", "someone's own");
+    // A copy running on another machine that shares the folder: its process
+    // id means nothing here, but it holds its file locked.
+    const std::string elsewhere = ".quibel-copy-" + std::to_string(gone) + "-00000000e15e0e1e";
+    Write("dest/" + elsewhere, "written elsewhere");
+    const int held = ::open((folder / ("dest/" + elsewhere)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     g_noUnnamedFiles = true;
     platform::posix::Sys().open = OpenAsConfigured;
 
@@ -589,7 +597,9 @@ TEST_F(FileOperationsTest, WithoutUnnamedFilesLargeCopiesGoThroughATemporaryName
     EXPECT_FALSE(Exists("dest/" + stale));
     EXPECT_EQ(Read("dest/" + running), "still being written");
     EXPECT_EQ(Read("dest/.quibel-copy-notes"), "someone's own");
-    EXPECT_EQ(Leftovers("dest").size(), 2u);  // the running copy's and the look-alike
+    EXPECT_EQ(Read("dest/" + elsewhere), "written elsewhere");
+    ::close(held);
+    EXPECT_EQ(Leftovers("dest").size(), 3u);  // the running copies' and the look-alike
 }
 
 }  // namespace
