@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/panel_sort.hpp"
+#include "platform/folder_scan.hpp"
 #include "platform/path.hpp"
 
 namespace quibel::console {
@@ -167,14 +168,16 @@ Panel::Panel(std::string folder) : folder_(std::move(folder)), sortMode_(SortMod
 Panel::~Panel() { FreePluginItems(); }
 
 platform::Result<void> Panel::ReadFolder(const std::string& folder, std::vector<PanelEntry>& entries) {
-    auto listed = platform::ListFolder(folder);
-    if (!listed) return listed.error();
+    // Straight from the scan: no second copy of every name while the panel is filled.
+    auto scan = platform::ScanFolderNames(folder);
+    if (!scan) return scan.error();
+    platform::DescribeEntries(folder, scan.value());
     entries.clear();
-    entries.reserve(listed->size() + 1);
+    entries.reserve(scan->entries.size() + 1);
     if (folder != "/") entries.push_back(DotsEntry());
-    for (platform::FolderEntry& found : listed.value()) {
+    for (const platform::ScannedEntry& found : scan->entries) {
         PanelEntry entry;
-        entry.name = std::move(found.name);
+        entry.name = std::string(scan->Name(found));
         entry.folder = found.status.isDirectory;
         entry.attributes = entry.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
         if (found.status.isReadOnly) entry.attributes |= FILE_ATTRIBUTE_READONLY;
