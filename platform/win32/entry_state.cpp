@@ -1,5 +1,6 @@
 #include "platform/entry_state.hpp"
 
+#include "platform/win32/wide_text.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
@@ -12,8 +13,9 @@ constexpr std::int64_t kUnixEpochTicks = 116444736000000000;
 }  // namespace
 
 Result<EntryState> ReadEntryState(const std::string& path) {
+    const auto wide = win32::WidePath(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryState{};
         return Error{static_cast<int>(error), "read the state of " + path};

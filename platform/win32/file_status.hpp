@@ -29,20 +29,20 @@ inline FileStatus StatusFrom(DWORD attributes, const FILETIME& creation, const F
 // A symbolic link or a junction; other reparse points (a deduplicated or
 // cloud file) are no links. With the reparse attribute, a folder search's
 // first reserved word is the reparse tag.
-inline bool IsLink(const WIN32_FIND_DATAA& found) {
+inline bool IsLink(const WIN32_FIND_DATAW& found) {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
            (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
 // The entry as a folder search describes it: a link by the link itself.
-inline FileStatus StatusFrom(const WIN32_FIND_DATAA& found) {
+inline FileStatus StatusFrom(const WIN32_FIND_DATAW& found) {
     FileStatus status = StatusFrom(found.dwFileAttributes, found.ftCreationTime, found.ftLastAccessTime,
                                    found.ftLastWriteTime, found.nFileSizeHigh, found.nFileSizeLow);
     status.isSymlink = IsLink(found);
     return status;
 }
 
-inline EntryKind KindFrom(const WIN32_FIND_DATAA& found) {
+inline EntryKind KindFrom(const WIN32_FIND_DATAW& found) {
     if (IsLink(found)) return EntryKind::Link;
     // Another reparse point or a device: neither a plain file nor a folder.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) return EntryKind::Other;

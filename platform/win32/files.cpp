@@ -8,6 +8,7 @@
 #include "platform/user_files.hpp"
 #include "platform/win32/file_status.hpp"
 #include "platform/win32/owner_only_security.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
@@ -16,6 +17,7 @@ using win32::HandleFrom;
 using win32::LastError;
 using win32::NativeFrom;
 using win32::OwnerOnlySecurity;
+using win32::WidePath;
 
 static Error Failure(const char* what, const std::string& path) {
     return Error{LastError(), std::string(what) + " " + path};
@@ -48,8 +50,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 Result<File> OpenWith(const std::string& path, DWORD access, DWORD disposition, SECURITY_ATTRIBUTES* security,
                       const char* what) {
+    const auto wide = WidePath(path);
+    if (!wide) return Failure(what, path);
     HANDLE handle =
-        ::CreateFileA(path.c_str(), access, kShareAll, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(wide->c_str(), access, kShareAll, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(what, path);
     return File(NativeFrom(handle));
 }
@@ -161,8 +165,8 @@ Result<void> File::Close() {
 namespace {
 
 // What a link points to, through a handle opened on the target.
-Result<FileStatus> TargetStatus(const std::string& path) {
-    win32::UniqueHandle target(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+Result<FileStatus> TargetStatus(const std::wstring& wide, const std::string& path) {
+    win32::UniqueHandle target(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!target.IsValid()) return Failure("stat", path);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -174,10 +178,11 @@ Result<FileStatus> TargetStatus(const std::string& path) {
 }  // namespace
 
 Result<FileStatus> GetFileStatus(const std::string& path) {
+    const auto wide = WidePath(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return Failure("stat", path);
+    if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) return Failure("stat", path);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        auto target = TargetStatus(path);
+        auto target = TargetStatus(*wide, path);
         if (!target) return target.error();
         target->isSymlink = true;
         return target;
@@ -186,32 +191,51 @@ Result<FileStatus> GetFileStatus(const std::string& path) {
                              data.nFileSizeHigh, data.nFileSizeLow);
 }
 
+namespace {
+
+DWORD AttributesOf(const std::string& path) {
+    const auto wide = WidePath(path);
+    return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+// A folder; false (the last error set) where it could not be made.
+bool MadeFolder(const std::string& path, SECURITY_ATTRIBUTES* security) {
+    const auto wide = WidePath(path);
+    return wide && ::CreateDirectoryW(wide->c_str(), security);
+}
+
+}  // namespace
+
 bool IsDirectory(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 Result<void> RemoveFile(const std::string& path) {
-    if (!::DeleteFileA(path.c_str())) return Failure("remove", path);
+    const auto wide = WidePath(path);
+    if (!wide || !::DeleteFileW(wide->c_str())) return Failure("remove", path);
     return {};
 }
 
 Result<void> ReplaceFile(const std::string& from, const std::string& to) {
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return Failure("rename", from);
+    const auto source = WidePath(from);
+    const auto target = source ? WidePath(to) : std::nullopt;
+    if (!target || !::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING))
+        return Failure("rename", from);
     return {};
 }
 
 Result<void> MakeFolder(const std::string& path) {
-    if (!::CreateDirectoryA(path.c_str(), nullptr)) return Failure("mkdir", path);
+    if (!MadeFolder(path, nullptr)) return Failure("mkdir", path);
     return {};
 }
 
 Result<void> MakeOwnerOnlyFolder(const std::string& path) {
     OwnerOnlySecurity security;
     if (!security.IsValid()) return Failure("security for", path);
-    if (!::CreateDirectoryA(path.c_str(), security.Attributes())) return Failure("mkdir", path);
+    if (!MadeFolder(path, security.Attributes())) return Failure("mkdir", path);
     return {};
 }
 
@@ -221,7 +245,7 @@ Result<void> MakeFolders(const std::string& path) {
         const std::string prefix = path.substr(0, end);
         // A drive ("C:") or the start of a network name is no folder to make.
         if (prefix.empty() || prefix.back() == ':' || IsPathSeparator(prefix.back())) continue;
-        if (!::CreateDirectoryA(prefix.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!MadeFolder(prefix, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return Failure("make folder", prefix);
     }
     if (!IsDirectory(path)) return Error{ERROR_DIRECTORY, "make folder " + path};

@@ -2,8 +2,10 @@
 // database is opened. mingw-w64 has no import library for it, and a system
 // without it (older Windows, wine) lists through svn instead.
 #include <mutex>
+#include <utility>
 
 #include "platform/sqlite_backend.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform::sqlite_backend {
@@ -41,15 +43,9 @@ const Api* Load() {
 }
 
 std::string DatabaseFileName(const std::string& path) {
-    const int size = static_cast<int>(path.size());
-    const int wide = ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
-    if (wide <= 0) return path;
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, text.data(), wide);
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), bytes, nullptr, nullptr);
-    return converted;
+    const auto wide = win32::WideFrom(path);
+    auto converted = wide ? win32::TextFrom(*wide, CP_UTF8) : std::nullopt;
+    return converted ? std::move(*converted) : path;
 }
 
 }  // namespace platform::sqlite_backend

@@ -4,6 +4,7 @@
 #include "platform/path.hpp"
 #include "platform/user_files_backend.hpp"
 #include "platform/win32/owner_only_security.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform::user_files_backend {
@@ -81,10 +82,12 @@ PrivateProblem MakePrivateFolder(const std::string& path) {
     if (!security.IsValid()) return SystemProblem("security for", path);
     if (auto above = MakeFolders(std::string(FolderPart(path))); !above)
         return PrivateProblem{PrivateFault::System, path, above.error()};
-    if (!::CreateDirectoryA(path.c_str(), security.Attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    const auto wide = win32::WidePath(path);
+    if (!wide) return SystemProblem("mkdir", path);
+    if (!::CreateDirectoryW(wide->c_str(), security.Attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return SystemProblem("mkdir", path);
     // The folder itself, not what a link or junction under its name leads to.
-    UniqueHandle folder(::CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+    UniqueHandle folder(::CreateFileW(wide->c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!folder.IsValid()) return SystemProblem("open folder", path);
@@ -100,7 +103,9 @@ PrivateProblem MakePrivateFolder(const std::string& path) {
 }
 
 Private<File> OpenRegularFile(const std::string& path) {
-    UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const auto wide = win32::WidePath(path);
+    if (!wide) return {{}, SystemProblem("open", path)};
+    UniqueHandle file(::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsValid()) {
         const DWORD code = ::GetLastError();

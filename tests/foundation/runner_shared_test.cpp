@@ -36,16 +36,7 @@ struct StartFailure {
 // Far beyond MAX_PATH, with a short form that fits: the child starts in that.
 constexpr std::size_t kDeepFolderLength = 3000;
 
-// A folder below root of at least length characters, made a step at a time;
-// "" when a step could not be made.
-std::string MakeDeepFolder(const std::string& root, std::size_t length, const std::string& step) {
-    std::string deep = root;
-    while (deep.size() < length) {
-        deep += "\\" + step;
-        if (!win32test::MakeFolderOfAnyLength(deep)) return "";
-    }
-    return deep;
-}
+using win32test::MakeDeepFolder;
 
 // Whether the folder a child says it runs in is the folder given: beyond
 // MAX_PATH it starts in the folder's short form.
@@ -60,6 +51,8 @@ std::vector<StartFailure> SystemStartFailures() { return {}; }
 // Beyond PATH_MAX.
 constexpr std::size_t kDeepFolderLength = 5000;
 
+// A folder below root of at least length characters, made a step at a time;
+// "" when a step could not be made.
 std::string MakeDeepFolder(const std::string& root, std::size_t length, const std::string& step) {
     std::string deep = root;
     // Each step from the folder above: no single call takes the whole path.

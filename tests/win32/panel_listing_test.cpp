@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "panel/panel_entry.hpp"
 #include "panel/working_copy_panel.hpp"
@@ -78,6 +80,44 @@ TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
     EXPECT_EQ(Text(items[0].CustomColumnData[3]), "ann");
     EXPECT_EQ(items[0].FindData.dwFileAttributes & far::FILE_ATTRIBUTE_COMPRESSED,
               far::DWORD{far::FILE_ATTRIBUTE_COMPRESSED});
+    PanelFreeFindData(panel, items, count);
+    ClosePanel(panel);
+    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
+}
+
+// The host's folder field takes no path beyond MAX_PATH: the panel gets
+// there by moving, and lists what lies there with svn's states.
+TEST(Win32PanelListing, AFolderBeyondMaxPathIsListedWithItsStatus) {
+    TemporaryFolder tmp;
+    TemporaryFolder root;
+    ScopedVariable tmpVariable("TMP", tmp.Path());
+    ScopedVariable svn("SVN", HelperPath());
+    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
+    const std::string work = MakeDeepFolder(root.Path(), 400, std::string(60, 'w'));
+    ASSERT_NE(work, "");
+    ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(work, ".svn")));
+    ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(work, "sub")));
+    WriteBytes(platform::JoinPath(work, "a.c"), "int a;\r\n");
+    WriteBytes(platform::JoinPath(work, "b c.txt"), "notes\r\n");
+
+    test::TestHost& host = test::TestHost::Get();
+    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+    FillHostContext(host.StartupInfo());
+    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, root.Path(), {}, 0, 2});
+    far::HANDLE panel = OpenWorkingCopyPanel();
+    ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(PanelSetDirectory(panel, work.c_str(), 0), 1);
+
+    far::PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_EQ(PanelGetFindData(panel, &items, &count, 0), 1);
+    std::vector<std::string> listed;
+    for (int i = 0; i < count; ++i)
+        listed.push_back(std::string(items[i].FindData.cFileName) + ": " + Text(items[i].Description) + " " +
+                         std::to_string(items[i].FindData.nFileSizeLow));
+    // Full paths do not fit the items: they carry their bare names.
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.c: Modified 8", "b c.txt: Unversioned 7", "gone.c: Deleted 0",
+                                                "sub: Normal 0"}));
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
     EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,6 +72,19 @@ std::wstring Wide(const std::string& text) {
 // system takes, and only in its wide functions.
 std::wstring ExtendedForm(const std::string& path) { return Wide("\\\\?\\" + path); }
 
+// The form the wide functions take the path in, whatever its length.
+std::wstring SystemPath(const std::string& path) { return path.size() < MAX_PATH ? Wide(path) : ExtendedForm(path); }
+
+// A handle on a new file of that name, replacing one that was there.
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    return ::CloseHandle(file) && wrote && written == bytes.size();
+}
+
 // A link to a folder goes as a link: what it points to stays.
 void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW found{};
@@ -114,9 +126,7 @@ std::string TemporaryFolder::Listing() const {
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path);
+    if (!WriteNewFile(SystemPath(path), bytes)) throw std::runtime_error("cannot write " + path);
 }
 
 platform::ChildCommand HelperCommand(std::string_view extraCommandLine) {
@@ -139,11 +149,24 @@ bool MakeFolderOfAnyLength(const std::string& path) {
     return ::CreateDirectoryW(ExtendedForm(path).c_str(), nullptr) != 0;
 }
 
+std::string MakeDeepFolder(const std::string& root, std::size_t length, const std::string& step) {
+    std::string deep = root;
+    while (deep.size() < length) {
+        deep += "\\" + step;
+        if (!MakeFolderOfAnyLength(deep)) return "";
+    }
+    return deep;
+}
+
+bool MakeFileNamed(const std::string& folder, std::wstring_view name) {
+    return WriteNewFile(ExtendedForm(folder) + L"\\" + std::wstring(name), {});
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION info[2]{};
     for (int i = 0; i < 2; ++i) {
         const std::string& path = i == 0 ? a : b;
-        const std::wstring wide = path.size() < MAX_PATH ? Wide(path) : ExtendedForm(path);
+        const std::wstring wide = SystemPath(path);
         // Backup semantics open a folder too.
         const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -50,11 +50,20 @@ private:
     std::string path_;
 };
 
+// However long the path.
 void WriteBytes(const std::string& path, std::string_view bytes);
 
 // A new folder, however long its path (beyond MAX_PATH only the extended form
 // takes it).
 bool MakeFolderOfAnyLength(const std::string& path);
+
+// A folder below root of at least length characters, made a step at a time;
+// "" when a step could not be made.
+std::string MakeDeepFolder(const std::string& root, std::size_t length, const std::string& step);
+
+// A new empty file in folder (however long its path) under a name of any
+// characters, whether the ANSI code page can spell them or not.
+bool MakeFileNamed(const std::string& folder, std::wstring_view name);
 
 // Whether both paths name one file or folder, however each names it (a short
 // name, say).
