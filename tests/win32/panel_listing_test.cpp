@@ -30,22 +30,41 @@ constexpr char kStatus[] =
 
 std::string Text(const char* text) { return text ? text : "(none)"; }
 
-TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
-    ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
-    ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
-    WriteBytes(work.File("a.c"), "int a;\r\n");
-    WriteBytes(work.File("b c.txt"), "notes\r\n");
+// svn is the helper answering kStatus in a working copy in work; the
+// temporary files go to a folder of their own, which must be empty again at
+// the end.
+class Win32PanelListing : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind"; }
 
-    test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
-    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
-    far::HANDLE panel = OpenWorkingCopyPanel();
+    // The entries kStatus speaks of that the disk holds, however long the
+    // folder's path.
+    static void MakeWorkingCopy(const std::string& folder) {
+        ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(folder, ".svn")));
+        ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(folder, "sub")));
+        WriteBytes(platform::JoinPath(folder, "a.c"), "int a;\r\n");
+        WriteBytes(platform::JoinPath(folder, "b c.txt"), "notes\r\n");
+    }
+
+    // The working-copy panel, opened from a file panel showing folder.
+    static far::HANDLE OpenPanelFrom(const std::string& folder) {
+        test::TestHost& host = test::TestHost::Get();
+        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
+        FillHostContext(host.StartupInfo());
+        host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, folder, {}, 0, 2});
+        return OpenWorkingCopyPanel();
+    }
+
+    TemporaryFolder tmp;
+    TemporaryFolder work;  // made before TMP names tmp
+    ScopedVariable tmpVariable{"TMP", tmp.Path()};
+    ScopedVariable svn{"SVN", HelperPath()};
+    ScopedVariable script{"QBHELPER_SCRIPT", kStatus};
+};
+
+TEST_F(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
+    MakeWorkingCopy(work.Path());
+    far::HANDLE panel = OpenPanelFrom(work.Path());
     ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
 
     far::PluginPanelItem* items = nullptr;
@@ -82,31 +101,17 @@ TEST(Win32PanelListing, FileSearchEntriesCarryTheirStatus) {
               far::DWORD{far::FILE_ATTRIBUTE_COMPRESSED});
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
-    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
 }
 
 // The host's folder field takes no path beyond MAX_PATH: the panel gets
 // there by moving, and lists what lies there with svn's states.
-TEST(Win32PanelListing, AFolderBeyondMaxPathIsListedWithItsStatus) {
-    TemporaryFolder tmp;
-    TemporaryFolder root;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
-    const std::string work = MakeDeepFolder(root.Path(), 400, std::string(60, 'w'));
-    ASSERT_NE(work, "");
-    ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(work, ".svn")));
-    ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(work, "sub")));
-    WriteBytes(platform::JoinPath(work, "a.c"), "int a;\r\n");
-    WriteBytes(platform::JoinPath(work, "b c.txt"), "notes\r\n");
-
-    test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
-    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, root.Path(), {}, 0, 2});
-    far::HANDLE panel = OpenWorkingCopyPanel();
+TEST_F(Win32PanelListing, AFolderBeyondMaxPathIsListedWithItsStatus) {
+    const std::string deep = MakeDeepFolder(work.Path(), 400, std::string(60, 'w'));
+    ASSERT_NE(deep, "");
+    MakeWorkingCopy(deep);
+    far::HANDLE panel = OpenPanelFrom(work.Path());
     ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
-    ASSERT_EQ(PanelSetDirectory(panel, work.c_str(), 0), 1);
+    ASSERT_EQ(PanelSetDirectory(panel, deep.c_str(), 0), 1);
 
     far::PluginPanelItem* items = nullptr;
     int count = 0;
@@ -120,33 +125,19 @@ TEST(Win32PanelListing, AFolderBeyondMaxPathIsListedWithItsStatus) {
                                                 "sub: Normal 0"}));
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
-    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
 }
 
 // A working copy's database the system cannot read (no SQLite under wine;
 // on Windows, one that is no database) sends the listing to svn.
-TEST(Win32PanelListing, AnUnreadableDatabaseListsThroughSvn) {
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    ScopedVariable tmpVariable("TMP", tmp.Path());
-    ScopedVariable svn("SVN", HelperPath());
-    ScopedVariable script("QBHELPER_SCRIPT", kStatus);
-    ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
+TEST_F(Win32PanelListing, AnUnreadableDatabaseListsThroughSvn) {
+    MakeWorkingCopy(work.Path());
     WriteBytes(work.File(".svn\\wc.db"), "not a database");
-    ASSERT_TRUE(platform::MakeFolder(work.File("sub")).ok());
-    WriteBytes(work.File("a.c"), "int a;\r\n");
-    WriteBytes(work.File("b c.txt"), "notes\r\n");
     if (!platform::Database::Available()) {
         const auto opened = platform::Database::OpenReadOnly(work.File(".svn\\wc.db"), std::chrono::milliseconds(10));
         ASSERT_FALSE(opened.ok());
         EXPECT_NE(opened.error().Describe().find("no SQLite"), std::string::npos);
     }
-
-    test::TestHost& host = test::TestHost::Get();
-    host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-    FillHostContext(host.StartupInfo());
-    host.SetActivePanel(test::PanelState{far::PTYPE_FILEPANEL, false, work.Path(), {}, 0, 2});
-    far::HANDLE panel = OpenWorkingCopyPanel();
+    far::HANDLE panel = OpenPanelFrom(work.Path());
     ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
     far::PluginPanelItem* items = nullptr;
     int count = 0;
@@ -156,7 +147,6 @@ TEST(Win32PanelListing, AnUnreadableDatabaseListsThroughSvn) {
     EXPECT_EQ(Text(items[2].Description), "Deleted");
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
-    EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind";
 }
 
 }  // namespace
