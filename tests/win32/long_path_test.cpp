@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +29,7 @@ namespace {
 // Well beyond MAX_PATH, made in steps the system takes one at a time.
 constexpr std::size_t kDeepLength = 400;
 
-class LongPathTest : public ::testing::Test {
+class Win32LongPaths : public ::testing::Test {
 protected:
     void SetUp() override {
         deep = MakeDeepFolder(root.Path(), kDeepLength, std::string(60, 'd'));
@@ -48,6 +49,10 @@ struct Listed {
     std::uint64_t size;
     bool isDirectory;
     bool operator==(const Listed&) const = default;
+    friend void PrintTo(const Listed& listed, std::ostream* out) {
+        *out << listed.name << " kind " << static_cast<int>(listed.kind) << " size " << listed.size
+             << (listed.isDirectory ? " folder" : "");
+    }
 };
 
 // The file's bytes, or what kept them from being read.
@@ -71,7 +76,7 @@ std::vector<Listed> Scanned(const platform::FolderScan& scan) {
     return Sorted(listed);
 }
 
-TEST_F(LongPathTest, TheFolderReaderListsTheEntriesWithTheirStatus) {
+TEST_F(Win32LongPaths, TheFolderReaderListsTheEntriesWithTheirStatus) {
     WriteBytes(In("file.c"), "int a;\r\n");
     ASSERT_TRUE(MakeFolderOfAnyLength(In("sub")));
     const std::vector<Listed> expected = {{"file.c", platform::EntryKind::File, 8, false},
@@ -104,7 +109,7 @@ TEST_F(LongPathTest, TheFolderReaderListsTheEntriesWithTheirStatus) {
     EXPECT_FALSE(platform::IsOpenableFolder(In("none")));
 }
 
-TEST_F(LongPathTest, AnEntryThereIsRenamedButNeverOverAnother) {
+TEST_F(Win32LongPaths, AnEntryThereIsRenamedButNeverOverAnother) {
     WriteBytes(In("old.c"), "old");
     WriteBytes(In("taken.c"), "taken");
     ASSERT_TRUE(platform::RenameEntry(In("old.c"), In("new.c")).ok());
@@ -118,7 +123,7 @@ TEST_F(LongPathTest, AnEntryThereIsRenamedButNeverOverAnother) {
 }
 
 // Every file function, each on a path beyond MAX_PATH.
-TEST_F(LongPathTest, TheFileFunctionsReachTheFolder) {
+TEST_F(Win32LongPaths, TheFileFunctionsReachTheFolder) {
     const std::string folder = In("a\\b\\c");
     ASSERT_TRUE(platform::MakeFolders(folder).ok());
     EXPECT_TRUE(platform::IsDirectory(folder));
@@ -168,7 +173,7 @@ TEST_F(LongPathTest, TheFileFunctionsReachTheFolder) {
     EXPECT_FALSE(platform::PathExists(In("a")));
 }
 
-TEST_F(LongPathTest, TheUsersPrivateFolderMayLieThere) {
+TEST_F(Win32LongPaths, TheUsersPrivateFolderMayLieThere) {
     ScopedVariable base("LOCALAPPDATA", deep);
     const auto folder = platform::PrivateFolder(platform::UserFolder::State);
     ASSERT_TRUE(folder.ok()) << folder.problem.error.Describe();
@@ -183,7 +188,7 @@ TEST_F(LongPathTest, TheUsersPrivateFolderMayLieThere) {
 
 // A path is made absolute and its "." and ".." steps resolved as the system
 // does for a short one: the extended form would take them as names.
-TEST_F(LongPathTest, StepsAndForwardSlashesMeanWhatTheyMeanInAShortPath) {
+TEST_F(Win32LongPaths, StepsAndForwardSlashesMeanWhatTheyMeanInAShortPath) {
     WriteBytes(In("file.c"), "x");
     std::string roundabout = In("sub\\..\\.\\file.c");
     std::replace(roundabout.begin(), roundabout.end(), '\\', '/');
@@ -221,7 +226,7 @@ std::vector<std::string> ScannedNames(const std::string& folder) {
 }
 
 // One the code page spells, one it has a look-alike for, one it has nothing for.
-TEST_F(LongPathTest, NamesComeInTheCodePageAsTheAnsiSearchGivesThemAtAnyLength) {
+TEST_F(Win32LongPaths, NamesComeInTheCodePageAsTheAnsiSearchGivesThemAtAnyLength) {
     const std::string shallow = root.File("short");
     ASSERT_TRUE(platform::MakeFolder(shallow).ok());
     for (const std::string& folder : {shallow, deep})
