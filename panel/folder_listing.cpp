@@ -515,17 +515,21 @@ private:
     }
 
     // What only svn knows carries svn's UTF-8 name; the panel shows the
-    // folder's names in the user's character set, which then names it too
-    // (where that set has a form of it).
+    // folder's names in the user's character set, which then names it too.
+    // Where that set has no form of it, svn's bytes read in that set would
+    // name another file: the row is left out, as svn's records of such names
+    // are everywhere else (the disk's entry, where there is one, is shown as
+    // a name svn cannot read).
     void NameExtrasAsTheUserDoes() {
         platform::ChildNameReader reader;
         // Room for every name first: the rows point into it.
         extraNames_.reserve(extras_.size());
-        for (Row& row : extras_) {
+        std::erase_if(extras_, [&](Row& row) {
             auto name = reader.FromUtf8(row.name);
-            if (!name) continue;
+            if (!name) return true;
             row.name = extraNames_.emplace_back(std::move(*name));
-        }
+            return false;
+        });
     }
 
     WorkingCopyPanel& panel_;

@@ -16,7 +16,10 @@ ChildNameReader::~ChildNameReader() = default;
 // svn takes its arguments in the ANSI code page.
 bool ChildNameReader::ReadsUtf8() const { return false; }
 
+// A "?" is in no file's name: the folder search spells so a character the
+// code page lacks. svn could only be given a name that names no file.
 std::optional<std::string> ChildNameReader::AsUtf8(std::string_view name) {
+    if (name.find('?') != std::string_view::npos) return std::nullopt;
     if (IsAscii(name)) {
         if (!IsNameSvnCanWrite(name)) return std::nullopt;
         return std::string(name);

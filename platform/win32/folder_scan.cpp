@@ -20,7 +20,8 @@ Error ScanError(const char* what, const std::string& path) { return Error{win32:
 
 // The wide functions alone take a path beyond MAX_PATH, the ANSI ones not
 // even in the extended form: the search is the wide one, its names spelled
-// in the ANSI code page as the ANSI search would spell them.
+// in the ANSI code page with "?" for what the code page lacks (never the
+// look-alike the ANSI search would give, which names another file).
 Result<FolderScan> ScanFolderNames(const std::string& path, FolderLink link) {
     // The search itself follows a link in the folder's place; only the
     // folder's own attributes tell. (An error here is the search's to report.)
@@ -45,7 +46,7 @@ Result<FolderScan> ScanFolderNames(const std::string& path, FolderLink link) {
     do {
         const std::wstring_view wideName = found.cFileName;
         if (wideName == L"." || wideName == L"..") continue;
-        const auto name = win32::NameAsAnsiFunctionsGive(wideName);
+        const auto name = win32::NameInCodePage(wideName);
         if (!name) return ScanError("read folder ", path);
         ScannedEntry entry;
         entry.nameOffset = static_cast<std::uint32_t>(scan.names.size());

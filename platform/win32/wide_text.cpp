@@ -22,14 +22,16 @@ std::optional<Text> Untranslatable() {
 }
 
 // The text in the code page, in two passes (its length, then the text);
-// lossy, where given, tells of a character the code page has no form of.
-std::optional<std::string> Narrowed(std::wstring_view text, UINT codePage, DWORD flags, BOOL* lossy) {
+// lossy, where given, tells of a character the code page has no form of,
+// which standIn, where given, stands for.
+std::optional<std::string> Narrowed(std::wstring_view text, UINT codePage, DWORD flags, BOOL* lossy,
+                                    const char* standIn = nullptr) {
     if (text.empty()) return std::string();
     const int size = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, lossy);
+    const int length = ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, standIn, lossy);
     if (length <= 0 || (lossy && *lossy)) return Untranslatable<std::string>();
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    if (::WideCharToMultiByte(codePage, flags, text.data(), size, narrow.data(), length, nullptr, lossy) != length ||
+    if (::WideCharToMultiByte(codePage, flags, text.data(), size, narrow.data(), length, standIn, lossy) != length ||
         (lossy && *lossy))
         return Untranslatable<std::string>();
     return narrow;
@@ -82,8 +84,10 @@ std::optional<std::string> PlainPathFrom(std::wstring_view path) {
     return TextFrom(path);
 }
 
-std::optional<std::string> NameAsAnsiFunctionsGive(std::wstring_view name) {
-    return Narrowed(name, CP_ACP, 0, nullptr);
+std::optional<std::string> NameInCodePage(std::wstring_view name) {
+    // A UTF-8 code page has every character and takes no stand-in.
+    if (::GetACP() == CP_UTF8) return Narrowed(name, CP_UTF8, 0, nullptr);
+    return Narrowed(name, CP_ACP, WC_NO_BEST_FIT_CHARS, nullptr, "?");
 }
 
 }  // namespace platform::win32

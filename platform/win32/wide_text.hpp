@@ -30,9 +30,10 @@ std::optional<std::wstring> WidePath(const std::string& path);
 // code page; nullopt where the code page cannot spell it.
 std::optional<std::string> PlainPathFrom(std::wstring_view path);
 
-// A name a folder search found, spelled as the ANSI functions spell it: a
-// character the code page lacks as its look-alike or as "?".
-std::optional<std::string> NameAsAnsiFunctionsGive(std::wstring_view name);
+// A name a folder search found, in the ANSI code page: a character the code
+// page lacks as "?", never as a look-alike, which would name another file.
+// "?" is in no file's name, so such a spelling names none.
+std::optional<std::string> NameInCodePage(std::wstring_view name);
 
 // What a function that fills a buffer of the size it asks for gives
 // (GetFullPathNameW, GetShortPathNameW): fill(buffer, size) returns the

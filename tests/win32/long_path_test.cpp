@@ -200,22 +200,6 @@ TEST_F(Win32LongPaths, StepsAndForwardSlashesMeanWhatTheyMeanInAShortPath) {
     EXPECT_EQ(scan->entries.size(), 2u);
 }
 
-// The names as the ANSI search spells them in a short folder: what the
-// listing has always given.
-std::vector<std::string> AnsiSearchNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = ::FindFirstFileA(platform::JoinPath(folder, "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> ScannedNames(const std::string& folder) {
     std::vector<std::string> names;
     auto scan = platform::ScanFolderNames(folder);
@@ -225,18 +209,20 @@ std::vector<std::string> ScannedNames(const std::string& folder) {
     return names;
 }
 
-// One the code page spells, one it has a look-alike for, one it has nothing for.
-TEST_F(Win32LongPaths, NamesComeInTheCodePageAsTheAnsiSearchGivesThemAtAnyLength) {
+// One name the code page spells, one it has a look-alike for (beside the
+// file the look-alike names), one it has nothing for: what it lacks is
+// "?", which names no file, at any length.
+TEST_F(Win32LongPaths, NamesComeInTheCodePageWithQuestionMarksForWhatItLacksAtAnyLength) {
+    if (::GetACP() != 1252) GTEST_SKIP() << "the names below are spelled in code page 1252";
     const std::string shallow = root.File("short");
     ASSERT_TRUE(platform::MakeFolder(shallow).ok());
     for (const std::string& folder : {shallow, deep})
-        for (const std::wstring_view name : {L"plain.txt", L"caf\u00e9.txt", L"\u0101.txt", L"\u65e5\u672c.txt"})
+        for (const std::wstring_view name :
+             {L"plain.txt", L"caf\u00e9.txt", L"a.txt", L"\u0101.txt", L"\u65e5\u672c.txt"})
             ASSERT_TRUE(MakeFileNamed(folder, name));
-    const std::vector<std::string> ansi = AnsiSearchNames(shallow);
-    ASSERT_EQ(ansi.size(), 4u);
-    EXPECT_NE(std::find(ansi.begin(), ansi.end(), "plain.txt"), ansi.end());
-    EXPECT_EQ(ScannedNames(shallow), ansi);
-    EXPECT_EQ(ScannedNames(deep), ansi);
+    const std::vector<std::string> expected = {"?.txt", "??.txt", "a.txt", "caf\xE9.txt", "plain.txt"};
+    EXPECT_EQ(ScannedNames(shallow), expected);
+    EXPECT_EQ(ScannedNames(deep), expected);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "operations/operations_menu.hpp"
 #include "panel/panel_entry.hpp"
 #include "panel/working_copy_panel.hpp"
+#include "platform/child_environment.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "platform/sqlite_database.hpp"
@@ -147,6 +150,81 @@ TEST_F(Win32PanelListing, AnUnreadableDatabaseListsThroughSvn) {
     EXPECT_EQ(Text(items[2].Description), "Deleted");
     PanelFreeFindData(panel, items, count);
     ClosePanel(panel);
+}
+
+// A name the code page lacks a character of, beside a.txt: the search's
+// spelling of it ("?" for what is lacking) names no file, so the panel shows
+// it as a name svn cannot read, and svn's own record of it (in UTF-8) makes
+// no row. An operation on it never reaches a.txt.
+TEST_F(Win32PanelListing, ANameTheCodePageLacksNamesNoOtherFile) {
+    if (platform::ChildNameReader().AsUtf8("caf\xE9") != "caf\xC3\xA9") GTEST_SKIP() << "a code page other than 1252";
+    test::TestHost& host = test::TestHost::Get();
+    struct Case {
+        const wchar_t* disk;
+        const char* svnName;  // UTF-8
+    };
+    // One with a look-alike in the code page, one with nothing there.
+    const Case cases[] = {{L"\u0101.txt", "\xC4\x81.txt"}, {L"\u65e5.txt", "\xE6\x97\xA5.txt"}};
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.svnName);
+        // Beside the folder, so that the folder holds nothing more.
+        const std::string folder = work.File(std::string("wc") + (&tried == cases ? "1" : "2"));
+        const std::string argsFile = folder + "-args";
+        ASSERT_TRUE(MakeFolderOfAnyLength(folder));
+        ASSERT_TRUE(MakeFolderOfAnyLength(platform::JoinPath(folder, ".svn")));
+        WriteBytes(platform::JoinPath(folder, "a.txt"), "a\r\n");
+        ASSERT_TRUE(MakeFileNamed(folder, tried.disk));
+        SetVariable("QBHELPER_SCRIPT",
+                    std::string("say '<?xml version=\"1.0\"?><status><target path=\".\">"
+                                "<entry path=\"a.txt\"><wc-status item=\"modified\" props=\"none\" revision=\"7\">"
+                                "</wc-status></entry><entry path=\"") +
+                        tried.svnName +
+                        "\"><wc-status item=\"normal\" props=\"none\" revision=\"7\"></wc-status></entry>"
+                        "</target></status>\\n' args '" +
+                        argsFile + "'");
+        far::HANDLE panel = OpenPanelFrom(folder);
+        ASSERT_NE(panel, far::INVALID_HANDLE_VALUE);
+        far::PluginPanelItem* items = nullptr;
+        int count = 0;
+        EXPECT_EQ(PanelGetFindData(panel, &items, &count, 0), 1);
+        test::PanelState shown;
+        shown.plugin = true;
+        shown.curDir = folder;
+        shown.items.push_back({"..", true});
+        std::vector<std::string> listed;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = items[i].FindData.cFileName;
+            listed.push_back(std::string(platform::FileNamePart(name)) + ": " + Text(items[i].Description));
+            shown.items.push_back({name, false});
+        }
+        PanelFreeFindData(panel, items, count);
+        EXPECT_EQ(listed, (std::vector<std::string>{"?.txt: Name not UTF-8", "a.txt: Modified"}));
+
+        // Update with the cursor on each row but a.txt's own: svn is given the
+        // name as the panel has it, which is a.txt's no more than any other
+        // file's.
+        bool realSeen = false;
+        for (std::size_t at = 1; at < shown.items.size(); ++at) {
+            const std::string name(platform::FileNamePart(shown.items[at].name));
+            if (name == "a.txt" && !std::exchange(realSeen, true)) continue;
+            SCOPED_TRACE("the cursor on " + name);
+            shown.currentItem = static_cast<int>(at);
+            host.pluginPanel = shown;
+            WriteBytes(argsFile, "");
+            host.ChooseMenuText("&Update...");
+            host.AnswerDialog(1);
+            EXPECT_EQ(RunOperationsMenu(), far::INVALID_HANDLE_VALUE);
+            auto args = platform::ReadWholeFile(argsFile);
+            ASSERT_TRUE(args.ok());
+            const std::vector<std::string> given = SplitAtNul(args.value());
+            EXPECT_EQ(std::count(given.begin(), given.end(), "a.txt"), 0) << "the update reached a.txt";
+            if (name == "?.txt") { EXPECT_EQ(given, (std::vector<std::string>{"update", "?.txt"})); }
+        }
+        host.pluginPanel.reset();
+        host.editors.clear();
+        host.messages.clear();
+        ClosePanel(panel);
+    }
 }
 
 }  // namespace
