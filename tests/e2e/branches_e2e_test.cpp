@@ -5,13 +5,21 @@
 namespace quibel::console::test {
 namespace {
 
-TEST_F(ConsoleE2E, APropertyAddedFromTheNameHistoryShowsInThePanelAndGoesWithF8) {
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    session.Keys("Down Down");  // past .svn, the folder "docs"
-    OpenOperationsMenu();
-    session.Keys("b");
-    ASSERT_SCREEN(session, "SVN: Branches");
+class BranchesE2E : public ConsoleE2E {
+protected:
+    // The host on the working copy, the Branches submenu open on the folder "docs".
+    void OpenBranchesOnDocs() {
+        session.Start(workingCopy);
+        ASSERT_SCREEN(session, "README.txt");
+        session.Keys("Down Down");  // past .svn, the folder "docs"
+        OpenOperationsMenu();
+        session.Keys("b");
+        ASSERT_SCREEN(session, "SVN: Branches");
+    }
+};
+
+TEST_F(BranchesE2E, APropertyAddedFromTheNameHistoryShowsInThePanelAndGoesWithF8) {
+    ASSERT_NO_FATAL_FAILURE(OpenBranchesOnDocs());
     session.Keys("p");
     ASSERT_SCREEN(session, "SVN properties: docs");
     session.Keys("F7");
@@ -35,15 +43,10 @@ TEST_F(ConsoleE2E, APropertyAddedFromTheNameHistoryShowsInThePanelAndGoesWithF8)
     EXPECT_SCREEN(session, "README.txt");
 }
 
-TEST_F(ConsoleE2E, SwitchProposesTheCurrentUrlAndASwitchedFolderShowsS) {
+TEST_F(BranchesE2E, SwitchProposesTheCurrentUrlAndASwitchedFolderShowsS) {
     const std::string docs = Svn("info --show-item url --no-newline " + workingCopy + "/docs");
     Svn("copy -m branch " + docs + " " + docs + "2");
-    session.Start(workingCopy);
-    ASSERT_SCREEN(session, "README.txt");
-    session.Keys("Down Down");  // past .svn, the folder "docs"
-    OpenOperationsMenu();
-    session.Keys("b");
-    ASSERT_SCREEN(session, "SVN: Branches");
+    ASSERT_NO_FATAL_FAILURE(OpenBranchesOnDocs());
     session.Keys("s");
     // The field shows the end of the current URL.
     ASSERT_SCREEN(session, "URL (^/ is the repository's root):");

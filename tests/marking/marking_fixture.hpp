@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,12 +30,5 @@ protected:
         return commands;
     }
 };
-
-inline std::set<std::string> SelectedNames(const PanelState& panel) {
-    std::set<std::string> names;
-    for (const auto& item : panel.items)
-        if (item.selected) names.insert(item.name);
-    return names;
-}
 
 }  // namespace quibel::test

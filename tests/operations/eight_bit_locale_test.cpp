@@ -27,12 +27,7 @@ protected:
         ShowFolder(wc);
     }
 
-    std::set<std::string> Selected() {
-        std::set<std::string> names;
-        for (const PanelItemSpec& item : host.ActivePanel().items)
-            if (item.selected) names.insert(item.name);
-        return names;
-    }
+    std::set<std::string> Selected() { return SelectedNames(host.ActivePanel()); }
 
     void Mark(const char* entry) {
         host.ChooseMenuText("Mar&k >");

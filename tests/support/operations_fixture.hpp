@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,5 +67,13 @@ protected:
     std::string repositoryUrl;  // the repository MakeWorkingCopy made
     std::string wc;
 };
+
+// The names of the panel's selected items.
+inline std::set<std::string> SelectedNames(const PanelState& panel) {
+    std::set<std::string> names;
+    for (const auto& item : panel.items)
+        if (item.selected) names.insert(item.name);
+    return names;
+}
 
 }  // namespace quibel::test
