@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_timing.hpp"
+#include "bench/capture_view.hpp"
 #include "bench/direct_start.hpp"
 #include "platform/files.hpp"
 #include "services/host_context.hpp"
@@ -64,15 +65,7 @@ double TimeDirect(const std::vector<std::string>& argv, const std::string& outpu
 // The best of the rounds for making the view of one fresh capture each.
 double TimeView(const std::string& steps) {
     setenv("QBHELPER_SCRIPT", steps.c_str(), 1);
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        quibel::SvnCommand command;
-        auto capture = quibel::Capture::Create();
-        if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
-        const auto start = quibel::bench::Clock::now();
-        if (!capture || !capture->ViewPath()) std::fprintf(stderr, "view failed\n");
-        best = std::min(best, quibel::bench::Seconds(quibel::bench::Clock::now() - start));
-    }
+    const double best = quibel::bench::BestViewSeconds(kRounds);
     unsetenv("QBHELPER_SCRIPT");
     return best;
 }

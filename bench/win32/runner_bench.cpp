@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_timing.hpp"
+#include "bench/capture_view.hpp"
 #include "platform/files.hpp"
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
@@ -84,17 +85,7 @@ double TimeThroughRun(const std::string& script, int repeats) {
 // The best of the rounds for making the view of one fresh capture each.
 double TimeView(const std::string& script) {
     ScopedVariable steps("QBHELPER_SCRIPT", script);
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        quibel::SvnCommand command;
-        auto capture = quibel::Capture::Create();
-        if (!capture || !command.Run(*capture).Succeeded()) std::fprintf(stderr, "run failed\n");
-        const auto start = quibel::bench::Clock::now();
-        if (!capture || !capture->ViewPath()) std::fprintf(stderr, "view failed\n");
-        const double seconds = quibel::bench::Seconds(quibel::bench::Clock::now() - start);
-        if (seconds < best) best = seconds;
-    }
-    return best;
+    return quibel::bench::BestViewSeconds(kRounds);
 }
 
 double TimeDirect(const std::string& steps, int repeats, const std::string& outputPath,
