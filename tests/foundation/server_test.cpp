@@ -17,6 +17,7 @@
 #include "svn/login_dialog.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
+#include "tests/support/captured_run.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
@@ -67,12 +68,9 @@ protected:
     RunResult Run(const std::function<void(SvnCommand&)>& build, std::string* captured = nullptr) {
         SvnCommand command;
         build(command);
-        auto capture = Capture::Create();
-        EXPECT_TRUE(capture.has_value());
-        if (!capture) return {};
-        RunResult result = command.Run(*capture);
         // What svn wrote on either stream.
-        const std::string content = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
+        std::string content;
+        const RunResult result = RunCaptured(command, content);
         EXPECT_EQ(content.find(kPassword1), std::string::npos) << "the password is in the capture";
         if (captured) *captured = content;
         return result;
@@ -254,12 +252,7 @@ protected:
     RunResult Log() {
         SvnCommand command("log");
         command.AddOperand(server.Url("repo"));
-        auto capture = Capture::Create();
-        EXPECT_TRUE(capture.has_value());
-        if (!capture) return {};
-        RunResult result = command.Run(*capture);
-        captured = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
-        return result;
+        return RunCaptured(command, captured);
     }
 
     void AnswerLogin() {

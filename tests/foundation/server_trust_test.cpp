@@ -20,6 +20,7 @@
 #include "svn/server_trust.hpp"
 #include "svn/svn_command.hpp"
 #include "svn/svn_setup.hpp"
+#include "tests/support/captured_run.hpp"
 #include "tests/support/run_result_print.hpp"
 #include "tests/support/svn_fixture.hpp"
 #include "tests/support/svn_servers.hpp"
@@ -69,12 +70,7 @@ protected:
     RunResult Svn(const std::vector<std::string>& arguments) {
         SvnCommand command(arguments.front());
         for (std::size_t i = 1; i < arguments.size(); ++i) command.AddOperand(arguments[i]);
-        auto capture = Capture::Create();
-        EXPECT_TRUE(capture.has_value());
-        if (!capture) return {};
-        RunResult result = command.Run(*capture);
-        captured = ReadFile(capture->OutputPath()) + ReadFile(capture->ErrorPath());
-        return result;
+        return RunCaptured(command, captured);
     }
 
     // The command lines recorded since the last call that ran subcommand
