@@ -8,6 +8,7 @@
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
 #include "tests/support/test_host.hpp"
+#include "tests/win32/helper_fixture.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
 // The exports as this program holds them (plugin/exports.cpp).
@@ -30,24 +31,16 @@ constexpr char kPropertyList[] =
 
 // The folder holds an administrative folder, so that the plugin asks svn
 // (the helper) where it stands.
-class Win32Branches : public ::testing::Test {
+class Win32Branches : public HelperAsSvnTest {
 protected:
     void SetUp() override {
+        HelperAsSvnTest::SetUp();
         ASSERT_TRUE(platform::MakeFolder(work.File(".svn")).ok());
         WriteBytes(work.File("a.txt"), "a\r\n");
-        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-        FillHostContext(host.StartupInfo());
         host.messages.clear();
         host.dialogs.clear();
         host.editors.clear();
         host.viewers.clear();
-    }
-    void TearDown() override { EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind"; }
-
-    void HelperScript(const std::string& text) { script.emplace("QBHELPER_SCRIPT", text); }
-    std::vector<std::string> Arguments() const {
-        auto args = platform::ReadWholeFile(argsFile);
-        return args.ok() ? SplitAtNul(args.value()) : std::vector<std::string>{};
     }
     far::HANDLE Choose(test::PanelState panel, const std::string& entry) {
         host.SetActivePanel(std::move(panel));
@@ -56,15 +49,7 @@ protected:
         return OpenPlugin(far::OPEN_PLUGINSMENU, 0);
     }
 
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    TemporaryFolder records;
-    ScopedVariable tmpVariable{"TMP", tmp.Path()};
-    ScopedVariable svn{"SVN", HelperPath()};
-    std::string argsFile = records.File("args");
     std::string keptFile = records.File("kept");
-    std::optional<ScopedVariable> script;
-    test::TestHost& host = test::TestHost::Get();
 };
 
 TEST_F(Win32Branches, PropertiesListsViewsAndSetsEveryByteOfAValue) {

@@ -11,38 +11,17 @@
 #include "platform/path.hpp"
 #include "services/host_context.hpp"
 #include "tests/support/test_host.hpp"
+#include "tests/win32/helper_fixture.hpp"
 #include "tests/win32/win32_test_support.hpp"
 
 namespace quibel::win32test {
 namespace {
 
-class Win32NewOps : public ::testing::Test {
+class Win32NewOps : public HelperAsSvnTest {
 protected:
-    void SetUp() override {
-        host.LoadLanguageFile(std::string(platform::FolderPart(PluginPath())) + "quibel_en.lng");
-        FillHostContext(host.StartupInfo());
-    }
-    // The operations run svn in work, whatever the process's current folder.
-    void TearDown() override { EXPECT_EQ(tmp.Listing(), "") << "temporary files left behind"; }
-
     // The helper answers every svn command with this output and records the
     // last command's arguments.
-    void HelperSays(const std::string& output) {
-        script.emplace("QBHELPER_SCRIPT", "say '" + output + "' args '" + argsFile + "'");
-    }
-    std::vector<std::string> Arguments() const {
-        auto args = platform::ReadWholeFile(argsFile);
-        return args.ok() ? SplitAtNul(args.value()) : std::vector<std::string>{};
-    }
-
-    TemporaryFolder tmp;
-    TemporaryFolder work;
-    TemporaryFolder records;
-    ScopedVariable tmpVariable{"TMP", tmp.Path()};
-    ScopedVariable svn{"SVN", HelperPath()};
-    std::string argsFile = records.File("args");
-    std::optional<ScopedVariable> script;
-    test::TestHost& host = test::TestHost::Get();
+    void HelperSays(const std::string& output) { HelperScript("say '" + output + "' args '" + argsFile + "'"); }
 };
 
 TEST_F(Win32NewOps, RenameGivesSvnBothNamesWhole) {
